@@ -1,0 +1,117 @@
+#pragma once
+
+#include "client/net/connection_host.h"
+#include "client/net/frame_codec.h"
+#include "client/net/inbound.h"
+#include "client/shell/app_exit.h"
+#include "client/shell/dialogs.h"
+#include "client/shell/settings.h"
+
+#include <QObject>
+#include <QTcpSocket>
+#include <QTimer>
+#include <cstdint>
+#include <string>
+
+namespace mv::net {
+
+// The socket as the rest of the client sees it. Error holds from a failed attempt or a
+// broken connection until the socket is closed again.
+enum class SocketState { Closed, ResolvingHost, Connecting, Connected, Closing, Error, Other };
+
+class MessageSink {
+public:
+    virtual ~MessageSink() = default;
+    virtual void HandleServerMessage(std::string_view text) = 0;
+};
+
+// The one connection to the game server, its connect watchdog and its heartbeat (the hidden
+// window frmTemp of the original design). No window talks to the socket directly.
+class frmTemp : public QObject, public ConnectionInbound {
+    Q_OBJECT
+public:
+    frmTemp(const shell::ServerSettings& settings, shell::Dialogs& dialogs, shell::AppExit& appExit,
+            QObject* parent = nullptr);
+    ~frmTemp() override;
+
+    void setMessageSink(MessageSink* sink) { m_sink = sink; }
+    void setHost(ConnectionHost* host) { m_host = host ? host : &m_noHost; }
+    void setRequestWindows(RequestWindows* w) { m_requests = w ? w : &m_noRequests; }
+
+    // Sends one message. Returns true when it was handed to the socket. A repeat of the last
+    // "f", "g" or "e" command is dropped; a send on a dead connection reports
+    // "Koneksi terputus" and ends the program. A message too long for a frame is refused.
+    bool SendToServer(std::string_view text);
+
+    void Connect();
+    // Gives the connection up after a protocol failure or an unanswered command.
+    void ForcedDisconnect();
+    void closeSocket();
+    SocketState state() const;
+
+    void startHeartbeat();
+    void stopTimers();
+    bool heartbeatRunning() const { return Timer_HB.isActive(); }
+    bool watchdogRunning() const { return Timer1.isActive(); }
+    void stopWatchdog() { Timer1.stop(); }
+
+    // Timer ticks; the QTimers only call these.
+    void onTimer1Tick();
+    void onHeartbeatTick();
+
+    // ConnectionInbound
+    void GantungTimeout() override;
+    void LogoutReply(const Fields& f) override;
+
+    // Ends the program: timers stopped, socket closed, the application asked to quit.
+    void endProgram();
+    bool ended() const { return m_ended; }
+
+    const FrameReader& reader() const { return m_reader; }
+    const shell::ServerSettings& settings() const { return m_settings; }
+
+    // Connection flags shared with the request windows and the dispatcher.
+    bool IsClosing = false;
+    bool SendDone = true;
+    std::string LastSent;
+    int16_t idle = 0;  // heartbeat ticks since the last card reveal
+
+    // The first request of a connection: the login, or a registration or reset request.
+    bool RegisterMode = false;
+    bool ResetMode = false;
+    std::string PendingRequest;
+    bool sendUNPass = false;
+    bool sendDataBaru = false;
+    bool sendDataLupa = false;
+
+private:
+    void onReadyRead();
+    void onBytesWritten();
+    void onDisconnected();
+    void onErrorOccurred(QAbstractSocket::SocketError error);
+    void showDisconnected();
+    void connectFailed();
+
+    shell::ServerSettings m_settings;
+    Rc4Key m_key;
+    shell::Dialogs& m_dialogs;
+    shell::AppExit& m_appExit;
+    ConnectionHost m_noHost;
+    RequestWindows m_noRequests;
+    ConnectionHost* m_host = &m_noHost;
+    RequestWindows* m_requests = &m_noRequests;
+    MessageSink* m_sink = nullptr;
+
+    QTcpSocket Winsock1;
+    QTimer Timer1;    // connect watchdog, 100 ms
+    QTimer Timer_HB;  // heartbeat, 30 s
+
+    FrameReader m_reader;
+    bool m_errorLatched = false;
+    bool m_localClose = false;
+    bool m_inReceive = false;
+    bool m_inTimer1 = false;
+    bool m_ended = false;
+};
+
+} // namespace mv::net

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <string>
+
+namespace mv::net {
+
+// What the connection needs from the rest of the program. The defaults describe a program
+// with no table window and no player yet.
+class ConnectionHost {
+public:
+    virtual ~ConnectionHost() = default;
+    virtual void enableTableWindow() {}
+    virtual bool tableWindowVisible() const { return false; }
+    virtual bool loginWindowVisible() const { return false; }
+    virtual bool winPending() const { return false; }  // a win waits to be collected
+    virtual std::string userName() const { return {}; }
+    virtual void stopMusic() {}
+};
+
+// The windows that open a connection for their first request: login, registration and
+// password reset. The connect watchdog reports to them.
+class RequestWindows {
+public:
+    virtual ~RequestWindows() = default;
+    virtual void setLoginStatus(const QString& /*text*/) {}
+    virtual void setRegisterStatus(const QString& /*text*/) {}
+    // The login request "i:" built from the login boxes.
+    virtual std::string loginRequest() { return {}; }
+    // The connection attempt failed: give the window back to the player.
+    virtual void loginConnectFailed() {}
+    virtual void registerConnectFailed() {}
+    virtual void resetConnectFailed() {}
+};
+
+} // namespace mv::net

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "client/net/connection.h"
+#include "client/net/inbound.h"
+#include "client/shell/dialogs.h"
+
+#include <string_view>
+
+namespace mv::net {
+
+// Recognises the head of each received message and calls the handler of its owner.
+class Dispatcher final : public MessageSink {
+public:
+    Dispatcher(frmTemp& connection, shell::Dialogs& dialogs);
+
+    InboundHandlers& handlers() { return m_handlers; }
+
+    void HandleServerMessage(std::string_view text) override;
+
+private:
+    void ServerNotice(const Fields& f);
+    void ChatSwitch(const Fields& f);
+
+    frmTemp& m_conn;
+    shell::Dialogs& m_dialogs;
+    InboundHandlers m_handlers;
+};
+
+} // namespace mv::net

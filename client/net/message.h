@@ -1,0 +1,47 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace mv::net {
+
+inline constexpr int kMaxFields = 25;
+
+// The fields of one received message, numbered from 1. Fields the message does not carry
+// read as empty texts. Views point into the message text, which outlives the handler call.
+class Fields {
+public:
+    std::string_view operator[](int i) const {
+        const auto idx = static_cast<size_t>(i - 1);  // 0 and below wrap to huge values
+        return (idx < static_cast<size_t>(m_count) && idx < m_f.size()) ? m_f[idx]
+                                                                        : std::string_view{};
+    }
+    int count() const { return m_count; }
+    // Keeps fields 1..n; a handler is passed only the fields it takes.
+    void limitTo(int n) {
+        if (n < m_count)
+            m_count = n < 0 ? 0 : n;
+    }
+
+    static Fields of(std::initializer_list<std::string_view> values);
+
+private:
+    friend struct SplitMessageImpl;
+    std::array<std::string_view, kMaxFields> m_f{};
+    int m_count = 0;
+};
+
+struct SplitText {
+    std::string_view head;  // as received; empty when the text has no colon
+    Fields fields;
+};
+
+// Splits "head:f1;f2;..." at the first colon and then at every ';'. Later colons belong to
+// the fields; fields past the 25th are dropped.
+SplitText SplitMessage(std::string_view text);
+
+// The numeric value of a field the way the server's figures are read: optional blanks, an
+// optional sign, digits and an optional fraction; anything else (or nothing) counts as 0.
+double fieldNumber(std::string_view field);
+
+} // namespace mv::net

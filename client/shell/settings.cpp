@@ -1,0 +1,123 @@
+#include "client/shell/settings.h"
+
+#include "client/shell/ansi.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QSettings>
+
+namespace mv::shell {
+
+namespace {
+
+bool parsePort(const QString& text, quint16& port) {
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.size() > 5)
+        return false;
+    for (QChar c : t) {
+        if (!c.isDigit() || c.unicode() > '9')
+            return false;
+    }
+    const int v = t.toInt();
+    if (v < 1 || v > 65535)
+        return false;
+    port = static_cast<quint16>(v);
+    return true;
+}
+
+// A value QSettings split at commas comes back as a list; the key and host never hold one.
+bool readText(const QSettings& ini, const char* key, QString& out, QString& error) {
+    const QVariant v = ini.value(QLatin1String(key));
+    if (!v.isValid())
+        return true;
+    if (v.typeId() == QMetaType::QStringList) {
+        error = QStringLiteral("%1: [server] %2 holds a comma; put the value in double quotes")
+                    .arg(QLatin1String(kSettingsFileName), QLatin1String(key));
+        return false;
+    }
+    out = v.toString();
+    return true;
+}
+
+} // namespace
+
+bool isUsableHost(const QString& host) {
+    if (host.isEmpty() || host.size() > 253)
+        return false;
+    QHostAddress addr;
+    if (addr.setAddress(host))
+        return true;
+    // A DNS name: labels of letters, digits and hyphens, not starting or ending with '-'.
+    const QStringList labels = host.split(QLatin1Char('.'));
+    for (const QString& label : labels) {
+        if (label.isEmpty() || label.size() > 63 || label.startsWith(QLatin1Char('-')) ||
+            label.endsWith(QLatin1Char('-')))
+            return false;
+        for (QChar c : label) {
+            const char16_t u = c.unicode();
+            const bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') ||
+                            (u >= '0' && u <= '9') || u == '-';
+            if (!ok)
+                return false;
+        }
+    }
+    return true;
+}
+
+ServerSettingsResult loadServerSettings(const QString& iniPath, const QProcessEnvironment& env) {
+    ServerSettingsResult r;
+    QString host = r.settings.host;
+    QString portText = QString::number(r.settings.port);
+    QString key = QString::fromLatin1(kDefaultProtocolKey);
+    QString portSource = QStringLiteral("%1: [server] port").arg(QLatin1String(kSettingsFileName));
+    QString hostSource = QStringLiteral("%1: [server] host").arg(QLatin1String(kSettingsFileName));
+
+    if (QFileInfo::exists(iniPath)) {
+        QSettings ini(iniPath, QSettings::IniFormat);
+        if (ini.status() != QSettings::NoError) {
+            r.error = QStringLiteral("%1: the file cannot be read").arg(iniPath);
+            return r;
+        }
+        ini.beginGroup(QStringLiteral("server"));
+        if (ini.contains(QStringLiteral("port")))
+            portText = ini.value(QStringLiteral("port")).toString();
+        if (!readText(ini, "host", host, r.error) ||
+            !readText(ini, "protocol_key", key, r.error))
+            return r;
+    }
+    if (env.contains(QStringLiteral("MIRELVANTA_SERVER_HOST"))) {
+        host = env.value(QStringLiteral("MIRELVANTA_SERVER_HOST"));
+        hostSource = QStringLiteral("MIRELVANTA_SERVER_HOST");
+    }
+    if (env.contains(QStringLiteral("MIRELVANTA_SERVER_PORT"))) {
+        portText = env.value(QStringLiteral("MIRELVANTA_SERVER_PORT"));
+        portSource = QStringLiteral("MIRELVANTA_SERVER_PORT");
+    }
+
+    host = host.trimmed();
+    if (!isUsableHost(host)) {
+        r.error = QStringLiteral("%1: \"%2\" is not a host name or address").arg(hostSource, host);
+        return r;
+    }
+    if (!parsePort(portText, r.settings.port)) {
+        r.error = QStringLiteral("%1: \"%2\" is not a port number (1-65535)")
+                      .arg(portSource, portText);
+        return r;
+    }
+    if (key.isEmpty() || !isAnsi(key)) {
+        r.error = QStringLiteral("%1: [server] protocol_key must be a non-empty single-byte text")
+                      .arg(QLatin1String(kSettingsFileName));
+        return r;
+    }
+    r.settings.host = host;
+    r.settings.protocolKey = toAnsi(key);
+    return r;
+}
+
+QString programSettingsPath() {
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(kSettingsFileName));
+}
+
+} // namespace mv::shell

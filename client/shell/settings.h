@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcessEnvironment>
+#include <QString>
+
+namespace mv::shell {
+
+inline constexpr const char* kSettingsFileName = "mirelvanta.ini";
+inline constexpr const char* kDefaultHost = "127.0.0.1";
+inline constexpr quint16 kDefaultPort = 8989;
+inline constexpr const char* kDefaultProtocolKey = "q#47]!%";
+
+struct ServerSettings {
+    QString host = QString::fromLatin1(kDefaultHost);
+    quint16 port = kDefaultPort;
+    QByteArray protocolKey = kDefaultProtocolKey;  // the key's bytes on the wire
+};
+
+struct ServerSettingsResult {
+    ServerSettings settings;
+    QString error;  // one line; empty when the settings are usable
+    bool ok() const { return error.isEmpty(); }
+};
+
+// Reads the group "server" of the settings file (missing file or keys give the defaults);
+// MIRELVANTA_SERVER_HOST and MIRELVANTA_SERVER_PORT in env override the file.
+ServerSettingsResult loadServerSettings(const QString& iniPath, const QProcessEnvironment& env);
+
+// The settings file beside the running program.
+QString programSettingsPath();
+
+bool isUsableHost(const QString& host);
+
+} // namespace mv::shell

@@ -1,0 +1,91 @@
+#include "client/shell/settings.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace mv::shell;
+
+namespace {
+
+struct Ini {
+    QTemporaryDir dir;
+    QString path() const { return dir.filePath("mirelvanta.ini"); }
+    void write(const QByteArray& content) const {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+};
+
+QProcessEnvironment env(std::initializer_list<std::pair<const char*, const char*>> vars) {
+    QProcessEnvironment e;
+    for (const auto& [k, v] : vars)
+        e.insert(QString::fromLatin1(k), QString::fromLatin1(v));
+    return e;
+}
+
+} // namespace
+
+TEST(ServerSettings, DefaultsWithoutAFile) {
+    Ini ini;
+    const ServerSettingsResult r = loadServerSettings(ini.path(), QProcessEnvironment());
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(r.settings.host, "127.0.0.1");
+    EXPECT_EQ(r.settings.port, 8989);
+    EXPECT_EQ(r.settings.protocolKey, QByteArray("q#47]!%"));
+}
+
+TEST(ServerSettings, FileThenEnvironment) {
+    Ini ini;
+    ini.write("[server]\nhost=game.example.net\nport=9000\nprotocol_key=\"a;b#c,d\"\n");
+    ServerSettingsResult r = loadServerSettings(ini.path(), QProcessEnvironment());
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(r.settings.host, "game.example.net");
+    EXPECT_EQ(r.settings.port, 9000);
+    EXPECT_EQ(r.settings.protocolKey, QByteArray("a;b#c,d"));
+
+    r = loadServerSettings(ini.path(), env({{"MIRELVANTA_SERVER_HOST", "10.0.0.7"},
+                                            {"MIRELVANTA_SERVER_PORT", "8990"}}));
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.settings.host, "10.0.0.7");
+    EXPECT_EQ(r.settings.port, 8990);
+}
+
+TEST(ServerSettings, UnusableValuesGiveOneLineErrors) {
+    struct Case {
+        const char* ini;
+        std::initializer_list<std::pair<const char*, const char*>> vars;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {"[server]\nport=0\n", {}, "port"},
+        {"[server]\nport=65536\n", {}, "port"},
+        {"[server]\nport=80x\n", {}, "port"},
+        {"[server]\nport=\n", {}, "port"},
+        {"", {{"MIRELVANTA_SERVER_PORT", "-1"}}, "MIRELVANTA_SERVER_PORT"},
+        {"", {{"MIRELVANTA_SERVER_HOST", ""}}, "MIRELVANTA_SERVER_HOST"},
+        {"", {{"MIRELVANTA_SERVER_HOST", "bad host;rm -rf"}}, "MIRELVANTA_SERVER_HOST"},
+        {"[server]\nhost=-lead.example\n", {}, "host"},
+        {"[server]\nprotocol_key=\n", {}, "protocol_key"},
+        {"[server]\nprotocol_key=a,b\n", {}, "protocol_key"},
+    };
+    for (const Case& c : cases) {
+        Ini ini;
+        ini.write(c.ini);
+        const ServerSettingsResult r = loadServerSettings(ini.path(), env(c.vars));
+        EXPECT_FALSE(r.ok()) << c.ini;
+        EXPECT_TRUE(r.error.contains(QLatin1String(c.mentions))) << r.error.toStdString();
+        EXPECT_FALSE(r.error.contains('\n'));
+    }
+}
+
+TEST(ServerSettings, GarbageFileDoesNotCrash) {
+    Ini ini;
+    QByteArray junk;
+    for (int i = 0; i < 4096; ++i)
+        junk.append(static_cast<char>((i * 7919) % 256));
+    ini.write(junk);
+    const ServerSettingsResult r = loadServerSettings(ini.path(), QProcessEnvironment());
+    EXPECT_TRUE(r.ok() || !r.error.isEmpty());
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "client/net/frame_codec.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <string>
+#include <vector>
+
+namespace mv::test {
+
+// A game server played by the test: listens on 127.0.0.1 (any free port), speaks the real
+// frame codec, records what the client sends and sends what the test scripts.
+class ScriptedPeer : public QObject {
+    Q_OBJECT
+public:
+    explicit ScriptedPeer(std::string key = "q#47]!%");
+    ~ScriptedPeer() override;
+
+    quint16 port() const { return m_server.serverPort(); }
+    bool connected() const;
+    bool waitForClient(int timeoutMs = 5000);
+    // True once the client's side of the connection has gone.
+    bool waitForDisconnect(int timeoutMs = 5000);
+
+    // Every message the client sent, deciphered, in order.
+    const std::vector<std::string>& received() const { return m_received; }
+    bool waitForMessages(size_t count, int timeoutMs = 5000);
+    void clearReceived() { m_received.clear(); }
+
+    std::string frameOf(std::string_view text) const;
+    void send(std::string_view text);
+    void sendAll(const std::vector<std::string>& texts);  // several frames in one write
+    void sendRaw(std::string_view bytes);
+    void close();  // the server closes the connection
+
+    int connectionsAccepted() const { return m_accepted; }
+
+private:
+    void onNewConnection();
+    void onReadyRead();
+
+    net::Rc4Key m_key;
+    QTcpServer m_server;
+    QPointer<QTcpSocket> m_client;
+    net::FrameReader m_reader;
+    std::vector<std::string> m_received;
+    int m_accepted = 0;
+};
+
+} // namespace mv::test
