@@ -1,0 +1,52 @@
+#include "bench/ratio.h"
+
+#include <cstdio>
+#include <map>
+
+namespace mv::bench {
+
+namespace {
+class Collecting final : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> timeNs;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+                timeNs[r.benchmark_name()] = r.GetAdjustedCPUTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+} // namespace
+
+int runWithBudgets(int argc, char** argv, const std::vector<Budget>& budgets) {
+    benchmark::Initialize(&argc, argv);
+    Collecting reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    int status = 0;
+    std::printf("\n");
+    for (const Budget& b : budgets) {
+        const auto o = reporter.timeNs.find(b.ours);
+        const auto base = reporter.timeNs.find(b.baseline);
+        if (o == reporter.timeNs.end() || base == reporter.timeNs.end() || o->second <= 0) {
+            std::printf("%-34s not measured\n", b.ours.c_str());
+            continue;
+        }
+        if (b.kind == Budget::FasterBy) {
+            const double ratio = base->second / o->second;
+            const bool ok = ratio >= b.limit;
+            std::printf("%-34s %6.2fx faster than %s (budget >= %.1fx): %s\n", b.ours.c_str(),
+                        ratio, b.baseline.c_str(), b.limit, ok ? "OK" : "MISSED");
+            status |= ok ? 0 : 1;
+        } else {
+            const double ratio = o->second / base->second;
+            const bool ok = ratio <= b.limit;
+            std::printf("%-34s %6.2fx the time of %s (budget <= %.1fx): %s\n", b.ours.c_str(),
+                        ratio, b.baseline.c_str(), b.limit, ok ? "OK" : "MISSED");
+            status |= ok ? 0 : 1;
+        }
+    }
+    return status;
+}
+
+} // namespace mv::bench

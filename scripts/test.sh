@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds everything once and runs every test: unit and integration tests, then a short run of
+# each fuzz target. The last line is ctest's summary.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/deps.sh
+
+jobs=$(nproc 2>/dev/null || echo 2)
+export QT_QPA_PLATFORM=offscreen
+
+# The fuzz targets are built with clang in a tree of their own.
+cmake --preset fuzz -DMV_WERROR=ON >/dev/null
+cmake --build --preset fuzz -j"$jobs"
+
+cmake --preset default -DMV_WERROR=ON -DMV_FUZZ_SMOKE=ON >/dev/null
+cmake --build --preset default -j"$jobs"
+
+ctest --preset default -j"$jobs"
