@@ -1,17 +1,28 @@
-#include "client/forms/qt_app_exit.h"
-#include "client/forms/qt_dialogs.h"
-#include "client/forms/window_registry.h"
-#include "client/net/connection.h"
-#include "client/net/dispatcher.h"
+#include "client/account/login.h"
+#include "client/app/app.h"
+#include "client/app/command_line.h"
 #include "client/shell/settings.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <cstdio>
+#include <vector>
 
 int main(int argc, char** argv) {
+    // The toolkit takes its own options out of argv; the strings themselves stay where they
+    // are, so keep the original list to wipe them.
+    std::vector<char*> original(argv, argv + argc);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("mirelvanta"));
     QApplication::setApplicationDisplayName(QStringLiteral("Mirelvanta"));
+    QIcon icon;
+    for (int px : {16, 24, 32, 48, 256})
+        icon.addFile(QStringLiteral(":/icon/app_%1.png").arg(px), QSize(px, px));
+    QApplication::setWindowIcon(icon);
+
+    const QString commandLine = mv::app::joinedArguments(argc, argv);
+    if (mv::account::LoginController::parseCommandLine(commandLine))
+        mv::app::wipeArguments(static_cast<int>(original.size()), original.data());
 
     const mv::shell::ServerSettingsResult settings = mv::shell::loadServerSettings(
         mv::shell::programSettingsPath(), QProcessEnvironment::systemEnvironment());
@@ -20,11 +31,8 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    mv::forms::WindowRegistry windows;
-    mv::forms::QtDialogs dialogs(windows, [] { return nullptr; });
-    mv::forms::QtAppExit appExit;
-    mv::net::frmTemp connection(settings.settings, dialogs, appExit);
-    mv::net::Dispatcher dispatcher(connection, dialogs);
-    connection.setMessageSink(&dispatcher);
+    mv::app::App client(settings.settings);
+    if (!client.start(commandLine))
+        return 0;
     return QApplication::exec();
 }

@@ -71,4 +71,34 @@ double fieldNumber(std::string_view s) {
     return negative ? -v : v;
 }
 
+std::optional<int64_t> fieldWhole(std::string_view s) {
+    size_t i = 0;
+    auto blanks = [&] {
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
+            ++i;
+    };
+    blanks();
+    bool negative = false;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+'))
+        negative = s[i++] == '-';
+    const size_t digitsFrom = i;
+    double v = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
+        v = v * 10 + (s[i] - '0');
+    bool anyDigit = i > digitsFrom;
+    if (i < s.size() && s[i] == '.') {
+        double scale = 0.1;
+        for (++i; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, scale /= 10) {
+            v += (s[i] - '0') * scale;
+            anyDigit = true;
+        }
+    }
+    blanks();
+    // 2^62 keeps the double exact enough and far beyond any figure of the game.
+    if (!anyDigit || i != s.size() || v > 4.6e18)
+        return std::nullopt;
+    const double r = std::nearbyint(negative ? -v : v);
+    return static_cast<int64_t>(r);
+}
+
 } // namespace mv::net

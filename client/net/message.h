@@ -1,6 +1,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <limits>
+#include <optional>
 #include <string_view>
 
 namespace mv::net {
@@ -43,5 +46,15 @@ SplitText SplitMessage(std::string_view text);
 // The numeric value of a field the way the server's figures are read: optional blanks, an
 // optional sign, digits and an optional fraction; anything else (or nothing) counts as 0.
 double fieldNumber(std::string_view field);
+
+// A field that must hold a number, rounded to a whole one (halves to even) and checked
+// against the range of T: nothing when it is empty, not a number or out of range.
+std::optional<int64_t> fieldWhole(std::string_view field);
+template <typename T> std::optional<T> fieldWholeAs(std::string_view field) {
+    const std::optional<int64_t> v = fieldWhole(field);
+    if (!v || *v < std::numeric_limits<T>::min() || *v > std::numeric_limits<T>::max())
+        return std::nullopt;
+    return static_cast<T>(*v);
+}
 
 } // namespace mv::net

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRectF>
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace mv::art {
+
+// One picture the client embeds: drawn at logical size, in as many scales as asked.
+struct Asset {
+    QString path;  // relative, e.g. "login/skin.png"
+    QSize size;    // logical pixels
+    std::function<void(QPainter&, qreal scale)> paint;
+    bool transparent = true;
+};
+
+// Suit shapes in a unit box (0..1), for the emblem, the icon and the cards.
+enum class Suit { Spade, Heart, Diamond, Club };
+QPainterPath suitPath(Suit suit, const QRectF& box);
+
+// A gold gradient as on polished brass, top light to bottom dark.
+QLinearGradient goldGradient(const QRectF& r, int lift = 0);
+
+std::vector<Asset> loginAssets();
+std::vector<Asset> iconAssets();
+
+} // namespace mv::art

@@ -1,0 +1,218 @@
+#include "client/account/login.h"
+
+#include "client/game/credit.h"
+#include "client/net/outbound.h"
+#include "client/render/jackpot_keys.h"
+#include "client/shell/ansi.h"
+
+#include <cmath>
+
+namespace mv::account {
+
+namespace {
+const char* const kNoUserName = "Silakan isi username Anda";
+const char* const kNoPassword = "Silakan isi password Anda";
+const char* const kError = "Error";
+
+// Trims blanks only, as the login box holds nothing else worth trimming.
+QString trimBlanks(const QString& s) {
+    qsizetype from = 0;
+    qsizetype to = s.size();
+    while (from < to && s[from] == QLatin1Char(' '))
+        ++from;
+    while (to > from && s[to - 1] == QLatin1Char(' '))
+        --to;
+    return s.mid(from, to - from);
+}
+
+std::string str(std::string_view v) { return std::string(v); }
+} // namespace
+
+LoginController::LoginController(net::frmTemp& connection, shell::Dialogs& dialogs,
+                                 AccountState& account, game::TableState& table,
+                                 lobby::LobbyState& lobby)
+    : m_conn(connection), m_dialogs(dialogs), m_account(account), m_state(table), m_lobby(lobby) {}
+
+bool LoginController::load(const LoginEnvironment& env, const QString& commandLine) {
+    if (!env.isOnlyInstance()) {
+        m_conn.endProgram();
+        return false;
+    }
+    m_account.MacAddress = platform::ReadMacAddress(env.adapters());
+    m_account.IsNewWindows = platform::IsNewWindows(platform::OsName(env.osVersion()));
+    m_conn.sendUNPass = false;
+    if (m_table)
+        m_table->setZoomLevel(2);
+    render::InitJackpotKeys();
+    if (const auto parts = parseCommandLine(commandLine); parts && m_view) {
+        m_view->setUserNameText(parts->first);
+        m_view->setPasswordText(parts->second);
+        DoLogin();
+    }
+    return true;
+}
+
+std::optional<std::pair<QString, QString>> LoginController::parseCommandLine(const QString& line) {
+    if (line.isEmpty())
+        return std::nullopt;
+    const QStringList parts = line.split(QStringLiteral("{}"));
+    if (parts.size() != 2)
+        return std::nullopt;
+    return std::make_pair(parts[0], parts[1]);
+}
+
+void LoginController::DoLogin() {
+    if (!m_cmdOk || !m_view)
+        return;
+    m_conn.RegisterMode = false;
+    m_conn.ResetMode = false;
+    m_account.UserName = shell::toAnsi(trimBlanks(m_view->userNameText()).toLower()).toStdString();
+    if (m_account.UserName.empty()) {
+        m_dialogs.MsgBoxKu(QString::fromLatin1(kNoUserName), shell::box::Critical,
+                           QString::fromLatin1(kError));
+        m_view->focusUserName();
+        return;
+    }
+    if (trimBlanks(m_view->passwordText()).isEmpty()) {
+        m_dialogs.MsgBoxKu(QString::fromLatin1(kNoPassword), shell::box::Critical,
+                           QString::fromLatin1(kError));
+        m_view->focusPassword();
+        return;
+    }
+    m_view->setBoxesEnabled(false);
+    m_cmdOk = false;
+    m_cmdDaftar = false;
+    m_view->setLoginImage(2);
+    if (m_conn.state() == net::SocketState::Connected)
+        m_conn.sendUNPass = false;  // the watchdog sends the login at its next tick
+    else
+        m_conn.Connect();
+}
+
+void LoginController::cmdDaftar_Click() {
+    if (!m_cmdDaftar || !m_accountWindows || !m_view)
+        return;
+    m_view->setWindowEnabled(false);
+    m_accountWindows->openRegistration();
+}
+
+void LoginController::lupaPassword_Click() {
+    if (!m_cmdOk || !m_accountWindows || !m_view)
+        return;
+    m_view->setWindowEnabled(false);
+    m_accountWindows->openPasswordReset();
+}
+
+void LoginController::setLoginStatus(const QString& text) {
+    if (m_view)
+        m_view->setStatus(text);
+}
+
+std::string LoginController::loginRequest() {
+    if (!m_view)
+        return {};
+    return net::out::Login(shell::toAnsi(m_view->userNameText()).toStdString(),
+                           shell::toAnsi(m_view->passwordText()).toStdString(),
+                           m_account.MacAddress);
+}
+
+void LoginController::loginConnectFailed() { enableForm(); }
+
+void LoginController::enableForm() {
+    m_cmdOk = true;
+    m_cmdDaftar = true;
+    if (!m_view)
+        return;
+    m_view->setBoxesEnabled(true);
+    m_view->setLoginImage(0);
+    m_view->focusUserName();
+}
+
+void LoginController::LoginReply(const net::Fields& f) {
+    m_state.StatusNumber = str(f[11]);
+    const std::string_view code = f[1];
+    if (code == "0") {
+        m_conn.closeSocket();
+        const QString text = shell::fromAnsi(f[4]);
+        setLoginStatus(QLatin1Char(' ') + text);
+        m_dialogs.MsgBoxKu(text, shell::box::Critical, QString::fromLatin1(kError));
+        enableForm();
+        return;
+    }
+    if (code == "1" || code == "3") {
+        m_dialogs.systemBox(shell::fromAnsi(f[4]), shell::box::Critical);
+        m_conn.endProgram();
+        return;
+    }
+    if (code == "2")
+        loggedIn(f);
+    else if (code == "4")
+        resumeSeat(f);
+    if (!m_conn.ended())
+        closingSteps();
+}
+
+// Steps A: logged in, not seated.
+void LoginController::loggedIn(const net::Fields& f) {
+    const auto balance = net::fieldWholeAs<int32_t>(f[3]);
+    const auto credit = net::fieldWholeAs<int32_t>(f[2]);
+    if (!balance || !credit) {
+        m_conn.ForcedDisconnect();  // figures that do not fit: the reply is broken
+        return;
+    }
+    m_state.Balance = *balance;
+    m_state.Credit = *credit;
+    if (m_view)
+        m_view->hideWindow();
+    m_state.AnnounceText = str(f[4]);
+    if (m_table) {
+        m_table->loadSettingsAndShow();
+        m_table->enablePilihMeja();
+        m_table->showAnnouncement();
+    }
+}
+
+// Steps B: logged in and still seated at a table.
+void LoginController::resumeSeat(const net::Fields& f) {
+    const auto balance = net::fieldWholeAs<int32_t>(f[3]);
+    const auto money = net::fieldWhole(f[2]);
+    std::optional<int32_t> credit;
+    if (money) {
+        const double c = std::nearbyint(static_cast<double>(*money) / game::CreditUnitOf(f[6]));
+        if (c >= INT32_MIN && c <= INT32_MAX)
+            credit = static_cast<int32_t>(c);
+    }
+    std::array<std::optional<int16_t>, 4> jackpots;
+    bool jackpotsOk = true;
+    for (int i = 0; i < 4; ++i) {
+        jackpots[static_cast<size_t>(i)] = net::fieldWholeAs<int16_t>(f[7 + i]);
+        jackpotsOk &= jackpots[static_cast<size_t>(i)].has_value();
+    }
+    if (!balance || !credit || !jackpotsOk) {
+        m_conn.ForcedDisconnect();  // figures that do not fit: the reply is broken
+        return;
+    }
+    m_state.Balance = *balance;
+    m_state.TableNumber = str(f[5]);
+    m_lobby.TableClass = str(f[6]);
+    m_state.TableValue = str(f[6]);
+    m_state.Credit = *credit;
+    if (m_view)
+        m_view->hideWindow();
+    m_state.AnnounceText = str(f[4]);
+    m_account.ResumeSeat = true;
+    if (m_table)
+        m_table->loadSettingsAndShow();
+    for (size_t i = 0; i < 4; ++i)
+        m_state.JackpotValues[i + 1] = *jackpots[i];
+    m_lobby.PendingStageBet = 0;
+    m_conn.SendToServer(net::out::TakeSeat(m_state.TableNumber, m_account.UserName));
+}
+
+void LoginController::closingSteps() {
+    if (m_table && m_table->chatVisible())
+        m_table->bringChatToFront();
+    m_conn.stopWatchdog();
+}
+
+} // namespace mv::account

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "client/account/account_state.h"
+#include "client/account/login_view.h"
+#include "client/account/table_window.h"
+#include "client/game/table_state.h"
+#include "client/lobby/lobby_state.h"
+#include "client/net/connection.h"
+#include "client/net/connection_host.h"
+#include "client/net/inbound.h"
+#include "client/platform/mac_address.h"
+#include "client/platform/os_version.h"
+#include "client/shell/dialogs.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace mv::account {
+
+inline constexpr const char* kVersionText = "v1.7.8";
+
+// What the login window's load reads from the machine.
+struct LoginEnvironment {
+    std::function<bool()> isOnlyInstance = [] { return true; };
+    std::function<platform::AdapterList()> adapters = platform::systemAdapters;
+    std::function<platform::OsVersion()> osVersion = platform::systemOsVersion;
+};
+
+// The login: its load steps, DoLogin, the command line and the login reply.
+class LoginController final : public net::LoginInbound, public net::RequestWindows {
+public:
+    LoginController(net::frmTemp& connection, shell::Dialogs& dialogs, AccountState& account,
+                    game::TableState& table, lobby::LobbyState& lobby);
+
+    void setView(LoginView* view) { m_view = view; }
+    void setTableWindow(TableWindow* w) { m_table = w; }
+    void setAccountWindows(AccountWindows* w) { m_accountWindows = w; }
+
+    // The load steps after the window is drawn. Returns false when another copy runs and
+    // this one has ended.
+    bool load(const LoginEnvironment& env, const QString& commandLine);
+
+    // "user{}password" split into its two parts; anything else gives nothing.
+    static std::optional<std::pair<QString, QString>> parseCommandLine(const QString& line);
+
+    void DoLogin();
+    void cmdDaftar_Click();
+    void lupaPassword_Click();
+
+    bool cmdOkEnabled() const { return m_cmdOk; }
+    bool cmdDaftarEnabled() const { return m_cmdDaftar; }
+
+    // net::LoginInbound
+    void LoginReply(const net::Fields& f) override;
+
+    // net::RequestWindows (the login's part)
+    void setLoginStatus(const QString& text) override;
+    std::string loginRequest() override;
+    void loginConnectFailed() override;
+
+private:
+    void enableForm();
+    void loggedIn(const net::Fields& f);
+    void resumeSeat(const net::Fields& f);
+    void closingSteps();
+
+    net::frmTemp& m_conn;
+    shell::Dialogs& m_dialogs;
+    AccountState& m_account;
+    game::TableState& m_state;
+    lobby::LobbyState& m_lobby;
+    LoginView* m_view = nullptr;
+    TableWindow* m_table = nullptr;
+    AccountWindows* m_accountWindows = nullptr;
+    bool m_cmdOk = true;      // a login may be started
+    bool m_cmdDaftar = true;  // a registration may be started
+};
+
+} // namespace mv::account

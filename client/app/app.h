@@ -1,0 +1,48 @@
+#pragma once
+
+#include "client/account/account_state.h"
+#include "client/account/login.h"
+#include "client/forms/frm_login.h"
+#include "client/forms/qt_app_exit.h"
+#include "client/forms/qt_dialogs.h"
+#include "client/forms/window_registry.h"
+#include "client/game/table_state.h"
+#include "client/lobby/lobby_state.h"
+#include "client/net/connection.h"
+#include "client/net/dispatcher.h"
+#include "client/platform/instance_guard.h"
+
+#include <memory>
+
+namespace mv::app {
+
+// Owns the client's objects and wires them together.
+class App final : public net::ConnectionHost {
+public:
+    explicit App(const shell::ServerSettings& settings);
+
+    // Runs the login window's load; false when the program has already ended (second copy).
+    bool start(const QString& commandLine);
+
+    // net::ConnectionHost
+    void enableTableWindow() override {}
+    bool tableWindowVisible() const override { return false; }
+    bool loginWindowVisible() const override;
+    bool winPending() const override { return m_table.WinPending; }
+    std::string userName() const override { return m_account.UserName; }
+
+private:
+    forms::WindowRegistry m_windows;
+    forms::QtDialogs m_dialogs;
+    forms::QtAppExit m_appExit;
+    account::AccountState m_account;
+    game::TableState m_table;
+    lobby::LobbyState m_lobby;
+    net::frmTemp m_connection;
+    net::Dispatcher m_dispatcher;
+    account::LoginController m_login;
+    platform::InstanceGuard m_instance;
+    std::unique_ptr<forms::frmLogin> m_frmLogin;
+};
+
+} // namespace mv::app

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace mv::game {
+
+// Everything the client knows about the player's seat. One instance for the whole run; the
+// server is the authority and resends it all when the player comes back to a table.
+// Arrays indexed by stage (1..4), jackpot row (1..4) or dim slot (1..3) keep index 0 unused.
+struct TableState {
+    // Money. Amounts on the wire are money; at the table they are credits.
+    std::string TableValue;         // the table's value as the server gives it ("20", "100")
+    int16_t MaxStageBet = 0;        // largest bet of one stage in credits, at most 50
+    int32_t Credit = 0;             // credit at the table
+    int32_t Balance = 0;            // account balance outside the table, in money
+    int32_t CreditAfterRound = 0;   // the server's credit for after the round
+    int32_t BalanceAfterRound = 0;  // the server's balance for after the round
+
+    // Table identity.
+    std::string TableNumber;
+    std::string StatusNumber;
+    std::string AnnounceText;
+
+    // The round.
+    uint8_t tipe = 1;  // current stage 1..4
+    std::array<uint8_t, 5> StageBet{};
+    std::array<uint8_t, 5> StageCardCount{0, 3, 2, 1, 3};
+    std::array<uint8_t, 7> Cards{};  // card code per slot; 0 = none yet
+    std::array<bool, 5> StageAnswered{};
+    uint8_t ColokanRank = 1;
+    std::array<uint8_t, 5> PrevStageBet{};
+    uint8_t PrevTipe = 0;
+    bool ShowPrevBets = false;
+
+    // Result and jackpots.
+    uint8_t HandCode = 0;
+    std::array<int16_t, 5> JackpotValues{};
+    int16_t JackpotBeforeWin = 0;
+    std::array<uint8_t, 4> DimSlots{0, 7, 7, 0};
+    bool DoublePay = false;
+    bool JackpotRowsLit = false;
+    char ColokanHit = '0';
+    int32_t ColokanBonus = 0;
+    int32_t ColokanBonusShown = 0;
+    bool SpinActive = false;
+    uint8_t SpinTargetCode = 0;
+    uint8_t SpinRow = 10;
+    bool PaytableBoosted = false;
+    int32_t BonusCreditWon = 0;
+
+    // Payout and double-up.
+    bool WinPending = false;
+    int32_t PayoutLeft = 0;
+    bool CollectRequested = false;
+    bool JackpotPhase = false;
+    bool MaxBetBonusPhase = false;
+    bool ColokanPhase = false;
+    bool PaytablePhase = false;
+    bool MaxBetBonusDone = false;
+    bool RedrawAfterPayout = false;
+    bool DoubleActive = false;
+    bool DoubleWon = false;
+    bool DoubleSettled = false;
+    int32_t DoubleStake = 0;
+    int32_t DoubleBanked = 0;
+    std::string DoubleGuess;  // "BIG", "SMALL" or ""
+
+    // Flow.
+    bool AtTable = false;
+    bool TableActive = false;
+    bool RoundStarted = false;
+    bool NewRoundAllowed = true;
+    bool InputLocked = false;
+    bool DealPending = false;
+    bool AwaitingCards = false;
+    bool StageCardsReady = false;
+    bool ResultReceived = false;
+    uint8_t ResultState = 0;  // 0 none, 1 result in and cards still turning, 2 reveal done
+    int16_t PauseTicks = 1;
+    bool ResumeRound = false;
+
+    // Command watchdog and coin replies.
+    std::string LastCommand;
+    int16_t AckTicks = 0;
+    int16_t ReplyTicks = 0;
+    bool CoinInReplied = false;
+    bool CoinOutReplied = false;
+    bool ReplyTimedOut = false;
+};
+
+} // namespace mv::game

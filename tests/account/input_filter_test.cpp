@@ -1,0 +1,140 @@
+#include "client/account/decoy_keys.h"
+#include "client/account/input_filter.h"
+
+#include <gtest/gtest.h>
+
+using namespace mv::account;
+
+namespace {
+
+// Types the probe into a box and returns what would reach it: accepted characters as they
+// land, '^' for a passing control key.
+std::string typeInto(const BoxRule& rule, const std::u16string& probe) {
+    std::string out;
+    for (char16_t c : probe) {
+        const Typed t = filterTyped(rule, c);
+        if (t.verdict == Typed::Verdict::Drop || t.verdict == Typed::Verdict::Enter)
+            continue;
+        const char16_t shown = t.verdict == Typed::Verdict::Replace ? t.ch : c;
+        if (shown < 32)
+            out += '^';
+        else if (shown > 127)
+            out += '#';
+        else
+            out += static_cast<char>(shown);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(InputFilter, EveryBoxAgainstTheProbe) {
+    // A letter of each case, a digit, a blank, the separators and quotes, '/', '_', '.', ',',
+    // a character above 127, then Backspace, Ctrl+C, Ctrl+V and Ctrl+X.
+    const std::u16string probe = u"aA5 ;'\"/_.,\u00e9\x08\x03\x16\x18";
+    struct Case {
+        const char* box;
+        BoxRule rule;
+        const char* reaches;
+    };
+    namespace b = boxes;
+    const Case cases[] = {
+        {"frmLogin.txtUserName", b::LoginUserName, "aA5 ^^^^"},
+        {"frmLogin.txtPassword", b::LoginPassword, "aA5 /_.,#^^^^"},
+        {"frmDaftar.txtNick", b::Nickname, "AA5 ^^^^"},
+        {"frmDaftar.txtPass1", b::RegisterPassword, "aA5 ^^^^"},
+        {"frmDaftar.txtPass2", b::RegisterPassword, "aA5 ^^^^"},
+        {"frmDaftar.txtNoRek", b::AccountNumber, "5^^^^"},
+        {"frmDaftar.txtHP", b::Phone, "5 ^^^^"},
+        {"frmDaftar.txtNamaRek", b::AccountHolder, "AA /^^^^"},
+        {"frmDaftar.txtSponsor", b::Sponsor, "AA5 .,^^^^"},
+        {"frmDaftar.txtEmail", b::Email, "aA5 ;'\"/_.,#^^^^"},
+        {"frmLupaPass.txtNamaRek", b::AccountHolder, "AA /^^^^"},
+        {"frmLupaPass.txtNoRek", b::AccountNumber, "5^^^^"},
+        {"frmPassword.txtPassO", b::ChangePassword, "aA5_^^^^"},
+        {"frmPassword.txtPassN", b::ChangePassword, "aA5_^^^^"},
+        {"frmPassword.txtPassR", b::ChangePassword, "aA5_^^^^"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(typeInto(c.rule, probe), c.reaches) << c.box;
+}
+
+TEST(InputFilter, EnterAndOtherControlKeys) {
+    // Only the password-change boxes take Enter themselves; elsewhere their windows do.
+    EXPECT_EQ(filterTyped(boxes::ChangePassword, 13).verdict, Typed::Verdict::Enter);
+    EXPECT_EQ(filterTyped(boxes::LoginUserName, 13).verdict, Typed::Verdict::Drop);
+    // Ctrl+A and Tab are not among the passing control keys of a filtered box.
+    EXPECT_EQ(filterTyped(boxes::Nickname, 1).verdict, Typed::Verdict::Drop);
+    EXPECT_EQ(filterTyped(boxes::AccountNumber, 9).verdict, Typed::Verdict::Drop);
+    // The login password box drops only its three characters.
+    EXPECT_EQ(filterTyped(boxes::LoginPassword, 1).verdict, Typed::Verdict::Pass);
+    // Accented letters are not letters.
+    EXPECT_EQ(filterTyped(boxes::Nickname, u'\u00e9').verdict, Typed::Verdict::Drop);
+}
+
+namespace {
+struct CountingInjector final : mv::platform::KeyInjector {
+    std::vector<int> keys;
+    std::vector<std::function<void()>> pending;
+    void keyDown(void*, int vk) override { keys.push_back(vk); }
+    void afterDelivery(std::function<void()> then) override { pending.push_back(std::move(then)); }
+};
+struct Box final : LockableBox {
+    bool empty = false;
+    int locks = 0;
+    bool isEmpty() const override { return empty; }
+    void lock() override { ++locks; }
+    std::function<void()> unlocker() override {
+        return [this] { --locks; };
+    }
+    void* keyTarget() override { return this; }
+};
+} // namespace
+
+TEST(DecoyKeys, LocksInjectsPrintableKeysThenUnlocks) {
+    CountingInjector inj;
+    Box box;
+    // A fixed draw sequence: count 12.5 (halves to even: 12), then keys.
+    std::vector<float> draws = {12.5f, 32.0f, 125.6f, 64.5f, 96.2f};
+    size_t at = 0;
+    auto random = [&](float low, float high) {
+        const float v = at == 0 ? draws[0] : draws[1 + (at - 1) % 4];
+        ++at;
+        EXPECT_GE(v, low);
+        EXPECT_LT(v, high);
+        return v;
+    };
+    EXPECT_EQ(DecoyKeys(box, boxes::Nickname, inj, random), 12);
+    EXPECT_EQ(inj.keys.size(), 12u);
+    EXPECT_EQ(inj.keys[0], ' ');       // 32
+    EXPECT_EQ(inj.keys[1], 192);       // 125.6 -> 126 '~'
+    EXPECT_EQ(inj.keys[2], '2');       // 64.5 -> 64 '@', the key of 2
+    EXPECT_EQ(box.locks, 1);
+    ASSERT_EQ(inj.pending.size(), 1u);
+    inj.pending[0]();
+    EXPECT_EQ(box.locks, 0);
+
+    // With the real draws: always 5 to 20 keys, every one a printable key.
+    for (int i = 0; i < 200; ++i) {
+        CountingInjector real;
+        const int n = DecoyKeys(box, boxes::Email, real);
+        ASSERT_GE(n, 5);
+        ASSERT_LE(n, 20);
+        for (int vk : real.keys)
+            ASSERT_NE(vk, 0);
+        real.pending[0]();
+    }
+    EXPECT_EQ(box.locks, 0);
+}
+
+TEST(DecoyKeys, LoginBoxesSkipTheBurstWhenEmpty) {
+    CountingInjector inj;
+    Box box;
+    box.empty = true;
+    EXPECT_EQ(DecoyKeys(box, boxes::LoginUserName, inj), 0);
+    EXPECT_EQ(DecoyKeys(box, boxes::LoginPassword, inj), 0);
+    EXPECT_EQ(box.locks, 0);
+    EXPECT_TRUE(inj.keys.empty());
+    EXPECT_GT(DecoyKeys(box, boxes::RegisterPassword, inj), 0);  // registration boxes do not
+    EXPECT_EQ(box.locks, 1);
+}

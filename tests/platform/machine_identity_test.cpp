@@ -1,0 +1,165 @@
+#include "client/platform/key_injector.h"
+#include "client/platform/mac_address.h"
+#include "client/platform/os_version.h"
+#include "client/platform/virtual_keys.h"
+
+#include <gtest/gtest.h>
+
+using namespace mv::platform;
+
+namespace {
+Adapter eth(uint8_t last, bool vm = false) {
+    return {Adapter::Type::Ethernet, {0x00, 0x1A, 0x2B, 0x3C, 0x4D, last}, vm};
+}
+Adapter wifi(uint8_t last) { return {Adapter::Type::Wireless, {0xA0, 0xB1, 0xC2, 0xD3, 0xE4, last}}; }
+Adapter other(uint8_t last, bool vm = false) {
+    return {Adapter::Type::Other, {0x0A, 0x00, 0x27, 0x00, 0x00, last}, vm};
+}
+AdapterList listOf(std::vector<Adapter> a) {
+    return {static_cast<int>(a.size()), std::move(a)};
+}
+} // namespace
+
+TEST(ReadMacAddress, PrefersWirelessThenEthernetThenOther) {
+    struct Case {
+        const char* name;
+        AdapterList list;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"wired then wireless", listOf({eth(0x5E), wifi(0x01)}), "A0-B1-C2-D3-E4-01"},
+        {"wireless then wired", listOf({wifi(0x01), eth(0x5E)}), "A0-B1-C2-D3-E4-01"},
+        {"two ethernet: the later", listOf({eth(0x01), eth(0x02)}), "00-1A-2B-3C-4D-02"},
+        {"ethernet beats other", listOf({other(0x09), eth(0x0F), other(0x07)}), "00-1A-2B-3C-4D-0F"},
+        {"only others: the latest", listOf({other(0x01), other(0x0B)}), "0A-00-27-00-00-0B"},
+        {"a virtual adapter marks the address", listOf({eth(0x5E), other(0x01, true)}),
+         "VM00-1A-2B-3C-4D-5E"},
+        {"no list at all", AdapterList{0, std::vector<Adapter>{}}, ""},
+        {"second query failed", AdapterList{2, std::nullopt}, ""},
+        {"records without addresses", AdapterList{3, std::vector<Adapter>{}}, "not found (3)"},
+        {"never past the count", AdapterList{1, std::vector<Adapter>{eth(0x01), wifi(0x02)}},
+         "00-1A-2B-3C-4D-01"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadMacAddress(c.list), c.expected) << c.name;
+}
+
+TEST(ReadMacAddress, SystemListHasTheTextForm) {
+    const std::string mac = ReadMacAddress(systemAdapters());
+    // Whatever this machine has, the result is one of the three forms.
+    const bool address = mac.size() >= 17 && mac[mac.size() - 3] == '-';
+    EXPECT_TRUE(mac.empty() || address || mac.rfind("not found (", 0) == 0) << mac;
+}
+
+TEST(OsName, EveryRowOfTheTable) {
+    struct Case {
+        uint32_t major, minor;
+        bool workstation;
+        uint16_t suite;
+        const char* name;
+    };
+    const Case cases[] = {
+        {3, 51, true, 0, "Windows NT 3.5 Workstation"},
+        {3, 0, false, 0, "Windows NT 3.5 Server"},
+        {4, 0, true, 0, "Windows NT 4.0 Workstation"},
+        {4, 0, false, 0, "Windows NT 4.0 Server"},
+        {5, 0, true, 0, "Windows 2000 Workstation"},
+        {5, 0, false, 0, "Windows 2000 Server"},
+        {5, 1, true, 0x200, "Windows XP Home Edition"},
+        {5, 1, true, 0, "Windows XP Professional"},
+        {5, 1, false, 0x200, "Windows XP Home Edition"},
+        {5, 1, false, 0x100, "Windows XP Professional"},
+        {5, 2, true, 0, "Windows XP 64-bit Edition"},
+        {5, 2, false, 0, "Windows Server 2003"},
+        {6, 0, true, 0, "Windows Vista"},
+        {6, 0, false, 0, "Windows Server 2008"},
+        {6, 1, true, 0, "Windows 7"},
+        {6, 1, false, 0, "Windows Server 2008 R2"},
+        {6, 2, true, 0, "Windows 8"},
+        {6, 2, false, 0, "Windows Server 2012"},
+        {6, 3, true, 0, "Windows 8.1"},
+        {6, 3, false, 0, "Windows Server 2012 R2"},
+        {10, 0, true, 0, "Windows 10"},
+        {10, 0, false, 0, "Windows Server 2016"},
+        {5, 3, true, 0, "Unrecognized Version"},
+        {6, 4, false, 0, "Unrecognized Version"},
+        {11, 0, true, 0, "Unrecognized Version"},
+        {0, 0, true, 0, "Unrecognized Version"},
+    };
+    for (const Case& c : cases) {
+        OsVersion v;
+        v.major = c.major;
+        v.minor = c.minor;
+        v.build = 1234;
+        v.workstation = c.workstation;
+        v.suiteMask = c.suite;
+        const std::string expected = std::string(c.name) + "  (v" + std::to_string(c.major) +
+                                     "." + std::to_string(c.minor) + ".1234)";
+        EXPECT_EQ(OsName(v), expected);
+    }
+}
+
+TEST(OsName, ServicePackText) {
+    OsVersion v{6, 1, 7601, 1, 0, 0, true};
+    EXPECT_EQ(OsName(v), "Windows 7 SP1 (v6.1.7601)");
+    v.servicePackMinor = 2;
+    EXPECT_EQ(OsName(v), "Windows 7 SP1.2 (v6.1.7601)");
+    v = OsVersion{5, 1, 2600, 3, 0, 0x200, true};
+    EXPECT_EQ(OsName(v), "Windows XP Home Edition SP3 (v5.1.2600)");
+}
+
+TEST(IsNewWindows, FalseOnlyForWindows7) {
+    struct Case {
+        OsVersion v;
+        bool expected;
+    };
+    const Case cases[] = {
+        {{6, 1, 7600, 0, 0, 0, true}, false},  // Windows 7
+        {{6, 1, 7601, 1, 0, 0, true}, false},  // Windows 7 SP1
+        {{6, 3, 9600, 0, 0, 0, true}, true},   // 8.1
+        {{6, 2, 9200, 0, 0, 0, true}, true},   // 8
+        {{6, 1, 7601, 1, 0, 0, false}, true},  // Server 2008 R2
+        {{10, 0, 19045, 0, 0, 0, true}, true},
+        {{5, 1, 2600, 3, 0, 0, true}, true},   // XP: no number after the name
+        {{6, 0, 6002, 2, 0, 0, true}, true},   // Vista
+        {{5, 0, 2195, 4, 0, 0, true}, true},   // 2000
+        {{0, 0, 0, 0, 0, 0, true}, true},      // unrecognised, as on systems without the record
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsNewWindows(OsName(c.v)), c.expected) << OsName(c.v);
+    EXPECT_FALSE(IsNewWindows("WINDOWS 7"));
+    EXPECT_TRUE(IsNewWindows(""));
+    EXPECT_TRUE(IsNewWindows(OsName(systemOsVersion())));
+}
+
+TEST(VirtualKeys, PrintableCharactersMapToUnshiftedKeys) {
+    struct Case {
+        int c, vk;
+    };
+    for (const Case& c : {Case{'a', 'A'}, Case{'Z', 'Z'}, Case{'7', '7'}, Case{' ', 32},
+                          Case{'!', '1'}, Case{')', '0'}, Case{';', 186}, Case{':', 186},
+                          Case{'/', 191}, Case{'~', 192}, Case{'"', 222}, Case{'_', 189},
+                          Case{127, 0}, Case{31, 0}}) {
+        EXPECT_EQ(virtualKeyForChar(c.c), c.vk) << c.c;
+    }
+    // Every printable ASCII code has a key, and that key round-trips through Qt.
+    for (int c = 32; c <= 126; ++c) {
+        const int vk = virtualKeyForChar(c);
+        ASSERT_NE(vk, 0) << c;
+        EXPECT_EQ(virtualKeyForQtKey(qtKeyForVirtualKey(vk), false), vk) << c;
+    }
+}
+
+TEST(VirtualKeys, KeypadKeysAreTheirOwn) {
+    EXPECT_EQ(virtualKeyForQtKey(Qt::Key_Plus, true), 107);
+    EXPECT_EQ(virtualKeyForQtKey(Qt::Key_Minus, true), 109);
+    EXPECT_EQ(virtualKeyForQtKey(Qt::Key_Asterisk, true), 106);
+    EXPECT_EQ(virtualKeyForQtKey(Qt::Key_Slash, true), 111);
+    EXPECT_EQ(virtualKeyForQtKey(Qt::Key_0, true), 96);
+    EXPECT_EQ(virtualKeyForQtKey(Qt::Key_1, true), 97);
+    EXPECT_EQ(virtualKeyForQtKey(Qt::Key_Period, true), 110);
+    EXPECT_EQ(virtualKeyForQtKey(Qt::Key_Minus, false), 189);
+    EXPECT_EQ(virtualKeyForQtKey(Qt::Key_Equal, false), 187);
+    EXPECT_EQ(virtualKeyForQtKey(Qt::Key_F4, false), 115);
+    EXPECT_EQ(virtualKeyForQtKey(Qt::Key_F7, false), 118);
+}
