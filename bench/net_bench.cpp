@@ -17,7 +17,7 @@
 namespace {
 
 const std::string kKey = "q#47]!%";
-const std::string kMessage = "f:budisantoso;1207;d;xyz";  // 24 bytes
+const std::string kMessage = "f:budisantoso;1207;d;xyz"; // 24 bytes
 
 static_assert(sizeof("f:budisantoso;1207;d;xyz") - 1 == 24);
 

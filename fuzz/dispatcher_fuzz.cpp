@@ -10,16 +10,25 @@
 namespace {
 
 size_t g_sink = 0;
-void touch(std::string_view s) { g_sink += s.size(); }
+void touch(std::string_view s) {
+    g_sink += s.size();
+}
 void touch(const mv::net::Fields& f) {
     for (int i = 0; i <= mv::net::kMaxFields + 1; ++i)
         touch(f[i]);
 }
 
-struct All final : mv::net::LobbyInbound, mv::net::SpecialResultsInbound, mv::net::HistoryInbound,
-                   mv::net::RoundInbound, mv::net::LoginInbound, mv::net::AccountInbound,
-                   mv::net::BankInbound, mv::net::BonusInbound, mv::net::ChatInbound,
-                   mv::net::TickerInbound, mv::net::UpdateInbound {
+struct All final : mv::net::LobbyInbound,
+                   mv::net::SpecialResultsInbound,
+                   mv::net::HistoryInbound,
+                   mv::net::RoundInbound,
+                   mv::net::LoginInbound,
+                   mv::net::AccountInbound,
+                   mv::net::BankInbound,
+                   mv::net::BonusInbound,
+                   mv::net::ChatInbound,
+                   mv::net::TickerInbound,
+                   mv::net::UpdateInbound {
     void TableList(std::string_view w) override { touch(w); }
     void SeatReply(std::string_view w) override { touch(w); }
     void SpecialResults(std::string_view w) override { touch(w); }
@@ -75,7 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     h.ticker = &all;
     h.update = &all;
     dispatcher.HandleServerMessage(std::string_view(reinterpret_cast<const char*>(data), size));
+    // Sockets and timers hand some clean-up to the event loop; run it so nothing piles up.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (dialogs.shown.size() > 1 || appExit.calls > 1)
-        std::abort();  // one message gives at most one box and one ending
+        std::abort(); // one message gives at most one box and one ending
     return 0;
 }

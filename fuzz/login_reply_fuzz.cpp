@@ -55,6 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text = "i:";
     text.append(reinterpret_cast<const char*>(data), size);
     dispatcher.HandleServerMessage(text);
+    // Sockets and timers hand some clean-up to the event loop; run it so nothing piles up.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (dialogs.shown.size() > 1 || appExit.calls > 1 || table.shown > 1)
         std::abort();
     return 0;

@@ -14,8 +14,8 @@ namespace mv::art {
 
 // One picture the client embeds: drawn at logical size, in as many scales as asked.
 struct Asset {
-    QString path;  // relative, e.g. "login/skin.png"
-    QSize size;    // logical pixels
+    QString path; // relative, e.g. "login/skin.png"
+    QSize size;   // logical pixels
     std::function<void(QPainter&, qreal scale)> paint;
     bool transparent = true;
 };

@@ -9,7 +9,7 @@ namespace mv::art {
 
 namespace {
 
-const QColor kFieldColor(253, 248, 232);   // the login boxes' own background
+const QColor kFieldColor(253, 248, 232); // the login boxes' own background
 const QColor kVersionPlate(72, 118, 163);
 
 QFont font(const char* family, qreal px, int weight, qreal spacing = 0) {

@@ -44,9 +44,9 @@ int main(int argc, char** argv) {
         const bool isIcon = a.path.startsWith(QLatin1String("icon/"));
         for (int scale : {1, 2}) {
             if (isIcon && scale > 1)
-                continue;  // icons are drawn at each of their own sizes
-            QImage img(a.size * scale, a.transparent ? QImage::Format_ARGB32_Premultiplied
-                                                     : QImage::Format_RGB32);
+                continue; // icons are drawn at each of their own sizes
+            QImage img(a.size * scale,
+                       a.transparent ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
             img.fill(a.transparent ? Qt::transparent : Qt::black);
             {
                 QPainter p(&img);

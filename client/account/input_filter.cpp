@@ -9,7 +9,9 @@ constexpr char16_t kCtrlV = 22;
 constexpr char16_t kCtrlX = 24;
 constexpr char16_t kEnter = 13;
 
-char16_t lower(char16_t c) { return (c >= 'A' && c <= 'Z') ? static_cast<char16_t>(c + 32) : c; }
+char16_t lower(char16_t c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char16_t>(c + 32) : c;
+}
 
 bool inClasses(unsigned classes, char16_t c) {
     const char16_t l = lower(c);
@@ -28,12 +30,10 @@ bool isPassingControl(char16_t c) {
 Typed filterTyped(const BoxRule& rule, char16_t c) {
     using V = Typed::Verdict;
     switch (rule.kind) {
-    case BoxRule::Kind::Everything:
-        return {V::Pass, c};
+    case BoxRule::Kind::Everything: return {V::Pass, c};
     case BoxRule::Kind::NoQuotes:
         return (c == ';' || c == '\'' || c == '"') ? Typed{V::Drop, 0} : Typed{V::Pass, c};
-    case BoxRule::Kind::Classes:
-        break;
+    case BoxRule::Kind::Classes: break;
     }
     if (isPassingControl(c))
         return {V::Pass, c};

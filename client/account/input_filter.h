@@ -7,7 +7,7 @@ namespace mv::account {
 // What a text box accepts of the characters typed into it.
 struct BoxRule {
     enum Class : unsigned {
-        Letters = 1,      // a-z of either case, plain ASCII
+        Letters = 1, // a-z of either case, plain ASCII
         Digits = 2,
         Blank = 4,
         Slash = 8,
@@ -16,15 +16,15 @@ struct BoxRule {
         Underscore = 64,
     };
     enum class Kind {
-        Classes,       // only the classes above; Backspace, Ctrl+C, Ctrl+V, Ctrl+X pass
-        NoQuotes,      // everything but ';', '\'' and '"'
-        Everything,    // no filter
+        Classes,    // only the classes above; Backspace, Ctrl+C, Ctrl+V, Ctrl+X pass
+        NoQuotes,   // everything but ';', '\'' and '"'
+        Everything, // no filter
     };
     Kind kind = Kind::Everything;
     unsigned classes = 0;
-    bool upperCase = false;   // letters are made upper case
-    bool enterInBox = false;  // Enter is the box's own key (moves on or submits)
-    bool decoyWhenEmpty = true;  // the decoy burst also runs when the box has just emptied
+    bool upperCase = false;     // letters are made upper case
+    bool enterInBox = false;    // Enter is the box's own key (moves on or submits)
+    bool decoyWhenEmpty = true; // the decoy burst also runs when the box has just emptied
 };
 
 // The boxes of the account windows, as their windows declare them.
@@ -34,8 +34,8 @@ inline constexpr BoxRule LoginUserName{BoxRule::Kind::Classes, C::Letters | C::D
                                        false, false, false};
 inline constexpr BoxRule LoginPassword{BoxRule::Kind::NoQuotes, 0, false, false, false};
 inline constexpr BoxRule Nickname{BoxRule::Kind::Classes, C::Letters | C::Digits | C::Blank, true};
-inline constexpr BoxRule RegisterPassword{BoxRule::Kind::Classes,
-                                          C::Letters | C::Digits | C::Blank, false};
+inline constexpr BoxRule RegisterPassword{BoxRule::Kind::Classes, C::Letters | C::Digits | C::Blank,
+                                          false};
 inline constexpr BoxRule AccountNumber{BoxRule::Kind::Classes, C::Digits, false};
 inline constexpr BoxRule Phone{BoxRule::Kind::Classes, C::Digits | C::Blank, false};
 inline constexpr BoxRule AccountHolder{BoxRule::Kind::Classes, C::Letters | C::Blank | C::Slash,
@@ -51,7 +51,7 @@ inline constexpr BoxRule ChangePassword{BoxRule::Kind::Classes,
 struct Typed {
     enum class Verdict { Pass, Drop, Replace, Enter };
     Verdict verdict = Verdict::Pass;
-    char16_t ch = 0;  // the character to put in the box for Replace
+    char16_t ch = 0; // the character to put in the box for Replace
 };
 
 // The control keys that pass through every filtered box: Backspace and Ctrl+C/V/X, so pasted

@@ -25,7 +25,9 @@ QString trimBlanks(const QString& s) {
     return s.mid(from, to - from);
 }
 
-std::string str(std::string_view v) { return std::string(v); }
+std::string str(std::string_view v) {
+    return std::string(v);
+}
 } // namespace
 
 LoginController::LoginController(net::frmTemp& connection, shell::Dialogs& dialogs,
@@ -84,7 +86,7 @@ void LoginController::DoLogin() {
     m_cmdDaftar = false;
     m_view->setLoginImage(2);
     if (m_conn.state() == net::SocketState::Connected)
-        m_conn.sendUNPass = false;  // the watchdog sends the login at its next tick
+        m_conn.sendUNPass = false; // the watchdog sends the login at its next tick
     else
         m_conn.Connect();
 }
@@ -116,7 +118,9 @@ std::string LoginController::loginRequest() {
                            m_account.MacAddress);
 }
 
-void LoginController::loginConnectFailed() { enableForm(); }
+void LoginController::loginConnectFailed() {
+    enableForm();
+}
 
 void LoginController::enableForm() {
     m_cmdOk = true;
@@ -157,7 +161,7 @@ void LoginController::loggedIn(const net::Fields& f) {
     const auto balance = net::fieldWholeAs<int32_t>(f[3]);
     const auto credit = net::fieldWholeAs<int32_t>(f[2]);
     if (!balance || !credit) {
-        m_conn.ForcedDisconnect();  // figures that do not fit: the reply is broken
+        m_conn.ForcedDisconnect(); // figures that do not fit: the reply is broken
         return;
     }
     m_state.Balance = *balance;
@@ -189,7 +193,7 @@ void LoginController::resumeSeat(const net::Fields& f) {
         jackpotsOk &= jackpots[static_cast<size_t>(i)].has_value();
     }
     if (!balance || !credit || !jackpotsOk) {
-        m_conn.ForcedDisconnect();  // figures that do not fit: the reply is broken
+        m_conn.ForcedDisconnect(); // figures that do not fit: the reply is broken
         return;
     }
     m_state.Balance = *balance;

@@ -74,8 +74,8 @@ private:
     LoginView* m_view = nullptr;
     TableWindow* m_table = nullptr;
     AccountWindows* m_accountWindows = nullptr;
-    bool m_cmdOk = true;      // a login may be started
-    bool m_cmdDaftar = true;  // a registration may be started
+    bool m_cmdOk = true;     // a login may be started
+    bool m_cmdDaftar = true; // a registration may be started
 };
 
 } // namespace mv::account

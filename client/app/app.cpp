@@ -7,8 +7,7 @@
 namespace mv::app {
 
 App::App(const shell::ServerSettings& settings)
-    : m_dialogs(m_windows, [] { return nullptr; }),
-      m_connection(settings, m_dialogs, m_appExit),
+    : m_dialogs(m_windows, [] { return nullptr; }), m_connection(settings, m_dialogs, m_appExit),
       m_dispatcher(m_connection, m_dialogs),
       m_login(m_connection, m_dialogs, m_account, m_table, m_lobby),
       m_instance(QStringLiteral("mirelvanta")) {
@@ -38,6 +37,8 @@ bool App::start(const QString& commandLine) {
     return true;
 }
 
-bool App::loginWindowVisible() const { return m_frmLogin && m_frmLogin->isVisible(); }
+bool App::loginWindowVisible() const {
+    return m_frmLogin && m_frmLogin->isVisible();
+}
 
 } // namespace mv::app

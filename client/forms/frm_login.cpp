@@ -154,7 +154,7 @@ bool frmLogin::eventFilter(QObject* watched, QEvent* e) {
                 f.setUnderline(true);
                 Label1->setFont(f);
             }
-            return true;  // the background under the label must not see it
+            return true; // the background under the label must not see it
         } else if (e->type() == QEvent::MouseButtonRelease) {
             auto* me = static_cast<QMouseEvent*>(e);
             if (me->button() == Qt::LeftButton)
@@ -183,7 +183,9 @@ void frmLogin::mouseMoveEvent(QMouseEvent* e) {
     }
 }
 
-void frmLogin::mouseReleaseEvent(QMouseEvent*) { m_dragging = false; }
+void frmLogin::mouseReleaseEvent(QMouseEvent*) {
+    m_dragging = false;
+}
 
 void frmLogin::closeEvent(QCloseEvent* e) {
     e->accept();

@@ -23,7 +23,7 @@ public:
     PictureButton* pbLogin = nullptr;
     PictureButton* pbDaftar = nullptr;
     PictureButton* pbBatal = nullptr;
-    QLabel* Label1 = nullptr;  // "Lupa Password ?"
+    QLabel* Label1 = nullptr; // "Lupa Password ?"
     QLabel* lblVers = nullptr;
     QLabel* statusbar1 = nullptr;
 

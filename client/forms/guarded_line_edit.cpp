@@ -34,7 +34,7 @@ void GuardedLineEdit::keyPressEvent(QKeyEvent* e) {
     }
     const QString text = e->text();
     if (text.size() != 1) {
-        QLineEdit::keyPressEvent(e);  // navigation and editing keys type nothing
+        QLineEdit::keyPressEvent(e); // navigation and editing keys type nothing
         return;
     }
     const QChar c = text[0];
@@ -46,16 +46,12 @@ void GuardedLineEdit::keyPressEvent(QKeyEvent* e) {
     const account::Typed t = account::filterTyped(m_rule, c.unicode());
     switch (t.verdict) {
     case account::Typed::Verdict::Drop:
-    case account::Typed::Verdict::Enter:
-        e->accept();
-        return;
+    case account::Typed::Verdict::Enter: e->accept(); return;
     case account::Typed::Verdict::Replace:
         e->accept();
         insert(QString(QChar(t.ch)));
         return;
-    case account::Typed::Verdict::Pass:
-        QLineEdit::keyPressEvent(e);
-        return;
+    case account::Typed::Verdict::Pass: QLineEdit::keyPressEvent(e); return;
     }
 }
 

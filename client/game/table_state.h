@@ -11,12 +11,12 @@ namespace mv::game {
 // Arrays indexed by stage (1..4), jackpot row (1..4) or dim slot (1..3) keep index 0 unused.
 struct TableState {
     // Money. Amounts on the wire are money; at the table they are credits.
-    std::string TableValue;         // the table's value as the server gives it ("20", "100")
-    int16_t MaxStageBet = 0;        // largest bet of one stage in credits, at most 50
-    int32_t Credit = 0;             // credit at the table
-    int32_t Balance = 0;            // account balance outside the table, in money
-    int32_t CreditAfterRound = 0;   // the server's credit for after the round
-    int32_t BalanceAfterRound = 0;  // the server's balance for after the round
+    std::string TableValue;        // the table's value as the server gives it ("20", "100")
+    int16_t MaxStageBet = 0;       // largest bet of one stage in credits, at most 50
+    int32_t Credit = 0;            // credit at the table
+    int32_t Balance = 0;           // account balance outside the table, in money
+    int32_t CreditAfterRound = 0;  // the server's credit for after the round
+    int32_t BalanceAfterRound = 0; // the server's balance for after the round
 
     // Table identity.
     std::string TableNumber;
@@ -24,10 +24,10 @@ struct TableState {
     std::string AnnounceText;
 
     // The round.
-    uint8_t tipe = 1;  // current stage 1..4
+    uint8_t tipe = 1; // current stage 1..4
     std::array<uint8_t, 5> StageBet{};
     std::array<uint8_t, 5> StageCardCount{0, 3, 2, 1, 3};
-    std::array<uint8_t, 7> Cards{};  // card code per slot; 0 = none yet
+    std::array<uint8_t, 7> Cards{}; // card code per slot; 0 = none yet
     std::array<bool, 5> StageAnswered{};
     uint8_t ColokanRank = 1;
     std::array<uint8_t, 5> PrevStageBet{};
@@ -65,7 +65,7 @@ struct TableState {
     bool DoubleSettled = false;
     int32_t DoubleStake = 0;
     int32_t DoubleBanked = 0;
-    std::string DoubleGuess;  // "BIG", "SMALL" or ""
+    std::string DoubleGuess; // "BIG", "SMALL" or ""
 
     // Flow.
     bool AtTable = false;
@@ -77,7 +77,7 @@ struct TableState {
     bool AwaitingCards = false;
     bool StageCardsReady = false;
     bool ResultReceived = false;
-    uint8_t ResultState = 0;  // 0 none, 1 result in and cards still turning, 2 reveal done
+    uint8_t ResultState = 0; // 0 none, 1 result in and cards still turning, 2 reveal done
     int16_t PauseTicks = 1;
     bool ResumeRound = false;
 

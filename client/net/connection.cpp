@@ -17,7 +17,7 @@ const char* const kInformasi = "Informasi";
 
 constexpr int kWatchdogMs = 100;
 constexpr int kHeartbeatMs = 30000;
-constexpr int16_t kIdleLimit = 120;  // one hour of heartbeats
+constexpr int16_t kIdleLimit = 120; // one hour of heartbeats
 // Bounds what a flooding server can make us hold; the frame reader keeps at most one
 // partial frame beyond it.
 constexpr qint64 kSocketReadBuffer = 256 * 1024;
@@ -29,8 +29,9 @@ bool isRepeatableCommand(std::string_view text) {
 
 frmTemp::frmTemp(const shell::ServerSettings& settings, shell::Dialogs& dialogs,
                  shell::AppExit& appExit, QObject* parent)
-    : QObject(parent), m_settings(settings), m_key(std::string_view(settings.protocolKey.constData(),
-                                                                   static_cast<size_t>(settings.protocolKey.size()))),
+    : QObject(parent), m_settings(settings),
+      m_key(std::string_view(settings.protocolKey.constData(),
+                             static_cast<size_t>(settings.protocolKey.size()))),
       m_dialogs(dialogs), m_appExit(appExit), m_reader(m_key) {
     Winsock1.setReadBufferSize(kSocketReadBuffer);
     connect(&Winsock1, &QTcpSocket::readyRead, this, &frmTemp::onReadyRead);
@@ -66,7 +67,7 @@ bool frmTemp::SendToServer(std::string_view text) {
     if (m_ended)
         return false;
     if (text.size() > kMaxMessageSize)
-        return false;  // no frame can carry it; sending it cut short would corrupt the stream
+        return false; // no frame can carry it; sending it cut short would corrupt the stream
     if (isRepeatableCommand(text) && text == LastSent)
         return false;
     SendDone = false;
@@ -222,11 +223,8 @@ void frmTemp::onTimer1Tick() {
             SendToServer(m_requests->loginRequest());
         }
         break;
-    case SocketState::Error:
-        connectFailed();
-        break;
-    case SocketState::Other:
-        break;
+    case SocketState::Error: connectFailed(); break;
+    case SocketState::Other: break;
     }
     m_inTimer1 = false;
 }
@@ -267,7 +265,7 @@ void frmTemp::onHeartbeatTick() {
         Timer_HB.stop();
         SendToServer(out::GantungCoin(m_host->userName()));
         if (m_ended)
-            return;  // the connection was already gone and that has been reported
+            return; // the connection was already gone and that has been reported
         m_dialogs.MsgBoxKu(QString::fromLatin1(kGantungText), shell::box::Information,
                            QString::fromLatin1(kGantungTitle));
         endProgram();

@@ -74,7 +74,7 @@ public:
     bool IsClosing = false;
     bool SendDone = true;
     std::string LastSent;
-    int16_t idle = 0;  // heartbeat ticks since the last card reveal
+    int16_t idle = 0; // heartbeat ticks since the last card reveal
 
     // The first request of a connection: the login, or a registration or reset request.
     bool RegisterMode = false;
@@ -103,8 +103,8 @@ private:
     MessageSink* m_sink = nullptr;
 
     QTcpSocket Winsock1;
-    QTimer Timer1;    // connect watchdog, 100 ms
-    QTimer Timer_HB;  // heartbeat, 30 s
+    QTimer Timer1;   // connect watchdog, 100 ms
+    QTimer Timer_HB; // heartbeat, 30 s
 
     FrameReader m_reader;
     bool m_errorLatched = false;

@@ -13,7 +13,7 @@ public:
     virtual void enableTableWindow() {}
     virtual bool tableWindowVisible() const { return false; }
     virtual bool loginWindowVisible() const { return false; }
-    virtual bool winPending() const { return false; }  // a win waits to be collected
+    virtual bool winPending() const { return false; } // a win waits to be collected
     virtual std::string userName() const { return {}; }
     virtual void stopMusic() {}
 };

@@ -8,7 +8,9 @@ namespace mv::net {
 
 namespace {
 
-constexpr char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+constexpr char lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
 
 // Case-insensitive test of the first characters of text against a lower-case prefix.
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
@@ -85,34 +87,103 @@ void Dispatcher::HandleServerMessage(std::string_view text) {
     };
 
     switch (key(msg.head)) {
-    case key("tbc"): if (h.bonus) h.bonus->BonusTransferReply(take(3)); break;
-    case key("bnc"): if (h.bonus) h.bonus->BonusBalance(take(1)); break;
-    case key("ma"): if (h.chat) h.chat->OperatorName(take(1)); break;
-    case key("w"): if (h.round) h.round->CoinOutReply(take(2)); break;
-    case key("y"): break;  // heartbeat answer
-    case key("wg"): if (h.connection) h.connection->GantungTimeout(); break;
-    case key("rb"): if (h.account) h.account->RegistrationReply(take(2)); break;
-    case key("rx"): if (h.account) h.account->ResetReply(take(2)); break;
-    case key("e"): if (h.round) h.round->RoundResult(take(17)); break;
-    case key("f"): if (h.round) h.round->DoubleCards(take(1)); break;
-    case key("g"): if (h.round) h.round->DoubleAnswer(take(3)); break;
-    case key("h"): if (h.round) h.round->CoinInReply(take(2)); break;
-    case key("i"): if (h.login) h.login->LoginReply(take(11)); break;
-    case key("j"): if (h.round) h.round->RoundJoin(take(16)); break;
-    case key("pg"): if (h.round) h.round->RoundReplay(take(24)); break;
-    case key("k"): if (h.round) h.round->RoundResumeDouble(take(18)); break;
-    case key("l"): if (h.account) h.account->PasswordChangeReply(take(1)); break;
-    case key("m"): if (h.connection) h.connection->LogoutReply(take(2)); break;
-    case key("o"): if (h.bank) h.bank->BankHistory(take(4)); break;
+    case key("tbc"):
+        if (h.bonus)
+            h.bonus->BonusTransferReply(take(3));
+        break;
+    case key("bnc"):
+        if (h.bonus)
+            h.bonus->BonusBalance(take(1));
+        break;
+    case key("ma"):
+        if (h.chat)
+            h.chat->OperatorName(take(1));
+        break;
+    case key("w"):
+        if (h.round)
+            h.round->CoinOutReply(take(2));
+        break;
+    case key("y"): break; // heartbeat answer
+    case key("wg"):
+        if (h.connection)
+            h.connection->GantungTimeout();
+        break;
+    case key("rb"):
+        if (h.account)
+            h.account->RegistrationReply(take(2));
+        break;
+    case key("rx"):
+        if (h.account)
+            h.account->ResetReply(take(2));
+        break;
+    case key("e"):
+        if (h.round)
+            h.round->RoundResult(take(17));
+        break;
+    case key("f"):
+        if (h.round)
+            h.round->DoubleCards(take(1));
+        break;
+    case key("g"):
+        if (h.round)
+            h.round->DoubleAnswer(take(3));
+        break;
+    case key("h"):
+        if (h.round)
+            h.round->CoinInReply(take(2));
+        break;
+    case key("i"):
+        if (h.login)
+            h.login->LoginReply(take(11));
+        break;
+    case key("j"):
+        if (h.round)
+            h.round->RoundJoin(take(16));
+        break;
+    case key("pg"):
+        if (h.round)
+            h.round->RoundReplay(take(24));
+        break;
+    case key("k"):
+        if (h.round)
+            h.round->RoundResumeDouble(take(18));
+        break;
+    case key("l"):
+        if (h.account)
+            h.account->PasswordChangeReply(take(1));
+        break;
+    case key("m"):
+        if (h.connection)
+            h.connection->LogoutReply(take(2));
+        break;
+    case key("o"):
+        if (h.bank)
+            h.bank->BankHistory(take(4));
+        break;
     case key("p"):
-    case key("q"): if (h.bank) h.bank->BankReply(take(3)); break;
-    case key("r"): if (h.bank) h.bank->BalanceNotice(take(3)); break;
-    case key("s"): if (h.chat) h.chat->ChatLine(take(2)); break;
-    case key("t"): if (h.ticker) h.ticker->Ticker(take(1)); break;
+    case key("q"):
+        if (h.bank)
+            h.bank->BankReply(take(3));
+        break;
+    case key("r"):
+        if (h.bank)
+            h.bank->BalanceNotice(take(3));
+        break;
+    case key("s"):
+        if (h.chat)
+            h.chat->ChatLine(take(2));
+        break;
+    case key("t"):
+        if (h.ticker)
+            h.ticker->Ticker(take(1));
+        break;
     case key("u"): ServerNotice(take(2)); break;
-    case key("au"): if (h.update) h.update->UpdateNotice(take(3)); break;
+    case key("au"):
+        if (h.update)
+            h.update->UpdateNotice(take(3));
+        break;
     case key("lc"): ChatSwitch(take(1)); break;
-    case key("kd"): break;  // accepted; nothing to do
+    case key("kd"): break; // accepted; nothing to do
     default: break;
     }
 }
@@ -127,8 +198,7 @@ void Dispatcher::ServerNotice(const Fields& f) {
         m_conn.stopTimers();
         m_conn.IsClosing = true;
         m_conn.closeSocket();
-        m_dialogs.MsgBoxKu(upperFirst(f[1]), shell::box::Exclamation,
-                           QStringLiteral("PERHATIAN"));
+        m_dialogs.MsgBoxKu(upperFirst(f[1]), shell::box::Exclamation, QStringLiteral("PERHATIAN"));
         m_conn.endProgram();
     }
 }

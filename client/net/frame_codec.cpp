@@ -18,7 +18,7 @@ std::optional<std::string> EncodeFrame(std::string_view text, const Rc4Key& key)
     frame[0] = static_cast<char>(len[0]);
     frame[1] = static_cast<char>(len[1]);
     if (key.empty())
-        return frame.substr(0, kFrameHeaderSize);  // an empty key enciphers to nothing
+        return frame.substr(0, kFrameHeaderSize); // an empty key enciphers to nothing
     frame.replace(kFrameHeaderSize, text.size(), text);
     key.apply(reinterpret_cast<unsigned char*>(frame.data()) + kFrameHeaderSize, text.size());
     return frame;

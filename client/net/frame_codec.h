@@ -40,9 +40,9 @@ public:
 
 private:
     const Rc4Key& m_key;
-    std::string m_buffer;  // RecvBuffer; bytes before m_start are consumed
+    std::string m_buffer; // RecvBuffer; bytes before m_start are consumed
     size_t m_start = 0;
-    uint32_t m_frameLen = 0;  // FrameLen: 0 until the header of the next frame is read
+    uint32_t m_frameLen = 0; // FrameLen: 0 until the header of the next frame is read
     bool m_corrupt = false;
 };
 

@@ -12,20 +12,20 @@ namespace mv::net {
 class LobbyInbound {
 public:
     virtual ~LobbyInbound() = default;
-    virtual void TableList(std::string_view whole) = 0;  // "a:..." whole
-    virtual void SeatReply(std::string_view whole) = 0;  // "b:..." whole
+    virtual void TableList(std::string_view whole) = 0; // "a:..." whole
+    virtual void SeatReply(std::string_view whole) = 0; // "b:..." whole
 };
 
 class SpecialResultsInbound {
 public:
     virtual ~SpecialResultsInbound() = default;
-    virtual void SpecialResults(std::string_view whole) = 0;  // "c:..." whole
+    virtual void SpecialResults(std::string_view whole) = 0; // "c:..." whole
 };
 
 class HistoryInbound {
 public:
     virtual ~HistoryInbound() = default;
-    virtual void GameHistory(std::string_view body) = 0;  // text after "his:"
+    virtual void GameHistory(std::string_view body) = 0; // text after "his:"
 };
 
 class RoundInbound {
@@ -45,50 +45,50 @@ public:
 class LoginInbound {
 public:
     virtual ~LoginInbound() = default;
-    virtual void LoginReply(const Fields& f) = 0;  // "i", 11
+    virtual void LoginReply(const Fields& f) = 0; // "i", 11
 };
 
 class AccountInbound {
 public:
     virtual ~AccountInbound() = default;
-    virtual void RegistrationReply(const Fields& f) = 0;    // "rb", 2
-    virtual void ResetReply(const Fields& f) = 0;           // "rx", 2
-    virtual void PasswordChangeReply(const Fields& f) = 0;  // "l", 1
+    virtual void RegistrationReply(const Fields& f) = 0;   // "rb", 2
+    virtual void ResetReply(const Fields& f) = 0;          // "rx", 2
+    virtual void PasswordChangeReply(const Fields& f) = 0; // "l", 1
 };
 
 class BankInbound {
 public:
     virtual ~BankInbound() = default;
-    virtual void BankHistory(const Fields& f) = 0;    // "o", 4
-    virtual void BankReply(const Fields& f) = 0;      // "p" and "q", 3
-    virtual void BalanceNotice(const Fields& f) = 0;  // "r", 3
+    virtual void BankHistory(const Fields& f) = 0;   // "o", 4
+    virtual void BankReply(const Fields& f) = 0;     // "p" and "q", 3
+    virtual void BalanceNotice(const Fields& f) = 0; // "r", 3
 };
 
 class BonusInbound {
 public:
     virtual ~BonusInbound() = default;
-    virtual void BonusTransferReply(const Fields& f) = 0;  // "tbc", 3
-    virtual void BonusBalance(const Fields& f) = 0;        // "bnc", 1
+    virtual void BonusTransferReply(const Fields& f) = 0; // "tbc", 3
+    virtual void BonusBalance(const Fields& f) = 0;       // "bnc", 1
 };
 
 class ChatInbound {
 public:
     virtual ~ChatInbound() = default;
-    virtual void OperatorName(const Fields& f) = 0;  // "ma", 1
-    virtual void ChatLine(const Fields& f) = 0;      // "s", 2
-    virtual void SetSendEnabled(bool enabled) = 0;   // "lc"
+    virtual void OperatorName(const Fields& f) = 0; // "ma", 1
+    virtual void ChatLine(const Fields& f) = 0;     // "s", 2
+    virtual void SetSendEnabled(bool enabled) = 0;  // "lc"
 };
 
 class TickerInbound {
 public:
     virtual ~TickerInbound() = default;
-    virtual void Ticker(const Fields& f) = 0;  // "t", 1
+    virtual void Ticker(const Fields& f) = 0; // "t", 1
 };
 
 class UpdateInbound {
 public:
     virtual ~UpdateInbound() = default;
-    virtual void UpdateNotice(const Fields& f) = 0;  // "au", 3
+    virtual void UpdateNotice(const Fields& f) = 0; // "au", 3
 };
 
 class ConnectionInbound {

@@ -41,7 +41,9 @@ Fields Fields::of(std::initializer_list<std::string_view> values) {
     return f;
 }
 
-SplitText SplitMessage(std::string_view text) { return SplitMessageImpl::split(text); }
+SplitText SplitMessage(std::string_view text) {
+    return SplitMessageImpl::split(text);
+}
 
 double fieldNumber(std::string_view s) {
     size_t i = 0;

@@ -15,7 +15,7 @@ inline constexpr int kMaxFields = 25;
 class Fields {
 public:
     std::string_view operator[](int i) const {
-        const auto idx = static_cast<size_t>(i - 1);  // 0 and below wrap to huge values
+        const auto idx = static_cast<size_t>(i - 1); // 0 and below wrap to huge values
         return (idx < static_cast<size_t>(m_count) && idx < m_f.size()) ? m_f[idx]
                                                                         : std::string_view{};
     }
@@ -35,7 +35,7 @@ private:
 };
 
 struct SplitText {
-    std::string_view head;  // as received; empty when the text has no colon
+    std::string_view head; // as received; empty when the text has no colon
     Fields fields;
 };
 

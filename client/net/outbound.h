@@ -55,8 +55,12 @@ inline std::string ChangePassword(std::string_view user, std::string_view oldPas
                                   std::string_view newPassword) {
     return compose(kChangePassword, {user, oldPassword, newPassword});
 }
-inline std::string Heartbeat() { return compose(kHeartbeat); }
-inline std::string GantungCoin(std::string_view user) { return compose(kGantungCoin, {user}); }
+inline std::string Heartbeat() {
+    return compose(kHeartbeat);
+}
+inline std::string GantungCoin(std::string_view user) {
+    return compose(kGantungCoin, {user});
+}
 inline std::string ListTables(std::string_view tableClass) {
     return compose(kListTables, {tableClass});
 }
@@ -69,7 +73,9 @@ inline std::string SpecialResults(std::string_view table) {
 inline std::string LeaveTable(std::string_view table, std::string_view user) {
     return compose(kLeaveTable, {table, user});
 }
-inline std::string CoinIn() { return compose(kCoinIn); }
+inline std::string CoinIn() {
+    return compose(kCoinIn);
+}
 inline std::string StartRound(int colokanRank) {
     return compose(kStartRound, {std::to_string(colokanRank)});
 }
@@ -86,9 +92,15 @@ inline std::string DoubleGuess(std::string_view user, std::string_view table,
                                std::string_view guess) {
     return compose(kDoubleGuess, {user, table, guess});
 }
-inline std::string Deal(int tipe) { return compose(kDeal, {std::to_string(tipe)}); }
-inline std::string OpenAll(int tipe) { return compose(kOpenAll, {std::to_string(tipe)}); }
-inline std::string BankOpened() { return compose(kBankOpened); }
+inline std::string Deal(int tipe) {
+    return compose(kDeal, {std::to_string(tipe)});
+}
+inline std::string OpenAll(int tipe) {
+    return compose(kOpenAll, {std::to_string(tipe)});
+}
+inline std::string BankOpened() {
+    return compose(kBankOpened);
+}
 inline std::string Withdraw(std::string_view amount, std::string_view password) {
     return compose(kWithdraw, {amount, password});
 }
@@ -96,10 +108,18 @@ inline std::string Transfer(std::string_view recipient, std::string_view amount,
                             std::string_view password, std::string_view phone) {
     return compose(kTransfer, {recipient, amount, password, phone});
 }
-inline std::string BonusBalance() { return compose(kBonusBalance); }
-inline std::string BonusTransfer() { return compose(kBonusTransfer); }
-inline std::string History() { return compose(kHistory); }
-inline std::string OperatorName() { return compose(kOperatorName); }
+inline std::string BonusBalance() {
+    return compose(kBonusBalance);
+}
+inline std::string BonusTransfer() {
+    return compose(kBonusTransfer);
+}
+inline std::string History() {
+    return compose(kHistory);
+}
+inline std::string OperatorName() {
+    return compose(kOperatorName);
+}
 inline std::string ChatLine(std::string_view user, std::string_view op, std::string_view text) {
     return compose(kChatLine, {user, op, text});
 }

@@ -7,10 +7,12 @@ namespace mv::platform {
 
 InstanceGuard::InstanceGuard(const QString& name)
     : m_lock(std::make_unique<QLockFile>(lockPathFor(name))) {
-    m_lock->setStaleLockTime(0);  // a lock left by a crashed copy is recognised by its pid
+    m_lock->setStaleLockTime(0); // a lock left by a crashed copy is recognised by its pid
 }
 
-bool InstanceGuard::acquire() { return m_lock->isLocked() || m_lock->tryLock(0); }
+bool InstanceGuard::acquire() {
+    return m_lock->isLocked() || m_lock->tryLock(0);
+}
 
 QString InstanceGuard::lockPathFor(const QString& name) {
     QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);

@@ -26,17 +26,28 @@ int virtualKeyForChar(int c) {
     case '*': return '8';
     case '(': return '9';
     case ')': return '0';
-    case ';': case ':': return vk::Oem1;
-    case '=': case '+': return vk::OemPlus;
-    case ',': case '<': return vk::OemComma;
-    case '-': case '_': return vk::OemMinus;
-    case '.': case '>': return vk::OemPeriod;
-    case '/': case '?': return vk::Oem2;
-    case '`': case '~': return vk::Oem3;
-    case '[': case '{': return vk::Oem4;
-    case '\\': case '|': return vk::Oem5;
-    case ']': case '}': return vk::Oem6;
-    case '\'': case '"': return vk::Oem7;
+    case ';':
+    case ':': return vk::Oem1;
+    case '=':
+    case '+': return vk::OemPlus;
+    case ',':
+    case '<': return vk::OemComma;
+    case '-':
+    case '_': return vk::OemMinus;
+    case '.':
+    case '>': return vk::OemPeriod;
+    case '/':
+    case '?': return vk::Oem2;
+    case '`':
+    case '~': return vk::Oem3;
+    case '[':
+    case '{': return vk::Oem4;
+    case '\\':
+    case '|': return vk::Oem5;
+    case ']':
+    case '}': return vk::Oem6;
+    case '\'':
+    case '"': return vk::Oem7;
     default: return 0;
     }
 }

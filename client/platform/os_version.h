@@ -13,7 +13,7 @@ struct OsVersion {
     uint16_t servicePackMajor = 0;
     uint16_t servicePackMinor = 0;
     uint16_t suiteMask = 0;
-    bool workstation = true;  // product type: workstation, else a server
+    bool workstation = true; // product type: workstation, else a server
 };
 
 inline constexpr uint16_t kSuitePersonal = 0x200;

@@ -12,25 +12,38 @@ struct Pair {
 };
 // Keys outside the letters and digits, main keyboard.
 constexpr Pair kMain[] = {
-    {vk::Back, Qt::Key_Backspace, 0},   {vk::Tab, Qt::Key_Tab, 0},
-    {vk::Return, Qt::Key_Return, 0},    {vk::Escape, Qt::Key_Escape, 0},
-    {vk::Space, Qt::Key_Space, ' '},    {33, Qt::Key_PageUp, 0},
-    {34, Qt::Key_PageDown, 0},          {35, Qt::Key_End, 0},
-    {36, Qt::Key_Home, 0},              {37, Qt::Key_Left, 0},
-    {vk::Up, Qt::Key_Up, 0},            {39, Qt::Key_Right, 0},
-    {vk::Down, Qt::Key_Down, 0},        {vk::Insert, Qt::Key_Insert, 0},
-    {vk::Delete, Qt::Key_Delete, 0},    {vk::Oem1, Qt::Key_Semicolon, ';'},
-    {vk::OemPlus, Qt::Key_Equal, '='},  {vk::OemComma, Qt::Key_Comma, ','},
-    {vk::OemMinus, Qt::Key_Minus, '-'}, {vk::OemPeriod, Qt::Key_Period, '.'},
-    {vk::Oem2, Qt::Key_Slash, '/'},     {vk::Oem3, Qt::Key_QuoteLeft, '`'},
-    {vk::Oem4, Qt::Key_BracketLeft, '['}, {vk::Oem5, Qt::Key_Backslash, '\\'},
-    {vk::Oem6, Qt::Key_BracketRight, ']'}, {vk::Oem7, Qt::Key_Apostrophe, '\''},
+    {vk::Back, Qt::Key_Backspace, 0},
+    {vk::Tab, Qt::Key_Tab, 0},
+    {vk::Return, Qt::Key_Return, 0},
+    {vk::Escape, Qt::Key_Escape, 0},
+    {vk::Space, Qt::Key_Space, ' '},
+    {33, Qt::Key_PageUp, 0},
+    {34, Qt::Key_PageDown, 0},
+    {35, Qt::Key_End, 0},
+    {36, Qt::Key_Home, 0},
+    {37, Qt::Key_Left, 0},
+    {vk::Up, Qt::Key_Up, 0},
+    {39, Qt::Key_Right, 0},
+    {vk::Down, Qt::Key_Down, 0},
+    {vk::Insert, Qt::Key_Insert, 0},
+    {vk::Delete, Qt::Key_Delete, 0},
+    {vk::Oem1, Qt::Key_Semicolon, ';'},
+    {vk::OemPlus, Qt::Key_Equal, '='},
+    {vk::OemComma, Qt::Key_Comma, ','},
+    {vk::OemMinus, Qt::Key_Minus, '-'},
+    {vk::OemPeriod, Qt::Key_Period, '.'},
+    {vk::Oem2, Qt::Key_Slash, '/'},
+    {vk::Oem3, Qt::Key_QuoteLeft, '`'},
+    {vk::Oem4, Qt::Key_BracketLeft, '['},
+    {vk::Oem5, Qt::Key_Backslash, '\\'},
+    {vk::Oem6, Qt::Key_BracketRight, ']'},
+    {vk::Oem7, Qt::Key_Apostrophe, '\''},
 };
 } // namespace
 
 int qtKeyForVirtualKey(int v) {
     if ((v >= '0' && v <= '9') || (v >= 'A' && v <= 'Z'))
-        return v;  // Qt::Key_0.. and Qt::Key_A.. share the codes
+        return v; // Qt::Key_0.. and Qt::Key_A.. share the codes
     if (v >= vk::F1 && v < vk::F1 + 24)
         return Qt::Key_F1 + (v - vk::F1);
     for (const Pair& p : kMain) {
@@ -79,7 +92,7 @@ int virtualKeyForQtKey(int key, bool keypad) {
     if (key == Qt::Key_Enter)
         return vk::Return;
     if (key == Qt::Key_Plus)
-        return vk::OemPlus;  // shifted '=' on the main keyboard
+        return vk::OemPlus; // shifted '=' on the main keyboard
     for (const Pair& p : kMain) {
         if (p.qt == key)
             return p.vk;

@@ -34,7 +34,9 @@ bool replaceStem(std::string& text, std::string_view code, std::string_view stem
 }
 } // namespace
 
-const JackpotKeyTable& JackpotKeys() { return table(); }
+const JackpotKeyTable& JackpotKeys() {
+    return table();
+}
 
 void InitJackpotKeys() {
     static const char* const prefixes[] = {"", "m", "jp"};

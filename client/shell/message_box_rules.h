@@ -22,7 +22,7 @@ struct BoxStyle {
 BoxStyle decodeBoxFlags(int flags);
 
 struct WindowInfo {
-    QString name;  // object name, e.g. "frmBank"
+    QString name; // object name, e.g. "frmBank"
     bool visible = false;
 };
 

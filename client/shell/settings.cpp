@@ -83,8 +83,7 @@ ServerSettingsResult loadServerSettings(const QString& iniPath, const QProcessEn
         ini.beginGroup(QStringLiteral("server"));
         if (ini.contains(QStringLiteral("port")))
             portText = ini.value(QStringLiteral("port")).toString();
-        if (!readText(ini, "host", host, r.error) ||
-            !readText(ini, "protocol_key", key, r.error))
+        if (!readText(ini, "host", host, r.error) || !readText(ini, "protocol_key", key, r.error))
             return r;
     }
     if (env.contains(QStringLiteral("MIRELVANTA_SERVER_HOST"))) {
@@ -102,8 +101,8 @@ ServerSettingsResult loadServerSettings(const QString& iniPath, const QProcessEn
         return r;
     }
     if (!parsePort(portText, r.settings.port)) {
-        r.error = QStringLiteral("%1: \"%2\" is not a port number (1-65535)")
-                      .arg(portSource, portText);
+        r.error =
+            QStringLiteral("%1: \"%2\" is not a port number (1-65535)").arg(portSource, portText);
         return r;
     }
     if (key.isEmpty() || !isAnsi(key)) {

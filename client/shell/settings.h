@@ -14,12 +14,12 @@ inline constexpr const char* kDefaultProtocolKey = "q#47]!%";
 struct ServerSettings {
     QString host = QString::fromLatin1(kDefaultHost);
     quint16 port = kDefaultPort;
-    QByteArray protocolKey = kDefaultProtocolKey;  // the key's bytes on the wire
+    QByteArray protocolKey = kDefaultProtocolKey; // the key's bytes on the wire
 };
 
 struct ServerSettingsResult {
     ServerSettings settings;
-    QString error;  // one line; empty when the settings are usable
+    QString error; // one line; empty when the settings are usable
     bool ok() const { return error.isEmpty(); }
 };
 

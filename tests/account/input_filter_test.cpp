@@ -106,9 +106,9 @@ TEST(DecoyKeys, LocksInjectsPrintableKeysThenUnlocks) {
     };
     EXPECT_EQ(DecoyKeys(box, boxes::Nickname, inj, random), 12);
     EXPECT_EQ(inj.keys.size(), 12u);
-    EXPECT_EQ(inj.keys[0], ' ');       // 32
-    EXPECT_EQ(inj.keys[1], 192);       // 125.6 -> 126 '~'
-    EXPECT_EQ(inj.keys[2], '2');       // 64.5 -> 64 '@', the key of 2
+    EXPECT_EQ(inj.keys[0], ' '); // 32
+    EXPECT_EQ(inj.keys[1], 192); // 125.6 -> 126 '~'
+    EXPECT_EQ(inj.keys[2], '2'); // 64.5 -> 64 '@', the key of 2
     EXPECT_EQ(box.locks, 1);
     ASSERT_EQ(inj.pending.size(), 1u);
     inj.pending[0]();
@@ -135,6 +135,6 @@ TEST(DecoyKeys, LoginBoxesSkipTheBurstWhenEmpty) {
     EXPECT_EQ(DecoyKeys(box, boxes::LoginPassword, inj), 0);
     EXPECT_EQ(box.locks, 0);
     EXPECT_TRUE(inj.keys.empty());
-    EXPECT_GT(DecoyKeys(box, boxes::RegisterPassword, inj), 0);  // registration boxes do not
+    EXPECT_GT(DecoyKeys(box, boxes::RegisterPassword, inj), 0); // registration boxes do not
     EXPECT_EQ(box.locks, 1);
 }

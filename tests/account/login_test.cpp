@@ -54,8 +54,9 @@ struct FakeAccountWindows final : AccountWindows {
 };
 
 platform::AdapterList oneAdapter() {
-    return {1, std::vector<platform::Adapter>{
-                   {platform::Adapter::Type::Ethernet, {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}, false}}};
+    return {1,
+            std::vector<platform::Adapter>{
+                {platform::Adapter::Type::Ethernet, {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}, false}}};
 }
 
 struct Login : ::testing::Test {
@@ -133,7 +134,7 @@ struct Login : ::testing::Test {
 TEST_F(Login, LoadReadsTheMachineAndPreparesTheTable) {
     ASSERT_TRUE(login->load(env, QString()));
     EXPECT_EQ(account.MacAddress, "00-1A-2B-3C-4D-5E");
-    EXPECT_FALSE(account.IsNewWindows);  // Windows 7 SP1
+    EXPECT_FALSE(account.IsNewWindows); // Windows 7 SP1
     EXPECT_EQ(table.calls, std::vector<std::string>{"zoom2"});
     EXPECT_EQ(render::JackpotKeys()[37], "jp5K");
     EXPECT_FALSE(conn->sendUNPass);
@@ -152,7 +153,8 @@ TEST_F(Login, SecondCopyEndsSilently) {
 TEST_F(Login, RequestCarriesTheBoxesAsTyped) {
     loginAs("Budi Santoso ", "ra ha!");
     test::settle(250);
-    EXPECT_EQ(peer.received(), std::vector<std::string>{"i:Budi Santoso ;ra ha!;31;00-1A-2B-3C-4D-5E"});
+    EXPECT_EQ(peer.received(),
+              std::vector<std::string>{"i:Budi Santoso ;ra ha!;31;00-1A-2B-3C-4D-5E"});
     EXPECT_EQ(account.UserName, "budi santoso");
     EXPECT_FALSE(view.boxesEnabled);
     EXPECT_EQ(view.image, 2);
@@ -232,8 +234,8 @@ TEST_F(Login, LoggedInHandsOverToTheTableWindow) {
     reply("i:2;350;125000;Selamat datang di meja;;;;;;;12");
     EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_TRUE(view.hidden);
-    EXPECT_EQ(table.calls, (std::vector<std::string>{"zoom2", "show", "pilihMeja", "announce",
-                                                     "chatFront"}));
+    EXPECT_EQ(table.calls,
+              (std::vector<std::string>{"zoom2", "show", "pilihMeja", "announce", "chatFront"}));
     EXPECT_EQ(table.seenAtShow.Balance, 125000);
     EXPECT_EQ(table.seenAtShow.Credit, 350);
     EXPECT_EQ(table.seenAtShow.AnnounceText, "Selamat datang di meja");
@@ -254,7 +256,7 @@ TEST_F(Login, StillSeatedResumesTheTable) {
     EXPECT_EQ(state.TableNumber, "1207");
     EXPECT_EQ(state.TableValue, "100");
     EXPECT_EQ(lobby.TableClass, "100");
-    EXPECT_EQ(state.Credit, 1000);  // 2000 money at a unit of 2
+    EXPECT_EQ(state.Credit, 1000); // 2000 money at a unit of 2
     EXPECT_EQ(state.AnnounceText, "Lanjutkan permainan");
     EXPECT_EQ(state.StatusNumber, "07");
     EXPECT_EQ(state.JackpotValues, (std::array<int16_t, 5>{0, 11, 22, 33, 44}));
@@ -267,9 +269,9 @@ TEST_F(Login, StillSeatedResumesTheTable) {
 
 TEST_F(Login, FiguresThatDoNotFitAreAProtocolFailure) {
     const char* broken[] = {
-        "i:4;2000;150000;x;1207;100;11;22;33;70000;07",   // jackpot beyond 16 bits
+        "i:4;2000;150000;x;1207;100;11;22;33;70000;07", // jackpot beyond 16 bits
         "i:4;2000;150000;x;1207;100;11;-40000;33;44;07",
-        "i:2;350;99999999999;x;;;;;;;12",                 // balance beyond 32 bits
+        "i:2;350;99999999999;x;;;;;;;12", // balance beyond 32 bits
         "i:2;abc;100;x;;;;;;;12",
         "i:4;;150000;x;1207;100;1;2;3;4;07",
     };
@@ -280,7 +282,7 @@ TEST_F(Login, FiguresThatDoNotFitAreAProtocolFailure) {
         EXPECT_EQ(dialogs.shown, std::vector<ShownBox>{(ShownBox{"Koneksi terputus", 16, "Error"})})
             << message;
         EXPECT_EQ(appExit.calls, 1) << message;
-        EXPECT_EQ(peer.received().size(), 1u) << message;  // no seat request
+        EXPECT_EQ(peer.received().size(), 1u) << message; // no seat request
         EXPECT_FALSE(view.hidden) << message;
         EXPECT_EQ(table.calls, std::vector<std::string>{"zoom2"}) << message;
         ASSERT_TRUE(peer.waitForDisconnect());
@@ -301,9 +303,9 @@ TEST_F(Login, CommandLine) {
         const char* line;
         bool logsIn;
     };
-    for (const Case& c : {Case{"budi{}rahasia", true}, Case{"budi rahasia", false},
-                          Case{"a{}b{}c", false}, Case{"", false}, Case{"{}", true},
-                          Case{"budi{}", true}}) {
+    for (const Case& c :
+         {Case{"budi{}rahasia", true}, Case{"budi rahasia", false}, Case{"a{}b{}c", false},
+          Case{"", false}, Case{"{}", true}, Case{"budi{}", true}}) {
         const auto parts = LoginController::parseCommandLine(QString::fromLatin1(c.line));
         EXPECT_EQ(parts.has_value(), c.logsIn) << c.line;
     }
@@ -316,5 +318,6 @@ TEST_F(Login, CommandLine) {
 
 TEST_F(Login, EmptyPartsOfTheCommandLineAreRefusedLikeTyping) {
     ASSERT_TRUE(login->load(env, QStringLiteral("budi{}")));
-    EXPECT_EQ(dialogs.shown, std::vector<ShownBox>{(ShownBox{"Silakan isi password Anda", 16, "Error"})});
+    EXPECT_EQ(dialogs.shown,
+              std::vector<ShownBox>{(ShownBox{"Silakan isi password Anda", 16, "Error"})});
 }

@@ -10,7 +10,7 @@
 namespace {
 
 struct Program : ::testing::Test {
-    QTemporaryDir runtime;  // the per-user directory that holds the single-copy lock
+    QTemporaryDir runtime; // the per-user directory that holds the single-copy lock
     mv::test::ScriptedPeer peer;
 
     QProcessEnvironment env(const QString& port) const {
@@ -60,13 +60,13 @@ TEST_F(Program, CommandLineLogsInAndLeavesNoPasswordBehind) {
 
 TEST_F(Program, SecondCopyEndsSilently) {
     auto first = start({}, QString::number(peer.port()));
-    mv::test::settle(700);  // let the first copy take the lock
+    mv::test::settle(700); // let the first copy take the lock
     ASSERT_EQ(first->state(), QProcess::Running);
     auto second = start({"budi{}rahasia"}, QString::number(peer.port()));
     ASSERT_TRUE(second->waitForFinished(10000));
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0);
     EXPECT_EQ(first->state(), QProcess::Running);
-    EXPECT_EQ(peer.connectionsAccepted(), 0);  // the second copy never connected
+    EXPECT_EQ(peer.connectionsAccepted(), 0); // the second copy never connected
     stop(*first);
 }

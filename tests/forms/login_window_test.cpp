@@ -27,7 +27,9 @@ struct CountingInjector final : platform::KeyInjector {
     }
 };
 
-void drain() { test::settle(20); }
+void drain() {
+    test::settle(20);
+}
 
 // Types like a person: each key arrives on its own turn of the event loop, after the decoy
 // burst of the previous one has been delivered.
@@ -51,7 +53,7 @@ TEST(GuardedBox, FiltersTypingAndSwallowsTheDecoyKeys) {
     typeSlowly(&user, "Bu;d'i \"7/_");
     drain();
     EXPECT_EQ(user.text(), "Budi 7");
-    EXPECT_GE(inj.keys, 6 * 5);  // a burst of at least five keys per change
+    EXPECT_GE(inj.keys, 6 * 5); // a burst of at least five keys per change
     EXPECT_FALSE(user.locked());
 
     typeSlowly(&nick, "raja;88");
@@ -77,7 +79,7 @@ TEST(GuardedBox, LockedWhileTheBurstIsDelivered) {
     // locked box and nowhere else.
     user.setText("budi");
     EXPECT_TRUE(user.locked());
-    QTest::keyClick(&user, Qt::Key_X);  // a key that arrives during the burst is ignored too
+    QTest::keyClick(&user, Qt::Key_X); // a key that arrives during the burst is ignored too
     EXPECT_EQ(user.text(), "budi");
     drain();
     EXPECT_FALSE(user.locked());
@@ -163,8 +165,8 @@ TEST_F(LoginWindow, EnterMovesOnThenLogsIn) {
     EXPECT_FALSE(window->txtUserName->isEnabled());
 
     // While the login is under way the login button keeps its busy picture.
-    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(window->pbLogin, &move);
     EXPECT_EQ(window->pbLogin->image(), 2);
 

@@ -43,7 +43,8 @@ struct Dialogs : ::testing::Test {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box)
                 return;
-            *seen = {box->windowTitle(), box->text(), box->textFormat(), box->icon(),
+            *seen = {box->windowTitle(),   box->text(),
+                     box->textFormat(),    box->icon(),
                      box->frameGeometry(), static_cast<int>(box->standardButtons())};
             box->button(press)->click();
         });

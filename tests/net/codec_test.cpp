@@ -142,13 +142,13 @@ TEST(FrameReader, SplitsAndMergesChunks) {
     const std::string b = EncodeFrame("u:second", key).value();
     const std::string empty = EncodeFrame("", key).value();
 
-    {  // two frames in one chunk, dispatched in order
+    { // two frames in one chunk, dispatched in order
         FrameReader r(key);
         r.append(a + b);
         EXPECT_EQ(readAll(r), (std::vector<std::string>{"u:first;1", "u:second"}));
         EXPECT_EQ(r.buffered(), 0u);
     }
-    {  // the empty frame carries an empty message
+    { // the empty frame carries an empty message
         FrameReader r(key);
         r.append(empty + a);
         EXPECT_EQ(readAll(r), (std::vector<std::string>{"", "u:first;1"}));
@@ -164,7 +164,7 @@ TEST(FrameReader, SplitsAndMergesChunks) {
         EXPECT_EQ(before, cut >= a.size() + b.size() ? 2u : (cut >= a.size() ? 1u : 0u))
             << "cut " << cut;
         if (cut == 1) {
-            EXPECT_EQ(r.frameLen(), 0u);  // half a header is not decoded yet
+            EXPECT_EQ(r.frameLen(), 0u); // half a header is not decoded yet
         }
         r.append(stream.substr(cut));
         for (std::string& s : readAll(r))
@@ -207,21 +207,21 @@ TEST(SplitMessage, HeadFieldsAndSurplus) {
         EXPECT_EQ(s.fields[2], "");
         EXPECT_EQ(s.fields[3], "");
         EXPECT_EQ(s.fields[4], "Maaf, user tidak dikenal");
-        EXPECT_EQ(s.fields[5], "");   // missing fields read empty
+        EXPECT_EQ(s.fields[5], ""); // missing fields read empty
         EXPECT_EQ(s.fields[11], "");
     }
-    {   // only the first colon ends the head
+    { // only the first colon ends the head
         const SplitText s = SplitMessage("S:admin: halo;op:1");
         EXPECT_EQ(s.head, "S");
         EXPECT_EQ(s.fields[1], "admin: halo");
         EXPECT_EQ(s.fields[2], "op:1");
     }
-    {   // no colon: no head, no fields
+    { // no colon: no head, no fields
         const SplitText s = SplitMessage("hello;world");
         EXPECT_EQ(s.head, "");
         EXPECT_EQ(s.fields.count(), 0);
     }
-    {   // 30 fields: the 26th and later are dropped
+    { // 30 fields: the 26th and later are dropped
         std::string text = "pg:";
         for (int i = 1; i <= 30; ++i)
             text += std::to_string(i) + (i < 30 ? ";" : "");
@@ -244,12 +244,12 @@ TEST(FieldNumber, ReadsLeadingNumberElseZero) {
         const char* text;
         double value;
     };
-    for (const Case& c : {Case{"123", 123}, Case{"", 0}, Case{"abc", 0}, Case{"-15", -15},
-                          Case{" 42x", 42}, Case{"12.5", 12.5}, Case{"+7", 7}, Case{"-", 0},
-                          Case{".5", 0.5}}) {
+    for (const Case& c :
+         {Case{"123", 123}, Case{"", 0}, Case{"abc", 0}, Case{"-15", -15}, Case{" 42x", 42},
+          Case{"12.5", 12.5}, Case{"+7", 7}, Case{"-", 0}, Case{".5", 0.5}}) {
         EXPECT_DOUBLE_EQ(fieldNumber(c.text), c.value) << c.text;
     }
-    EXPECT_EQ(fieldNumber(std::string(400, '9')), 0);  // beyond any range: not a figure
+    EXPECT_EQ(fieldNumber(std::string(400, '9')), 0); // beyond any range: not a figure
 }
 
 TEST(Outbound, ComposesHeadsAndFields) {

@@ -15,8 +15,8 @@ using test::waitUntil;
 namespace {
 
 const ShownBox kDisconnectedBox{"Koneksi terputus", 16, "Error"};
-const ShownBox kCannotConnectBox{"Tidak dapat terkoneksi, silakan periksa koneksi internet Anda", 16,
-                                 "Error"};
+const ShownBox kCannotConnectBox{"Tidak dapat terkoneksi, silakan periksa koneksi internet Anda",
+                                 16, "Error"};
 const ShownBox kGantungBox{"Gantung coin lewat batas waktu yang ditentukan", 64, "Gantung Coin"};
 
 struct Host final : ConnectionHost {
@@ -86,12 +86,12 @@ struct Connection : ::testing::Test {
 
 TEST_F(Connection, WatchdogSendsTheLoginOnceWhenConnected) {
     conn->Connect();
-    conn->onTimer1Tick();  // the attempt is still under way
+    conn->onTimer1Tick(); // the attempt is still under way
     ASSERT_FALSE(requests.loginStatus.empty());
     EXPECT_EQ(requests.loginStatus.front(), " Harap tunggu...");
 
     ASSERT_TRUE(peer.waitForMessages(1));
-    test::settle(350);  // several more watchdog ticks
+    test::settle(350); // several more watchdog ticks
     EXPECT_EQ(peer.received(), std::vector<std::string>{"i:Budi ;rahasia;31;00-11-22-33-44-55"});
     EXPECT_EQ(requests.loginStatus.back(), " Terhubung ke server...");
     EXPECT_TRUE(conn->sendUNPass);
@@ -108,7 +108,8 @@ TEST_F(Connection, RegistrationAndResetRequestsGoOutOnce) {
         peer.clearReceived();
         conn->RegisterMode = !reset;
         conn->ResetMode = reset;
-        conn->PendingRequest = reset ? "rx:Budi Santoso;1234567" : "rb:budi;0812;1234;Budi;pw;;e;BCA";
+        conn->PendingRequest =
+            reset ? "rx:Budi Santoso;1234567" : "rb:budi;0812;1234;Budi;pw;;e;BCA";
         conn->Connect();
         conn->onTimer1Tick();
         if (!reset) {
@@ -125,7 +126,7 @@ TEST_F(Connection, FailedAttemptReportsAndGivesTheWindowBack) {
     make(closedPort());
     conn->Connect();
     ASSERT_TRUE(waitUntil([&] { return boxes() >= 1; }));
-    test::settle(300);  // the watchdog keeps ticking: one report only
+    test::settle(300); // the watchdog keeps ticking: one report only
     EXPECT_EQ(dialogs.shown, std::vector<ShownBox>{kCannotConnectBox});
     EXPECT_EQ(requests.loginStatus.back(), kCannotConnectBox.text);
     EXPECT_EQ(requests.loginFailed, 1);
@@ -201,7 +202,7 @@ TEST_F(Connection, LengthBelowTwoIsAProtocolFailure) {
     ASSERT_TRUE(peer.waitForDisconnect());
     test::settle(100);
     EXPECT_EQ(dialogs.shown, std::vector<ShownBox>{kDisconnectedBox});
-    EXPECT_TRUE(peer.received().empty());  // the closing "y:" finds the socket shut
+    EXPECT_TRUE(peer.received().empty()); // the closing "y:" finds the socket shut
 }
 
 TEST_F(Connection, RepeatedTableCommandsAreSuppressed) {
@@ -212,9 +213,9 @@ TEST_F(Connection, RepeatedTableCommandsAreSuppressed) {
     EXPECT_TRUE(conn->SendToServer("f:budi;7;d"));
     EXPECT_TRUE(conn->SendToServer("e:2"));
     EXPECT_FALSE(conn->SendToServer("e:2"));
-    EXPECT_TRUE(conn->SendToServer("E:2"));  // case counts
+    EXPECT_TRUE(conn->SendToServer("E:2")); // case counts
     EXPECT_TRUE(conn->SendToServer("n:1"));
-    EXPECT_TRUE(conn->SendToServer("n:1"));  // other heads are never suppressed
+    EXPECT_TRUE(conn->SendToServer("n:1")); // other heads are never suppressed
     EXPECT_TRUE(conn->SendToServer("g:budi;7;b"));
     EXPECT_FALSE(conn->SendToServer("g:budi;7;b"));
     ASSERT_TRUE(peer.waitForMessages(7));
@@ -272,7 +273,7 @@ TEST_F(Connection, HeartbeatAndTheHourOfIdleness) {
     login();
     conn->startHeartbeat();
 
-    host.loginVisible = true;  // not at the table yet: nothing is sent, but time counts
+    host.loginVisible = true; // not at the table yet: nothing is sent, but time counts
     conn->onHeartbeatTick();
     EXPECT_EQ(conn->idle, 1);
     host.loginVisible = false;
@@ -306,7 +307,7 @@ TEST_F(Connection, GantungFromTheServerThenCloseShowsNoSecondMessage) {
     login();
     conn->startHeartbeat();
     dialogs.whileShown = [&](const ShownBox&) {
-        peer.waitForMessages(1);  // "kk:" went out before the box
+        peer.waitForMessages(1); // "kk:" went out before the box
         peer.close();
         waitUntil([&] { return appExit.calls > 0; }, 2000);
     };
@@ -343,6 +344,7 @@ TEST_F(Connection, ServerNoticeKindTwoClosesFirst) {
     peer.send("u:akun anda diblokir;2");
     ASSERT_TRUE(waitUntil([&] { return appExit.calls > 0; }));
     EXPECT_TRUE(socketClosedDuringBox);
-    EXPECT_EQ(dialogs.shown, std::vector<ShownBox>{(ShownBox{"Akun anda diblokir", 48, "PERHATIAN"})});
+    EXPECT_EQ(dialogs.shown,
+              std::vector<ShownBox>{(ShownBox{"Akun anda diblokir", 48, "PERHATIAN"})});
     ASSERT_TRUE(peer.waitForDisconnect());
 }

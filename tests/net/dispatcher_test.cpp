@@ -25,13 +25,23 @@ std::string show(const Fields& f) {
 }
 
 // Implements every owner's interface and writes down each call.
-class Recorder final : public LobbyInbound, public SpecialResultsInbound, public HistoryInbound,
-                       public RoundInbound, public LoginInbound, public AccountInbound,
-                       public BankInbound, public BonusInbound, public ChatInbound,
-                       public TickerInbound, public UpdateInbound, public ConnectionInbound {
+class Recorder final : public LobbyInbound,
+                       public SpecialResultsInbound,
+                       public HistoryInbound,
+                       public RoundInbound,
+                       public LoginInbound,
+                       public AccountInbound,
+                       public BankInbound,
+                       public BonusInbound,
+                       public ChatInbound,
+                       public TickerInbound,
+                       public UpdateInbound,
+                       public ConnectionInbound {
 public:
     std::vector<std::string> calls;
-    void log(const char* name, std::string_view arg) { calls.push_back(std::string(name) + "(" + std::string(arg) + ")"); }
+    void log(const char* name, std::string_view arg) {
+        calls.push_back(std::string(name) + "(" + std::string(arg) + ")");
+    }
     void log(const char* name, const Fields& f) { log(name, show(f)); }
 
     void TableList(std::string_view w) override { log("TableList", w); }
@@ -48,7 +58,7 @@ public:
     void RoundResumeDouble(const Fields& f) override { log("RoundResumeDouble", f); }
     void RoundReplay(const Fields& f) override { log("RoundReplay", f); }
     void LoginReply(const Fields& f) override {
-        std::string all;  // all eleven fields the handler takes, empty ones included
+        std::string all; // all eleven fields the handler takes, empty ones included
         for (int i = 1; i <= 11; ++i)
             all += std::string(f[i]) + (i < 11 ? "|" : "");
         log("LoginReply", all);
@@ -93,11 +103,14 @@ struct DispatcherFixture : ::testing::Test {
 TEST_F(DispatcherFixture, RoutesEveryInboundHead) {
     struct Case {
         const char* message;
-        const char* call;  // empty: no handler is called
+        const char* call; // empty: no handler is called
     };
     const Case cases[] = {
         // Raw heads keep their text whole or after the head, whatever it contains.
-        {"a:\x05" "500;1;2", "TableList(a:\x05" "500;1;2)"},
+        {"a:\x05"
+         "500;1;2",
+         "TableList(a:\x05"
+         "500;1;2)"},
         {"A:xyz;q", "TableList(A:xyz;q)"},
         {"b:1;ok", "SeatReply(b:1;ok)"},
         {"c:77;x", "SpecialResults(c:77;x)"},
@@ -192,7 +205,7 @@ TEST_F(DispatcherFixture, ServerNoticesByKind) {
 }
 
 TEST_F(DispatcherFixture, NoticeTextIsSingleByteText) {
-    dispatch("u:\xe9t\xe9 \x80;1");  // Windows-1252: e-acute, euro sign
+    dispatch("u:\xe9t\xe9 \x80;1"); // Windows-1252: e-acute, euro sign
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].text, QString::fromUtf8("\xc3\x89t\xc3\xa9 \xe2\x82\xac"));
 }

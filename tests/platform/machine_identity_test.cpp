@@ -11,7 +11,9 @@ namespace {
 Adapter eth(uint8_t last, bool vm = false) {
     return {Adapter::Type::Ethernet, {0x00, 0x1A, 0x2B, 0x3C, 0x4D, last}, vm};
 }
-Adapter wifi(uint8_t last) { return {Adapter::Type::Wireless, {0xA0, 0xB1, 0xC2, 0xD3, 0xE4, last}}; }
+Adapter wifi(uint8_t last) {
+    return {Adapter::Type::Wireless, {0xA0, 0xB1, 0xC2, 0xD3, 0xE4, last}};
+}
 Adapter other(uint8_t last, bool vm = false) {
     return {Adapter::Type::Other, {0x0A, 0x00, 0x27, 0x00, 0x00, last}, vm};
 }
@@ -30,7 +32,8 @@ TEST(ReadMacAddress, PrefersWirelessThenEthernetThenOther) {
         {"wired then wireless", listOf({eth(0x5E), wifi(0x01)}), "A0-B1-C2-D3-E4-01"},
         {"wireless then wired", listOf({wifi(0x01), eth(0x5E)}), "A0-B1-C2-D3-E4-01"},
         {"two ethernet: the later", listOf({eth(0x01), eth(0x02)}), "00-1A-2B-3C-4D-02"},
-        {"ethernet beats other", listOf({other(0x09), eth(0x0F), other(0x07)}), "00-1A-2B-3C-4D-0F"},
+        {"ethernet beats other", listOf({other(0x09), eth(0x0F), other(0x07)}),
+         "00-1A-2B-3C-4D-0F"},
         {"only others: the latest", listOf({other(0x01), other(0x0B)}), "0A-00-27-00-00-0B"},
         {"a virtual adapter marks the address", listOf({eth(0x5E), other(0x01, true)}),
          "VM00-1A-2B-3C-4D-5E"},
@@ -93,8 +96,8 @@ TEST(OsName, EveryRowOfTheTable) {
         v.build = 1234;
         v.workstation = c.workstation;
         v.suiteMask = c.suite;
-        const std::string expected = std::string(c.name) + "  (v" + std::to_string(c.major) +
-                                     "." + std::to_string(c.minor) + ".1234)";
+        const std::string expected = std::string(c.name) + "  (v" + std::to_string(c.major) + "." +
+                                     std::to_string(c.minor) + ".1234)";
         EXPECT_EQ(OsName(v), expected);
     }
 }
@@ -114,16 +117,16 @@ TEST(IsNewWindows, FalseOnlyForWindows7) {
         bool expected;
     };
     const Case cases[] = {
-        {{6, 1, 7600, 0, 0, 0, true}, false},  // Windows 7
-        {{6, 1, 7601, 1, 0, 0, true}, false},  // Windows 7 SP1
-        {{6, 3, 9600, 0, 0, 0, true}, true},   // 8.1
-        {{6, 2, 9200, 0, 0, 0, true}, true},   // 8
-        {{6, 1, 7601, 1, 0, 0, false}, true},  // Server 2008 R2
+        {{6, 1, 7600, 0, 0, 0, true}, false}, // Windows 7
+        {{6, 1, 7601, 1, 0, 0, true}, false}, // Windows 7 SP1
+        {{6, 3, 9600, 0, 0, 0, true}, true},  // 8.1
+        {{6, 2, 9200, 0, 0, 0, true}, true},  // 8
+        {{6, 1, 7601, 1, 0, 0, false}, true}, // Server 2008 R2
         {{10, 0, 19045, 0, 0, 0, true}, true},
-        {{5, 1, 2600, 3, 0, 0, true}, true},   // XP: no number after the name
-        {{6, 0, 6002, 2, 0, 0, true}, true},   // Vista
-        {{5, 0, 2195, 4, 0, 0, true}, true},   // 2000
-        {{0, 0, 0, 0, 0, 0, true}, true},      // unrecognised, as on systems without the record
+        {{5, 1, 2600, 3, 0, 0, true}, true}, // XP: no number after the name
+        {{6, 0, 6002, 2, 0, 0, true}, true}, // Vista
+        {{5, 0, 2195, 4, 0, 0, true}, true}, // 2000
+        {{0, 0, 0, 0, 0, 0, true}, true},    // unrecognised, as on systems without the record
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsNewWindows(OsName(c.v)), c.expected) << OsName(c.v);
@@ -136,10 +139,10 @@ TEST(VirtualKeys, PrintableCharactersMapToUnshiftedKeys) {
     struct Case {
         int c, vk;
     };
-    for (const Case& c : {Case{'a', 'A'}, Case{'Z', 'Z'}, Case{'7', '7'}, Case{' ', 32},
-                          Case{'!', '1'}, Case{')', '0'}, Case{';', 186}, Case{':', 186},
-                          Case{'/', 191}, Case{'~', 192}, Case{'"', 222}, Case{'_', 189},
-                          Case{127, 0}, Case{31, 0}}) {
+    for (const Case& c :
+         {Case{'a', 'A'}, Case{'Z', 'Z'}, Case{'7', '7'}, Case{' ', 32}, Case{'!', '1'},
+          Case{')', '0'}, Case{';', 186}, Case{':', 186}, Case{'/', 191}, Case{'~', 192},
+          Case{'"', 222}, Case{'_', 189}, Case{127, 0}, Case{31, 0}}) {
         EXPECT_EQ(virtualKeyForChar(c.c), c.vk) << c.c;
     }
     // Every printable ASCII code has a key, and that key round-trips through Qt.

@@ -24,7 +24,7 @@ TEST(MessageBoxRules, OwnerIsTheLastVisibleWindowOtherThanTheTable) {
         {{{"frmPlay", true}}, -1},
         {{{"frmLogin", false}, {"frmPlay", true}}, -1},
         {{{"frmLogin", false}, {"frmPlay", true}, {"frmBank", true}}, 2},
-        {{{"frmBank", true}, {"FRMPLAY", true}}, 0},  // the table is named without regard to case
+        {{{"frmBank", true}, {"FRMPLAY", true}}, 0}, // the table is named without regard to case
         {{{"frmLogin", true}, {"frmPlay", true}, {"frmBank", true}, {"frmChat", false}}, 2},
         {{{"frmTables", true}, {"frmChat", true}}, 1},
     };
@@ -45,13 +45,13 @@ TEST(MessageBoxRules, FlagsGiveIconAndButtons) {
         BoxIcon icon;
         BoxButtons buttons;
     };
-    for (const Case& c : {Case{16, BoxIcon::Critical, BoxButtons::Ok},
-                          Case{36, BoxIcon::Question, BoxButtons::YesNo},
-                          Case{48, BoxIcon::Exclamation, BoxButtons::Ok},
-                          Case{52, BoxIcon::Exclamation, BoxButtons::YesNo},
-                          Case{53, BoxIcon::Exclamation, BoxButtons::RetryCancel},
-                          Case{64, BoxIcon::Information, BoxButtons::Ok},
-                          Case{0, BoxIcon::None, BoxButtons::Ok}}) {
+    for (const Case& c :
+         {Case{16, BoxIcon::Critical, BoxButtons::Ok},
+          Case{36, BoxIcon::Question, BoxButtons::YesNo},
+          Case{48, BoxIcon::Exclamation, BoxButtons::Ok},
+          Case{52, BoxIcon::Exclamation, BoxButtons::YesNo},
+          Case{53, BoxIcon::Exclamation, BoxButtons::RetryCancel},
+          Case{64, BoxIcon::Information, BoxButtons::Ok}, Case{0, BoxIcon::None, BoxButtons::Ok}}) {
         const BoxStyle s = decodeBoxFlags(c.flags);
         EXPECT_EQ(s.icon, c.icon) << c.flags;
         EXPECT_EQ(s.buttons, c.buttons) << c.flags;
@@ -60,7 +60,7 @@ TEST(MessageBoxRules, FlagsGiveIconAndButtons) {
 
 TEST(PickRandom, StaysInsideTheHalfOpenRange) {
     EXPECT_FLOAT_EQ(PickRandomFrom(5, 20, 0.0), 5.0f);
-    EXPECT_LT(PickRandomFrom(5, 20, 0.99999999999), 20.0f);  // would round to 20 in floats
+    EXPECT_LT(PickRandomFrom(5, 20, 0.99999999999), 20.0f); // would round to 20 in floats
     EXPECT_LT(PickRandomFrom(5, 20, std::nextafter(1.0, 0.0)), 20.0f);
     EXPECT_FLOAT_EQ(PickRandomFrom(5, 20, 0.5), 12.5f);
     EXPECT_FLOAT_EQ(PickRandomFrom(3, 3, 0.7), 3.0f);
@@ -75,7 +75,7 @@ TEST(PickRandom, StaysInsideTheHalfOpenRange) {
         seen5 |= whole == 5;
         seen20 |= whole == 20;
     }
-    EXPECT_TRUE(seen5 && seen20);  // rounded, both ends occur
+    EXPECT_TRUE(seen5 && seen20); // rounded, both ends occur
 }
 
 namespace {
@@ -87,9 +87,15 @@ struct RecordingOpener final : UrlOpener {
 
 TEST(ShellOpen, OpensOnlyWebAddresses) {
     RecordingOpener opener;
-    const char* refused[] = {"file:///etc/passwd", "/usr/bin/xterm", "javascript:alert(1)",
-                             "C:\\Windows\\system32\\cmd.exe", "ftp://example.com/x", "",
-                             "http://", "mailto:a@b.c", "explorer.exe http://example.com",
+    const char* refused[] = {"file:///etc/passwd",
+                             "/usr/bin/xterm",
+                             "javascript:alert(1)",
+                             "C:\\Windows\\system32\\cmd.exe",
+                             "ftp://example.com/x",
+                             "",
+                             "http://",
+                             "mailto:a@b.c",
+                             "explorer.exe http://example.com",
                              "data:text/html,hi"};
     for (const char* t : refused)
         ShellOpen(QString::fromLatin1(t), opener);
@@ -107,10 +113,10 @@ TEST(Ansi, RoundTripsTheSingleByteCodePage) {
         all.push_back(static_cast<char>(i));
     const QString text = fromAnsi(all);
     EXPECT_EQ(text.size(), 256);
-    EXPECT_EQ(text[0x80], QChar(0x20AC));  // euro sign
+    EXPECT_EQ(text[0x80], QChar(0x20AC)); // euro sign
     EXPECT_EQ(text[0xE9], QChar(0xE9));
     EXPECT_EQ(toAnsi(text), QByteArray(all.data(), 256));
-    EXPECT_EQ(toAnsi(QString::fromUtf8("a\xe2\x98\x83z")), "a?z");  // no place for a snowman
+    EXPECT_EQ(toAnsi(QString::fromUtf8("a\xe2\x98\x83z")), "a?z"); // no place for a snowman
     EXPECT_FALSE(isAnsi(QString::fromUtf8("\xe2\x98\x83")));
     EXPECT_TRUE(isAnsi("q#47]!%"));
 }

@@ -14,7 +14,7 @@ struct ShownBox {
     QString text;
     int flags = 0;
     QString title;
-    bool system = false;  // the plain system box rather than the application box
+    bool system = false; // the plain system box rather than the application box
     bool operator==(const ShownBox&) const = default;
 };
 

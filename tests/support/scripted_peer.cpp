@@ -55,7 +55,9 @@ std::string ScriptedPeer::frameOf(std::string_view text) const {
     return net::EncodeFrame(text, m_key).value_or(std::string());
 }
 
-void ScriptedPeer::send(std::string_view text) { sendRaw(frameOf(text)); }
+void ScriptedPeer::send(std::string_view text) {
+    sendRaw(frameOf(text));
+}
 
 void ScriptedPeer::sendAll(const std::vector<std::string>& texts) {
     std::string bytes;

@@ -32,9 +32,9 @@ public:
 
     std::string frameOf(std::string_view text) const;
     void send(std::string_view text);
-    void sendAll(const std::vector<std::string>& texts);  // several frames in one write
+    void sendAll(const std::vector<std::string>& texts); // several frames in one write
     void sendRaw(std::string_view bytes);
-    void close();  // the server closes the connection
+    void close(); // the server closes the connection
 
     int connectionsAccepted() const { return m_accepted; }
 
