@@ -23,13 +23,15 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix) {
     return true;
 }
 
-// Heads of up to four characters packed into one number, lower-cased, for a switch.
+// Heads of up to four characters packed into one number, lower-cased, for lookup.
 constexpr uint32_t key(std::string_view head) {
     uint32_t k = 0;
     for (char c : head)
         k = k << 8 | static_cast<unsigned char>(lower(c));
     return k;
 }
+
+using H = InboundHandlers;
 
 QString upperFirst(std::string_view text) {
     QString s = shell::fromAnsi(text);
@@ -39,6 +41,49 @@ QString upperFirst(std::string_view text) {
 }
 
 } // namespace
+
+// Calls one handler of a registered owner; unregistered owners let the message pass.
+template <auto Owner, auto Method> void Dispatcher::call(const Fields& f) {
+    if (auto* owner = m_handlers.*Owner)
+        (owner->*Method)(f);
+}
+
+// The inbound catalogue after the raw heads: head, fields passed, handler.
+const Dispatcher::Route Dispatcher::kRoutes[] = {
+    {key("tbc"), 3, &Dispatcher::call<&H::bonus, &BonusInbound::BonusTransferReply>},
+    {key("bnc"), 1, &Dispatcher::call<&H::bonus, &BonusInbound::BonusBalance>},
+    {key("ma"), 1, &Dispatcher::call<&H::chat, &ChatInbound::OperatorName>},
+    {key("w"), 2, &Dispatcher::call<&H::round, &RoundInbound::CoinOutReply>},
+    {key("y"), 0, &Dispatcher::ignore}, // heartbeat answer
+    {key("wg"), 0, &Dispatcher::gantung},
+    {key("rb"), 2, &Dispatcher::call<&H::account, &AccountInbound::RegistrationReply>},
+    {key("rx"), 2, &Dispatcher::call<&H::account, &AccountInbound::ResetReply>},
+    {key("e"), 17, &Dispatcher::call<&H::round, &RoundInbound::RoundResult>},
+    {key("f"), 1, &Dispatcher::call<&H::round, &RoundInbound::DoubleCards>},
+    {key("g"), 3, &Dispatcher::call<&H::round, &RoundInbound::DoubleAnswer>},
+    {key("h"), 2, &Dispatcher::call<&H::round, &RoundInbound::CoinInReply>},
+    {key("i"), 11, &Dispatcher::call<&H::login, &LoginInbound::LoginReply>},
+    {key("j"), 16, &Dispatcher::call<&H::round, &RoundInbound::RoundJoin>},
+    {key("pg"), 24, &Dispatcher::call<&H::round, &RoundInbound::RoundReplay>},
+    {key("k"), 18, &Dispatcher::call<&H::round, &RoundInbound::RoundResumeDouble>},
+    {key("l"), 1, &Dispatcher::call<&H::account, &AccountInbound::PasswordChangeReply>},
+    {key("m"), 2, &Dispatcher::call<&H::connection, &ConnectionInbound::LogoutReply>},
+    {key("o"), 4, &Dispatcher::call<&H::bank, &BankInbound::BankHistory>},
+    {key("p"), 3, &Dispatcher::call<&H::bank, &BankInbound::BankReply>},
+    {key("q"), 3, &Dispatcher::call<&H::bank, &BankInbound::BankReply>},
+    {key("r"), 3, &Dispatcher::call<&H::bank, &BankInbound::BalanceNotice>},
+    {key("s"), 2, &Dispatcher::call<&H::chat, &ChatInbound::ChatLine>},
+    {key("t"), 1, &Dispatcher::call<&H::ticker, &TickerInbound::Ticker>},
+    {key("u"), 2, &Dispatcher::ServerNotice},
+    {key("au"), 3, &Dispatcher::call<&H::update, &UpdateInbound::UpdateNotice>},
+    {key("lc"), 1, &Dispatcher::ChatSwitch},
+    {key("kd"), 0, &Dispatcher::ignore}, // accepted; nothing to do
+};
+
+void Dispatcher::gantung(const Fields&) {
+    if (m_handlers.connection)
+        m_handlers.connection->GantungTimeout();
+}
 
 Dispatcher::Dispatcher(frmTemp& connection, shell::Dialogs& dialogs)
     : m_conn(connection), m_dialogs(dialogs) {
@@ -77,114 +122,13 @@ void Dispatcher::HandleServerMessage(std::string_view text) {
     SplitText msg = SplitMessage(text);
     if (msg.head.empty() || msg.head.size() > 3)
         return;
-    Fields& f = msg.fields;
-    const InboundHandlers& h = m_handlers;
-
-    // Each handler is passed only the fields it takes.
-    auto take = [&f](int n) -> const Fields& {
-        f.limitTo(n);
-        return f;
-    };
-
-    switch (key(msg.head)) {
-    case key("tbc"):
-        if (h.bonus)
-            h.bonus->BonusTransferReply(take(3));
-        break;
-    case key("bnc"):
-        if (h.bonus)
-            h.bonus->BonusBalance(take(1));
-        break;
-    case key("ma"):
-        if (h.chat)
-            h.chat->OperatorName(take(1));
-        break;
-    case key("w"):
-        if (h.round)
-            h.round->CoinOutReply(take(2));
-        break;
-    case key("y"): break; // heartbeat answer
-    case key("wg"):
-        if (h.connection)
-            h.connection->GantungTimeout();
-        break;
-    case key("rb"):
-        if (h.account)
-            h.account->RegistrationReply(take(2));
-        break;
-    case key("rx"):
-        if (h.account)
-            h.account->ResetReply(take(2));
-        break;
-    case key("e"):
-        if (h.round)
-            h.round->RoundResult(take(17));
-        break;
-    case key("f"):
-        if (h.round)
-            h.round->DoubleCards(take(1));
-        break;
-    case key("g"):
-        if (h.round)
-            h.round->DoubleAnswer(take(3));
-        break;
-    case key("h"):
-        if (h.round)
-            h.round->CoinInReply(take(2));
-        break;
-    case key("i"):
-        if (h.login)
-            h.login->LoginReply(take(11));
-        break;
-    case key("j"):
-        if (h.round)
-            h.round->RoundJoin(take(16));
-        break;
-    case key("pg"):
-        if (h.round)
-            h.round->RoundReplay(take(24));
-        break;
-    case key("k"):
-        if (h.round)
-            h.round->RoundResumeDouble(take(18));
-        break;
-    case key("l"):
-        if (h.account)
-            h.account->PasswordChangeReply(take(1));
-        break;
-    case key("m"):
-        if (h.connection)
-            h.connection->LogoutReply(take(2));
-        break;
-    case key("o"):
-        if (h.bank)
-            h.bank->BankHistory(take(4));
-        break;
-    case key("p"):
-    case key("q"):
-        if (h.bank)
-            h.bank->BankReply(take(3));
-        break;
-    case key("r"):
-        if (h.bank)
-            h.bank->BalanceNotice(take(3));
-        break;
-    case key("s"):
-        if (h.chat)
-            h.chat->ChatLine(take(2));
-        break;
-    case key("t"):
-        if (h.ticker)
-            h.ticker->Ticker(take(1));
-        break;
-    case key("u"): ServerNotice(take(2)); break;
-    case key("au"):
-        if (h.update)
-            h.update->UpdateNotice(take(3));
-        break;
-    case key("lc"): ChatSwitch(take(1)); break;
-    case key("kd"): break; // accepted; nothing to do
-    default: break;
+    const uint32_t k = key(msg.head);
+    for (const Route& r : kRoutes) {
+        if (r.key == k) {
+            msg.fields.limitTo(r.fields); // a handler is passed only the fields it takes
+            (this->*r.call)(msg.fields);
+            return;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "client/net/inbound.h"
 #include "client/shell/dialogs.h"
 
+#include <cstdint>
 #include <string_view>
 
 namespace mv::net {
@@ -18,6 +19,16 @@ public:
     void HandleServerMessage(std::string_view text) override;
 
 private:
+    struct Route {
+        uint32_t key;
+        int fields;
+        void (Dispatcher::*call)(const Fields&);
+    };
+    static const Route kRoutes[];
+
+    template <auto Owner, auto Method> void call(const Fields& f);
+    void ignore(const Fields&) {}
+    void gantung(const Fields&);
     void ServerNotice(const Fields& f);
     void ChatSwitch(const Fields& f);
 
