@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything once and runs every test: unit and integration tests, then a short run of
-# each fuzz target. The last line is ctest's summary.
+# Builds everything once and runs every test: the unit and integration tests, the same suite
+# built with AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of each fuzz
+# target. The last line is ctest's summary of all of it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,7 +14,10 @@ export QT_QPA_PLATFORM=offscreen
 cmake --preset fuzz -DMV_WERROR=ON >/dev/null
 cmake --build --preset fuzz -j"$jobs"
 
-cmake --preset default -DMV_WERROR=ON -DMV_FUZZ_SMOKE=ON >/dev/null
+cmake --preset asan -DMV_WERROR=ON >/dev/null
+cmake --build --preset asan -j"$jobs"
+
+cmake --preset default -DMV_WERROR=ON -DMV_FUZZ_SMOKE=ON -DMV_ASAN_SUITE=ON >/dev/null
 cmake --build --preset default -j"$jobs"
 
 ctest --preset default -j"$jobs"

@@ -23,6 +23,8 @@ App::App(const shell::ServerSettings& settings)
 }
 
 bool App::start(const QString& commandLine) {
+    if (m_iconLibrary)
+        m_iconLibrary->SetWinIcon(m_frmLogin->winId());
     account::LoginEnvironment env;
     env.isOnlyInstance = [this] { return m_instance.acquire(); };
     if (!m_login.load(env, commandLine))

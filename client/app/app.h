@@ -10,6 +10,7 @@
 #include "client/lobby/lobby_state.h"
 #include "client/net/connection.h"
 #include "client/net/dispatcher.h"
+#include "client/platform/icon_library.h"
 #include "client/platform/instance_guard.h"
 
 #include <memory>
@@ -42,6 +43,7 @@ private:
     net::Dispatcher m_dispatcher;
     account::LoginController m_login;
     platform::InstanceGuard m_instance;
+    platform::IconLibrary* m_iconLibrary = nullptr;  // not installed with this build
     std::unique_ptr<forms::frmLogin> m_frmLogin;
 };
 
