@@ -2,7 +2,7 @@
 
 #include "client/game/credit.h"
 #include "client/net/outbound.h"
-#include "client/render/jackpot_keys.h"
+#include "client/game/jackpot_keys.h"
 #include "client/shell/ansi.h"
 
 #include <cmath>
@@ -45,7 +45,7 @@ bool LoginController::load(const LoginEnvironment& env, const QString& commandLi
     m_conn.sendUNPass = false;
     if (m_table)
         m_table->setZoomLevel(2);
-    render::InitJackpotKeys();
+    game::InitJackpotKeys();
     if (const auto parts = parseCommandLine(commandLine); parts && m_view) {
         m_view->setUserNameText(parts->first);
         m_view->setPasswordText(parts->second);

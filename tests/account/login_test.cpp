@@ -1,6 +1,6 @@
 #include "client/account/login.h"
 #include "client/net/dispatcher.h"
-#include "client/render/jackpot_keys.h"
+#include "client/game/jackpot_keys.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/scripted_peer.h"
 #include "tests/support/wait.h"
@@ -136,7 +136,7 @@ TEST_F(Login, LoadReadsTheMachineAndPreparesTheTable) {
     EXPECT_EQ(account.MacAddress, "00-1A-2B-3C-4D-5E");
     EXPECT_FALSE(account.IsNewWindows); // Windows 7 SP1
     EXPECT_EQ(table.calls, std::vector<std::string>{"zoom2"});
-    EXPECT_EQ(render::JackpotKeys()[37], "jp5K");
+    EXPECT_EQ(game::JackpotKeys()[37], "jp5K");
     EXPECT_FALSE(conn->sendUNPass);
     EXPECT_EQ(appExit.calls, 0);
 }

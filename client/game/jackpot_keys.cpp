@@ -1,8 +1,8 @@
-#include "client/render/jackpot_keys.h"
+#include "client/game/jackpot_keys.h"
 
 #include <cctype>
 
-namespace mv::render {
+namespace mv::game {
 
 namespace {
 JackpotKeyTable& table() {
@@ -78,4 +78,4 @@ std::string kindCodeToKey(std::string_view code) {
     return text;
 }
 
-} // namespace mv::render
+} // namespace mv::game

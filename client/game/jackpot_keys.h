@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace mv::render {
+namespace mv::game {
 
 // The short words by which the lobby and the special-result list name a special result:
 // prefix ("", "m" pure, "jp" jackpot), stem (ROYAL, 5K, STR, 4K) and an optional "f".
@@ -22,4 +22,4 @@ std::string_view jackpotKeyForChar(unsigned char c);
 // A special result's kind code ("RFx", "jSFf", "NJ4Kx", ...) turned into its key.
 std::string kindCodeToKey(std::string_view code);
 
-} // namespace mv::render
+} // namespace mv::game

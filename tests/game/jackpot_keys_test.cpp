@@ -1,8 +1,8 @@
-#include "client/render/jackpot_keys.h"
+#include "client/game/jackpot_keys.h"
 
 #include <gtest/gtest.h>
 
-using namespace mv::render;
+using namespace mv::game;
 
 TEST(JackpotKeys, FortyEightEntriesInBlocksOfFour) {
     InitJackpotKeys();

@@ -1,0 +1,398 @@
+#include "client/game/player_commands.h"
+
+#include "client/game/credit.h"
+#include "client/game/figures.h"
+#include "client/net/outbound.h"
+#include "client/platform/virtual_keys.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace mv::game {
+
+namespace {
+namespace vk = platform::vk;
+
+bool isOneOf(int key, std::initializer_list<int> keys) {
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+// The key map, in Windows virtual-key codes.
+bool isCoinIn(int k) { return isOneOf(k, {vk::Add, vk::OemPlus}); }
+bool isCoinOut(int k) { return isOneOf(k, {vk::Subtract, vk::OemMinus}); }
+bool isBetReceh(int k) { return isOneOf(k, {'B', vk::Numpad1, '1'}); }
+bool isBet50(int k) { return isOneOf(k, {vk::Insert, vk::Numpad0, '0', 'N'}); }
+bool isRankUp(int k) { return isOneOf(k, {vk::Multiply, 'V', vk::Up}); }
+bool isRankDown(int k) { return isOneOf(k, {vk::Divide, 'X', vk::Down}); }
+bool isDeal(int k) { return isOneOf(k, {vk::Space, vk::OemPeriod, vk::Decimal, vk::Delete}); }
+bool isCollect(int k) { return isOneOf(k, {vk::Return, 'Z', vk::Space, 'M'}); }
+bool isBig(int k) { return isOneOf(k, {vk::Multiply, 'V'}); }
+bool isSmall(int k) { return isOneOf(k, {vk::Divide, 'X'}); }
+
+constexpr int kCoinInCredits = 100;
+constexpr int32_t kCreditLimit = 100000;
+constexpr int kReplyTicksLimit = 6;  // the seventh tick, about 3.5 s
+constexpr int kAckTicksLimit = 9;    // the eleventh tick, about 5.5 s
+constexpr int kResendFrom = 3;       // re-send from the fifth tick on
+} // namespace
+
+PlayerCommands::PlayerCommands(TableState& state, Paytable& paytable, net::frmTemp& connection,
+                               const std::string& userName, QObject* parent)
+    : QObject(parent), s(state), m_paytable(paytable), m_conn(connection), m_userName(userName),
+      TimerCek(500, [this] { onTimerCekTick(); }), TimerCek2(500, [this] { onTimerCek2Tick(); }) {}
+
+void PlayerCommands::setParts(RoundAnimation* animation, TableLifecycle* life,
+                              TableWindowOps* window, TableScreen* screen, TableInput* input) {
+    m_anim = animation;
+    m_life = life;
+    m_window = window;
+    m_screen = screen;
+    m_input = input;
+}
+
+bool PlayerCommands::decisionPhase() const {
+    return s.WinPending && !m_anim->transferRunning() && !s.SpinActive;
+}
+
+bool PlayerCommands::bettingOpen() const { return s.TableActive && !s.OpenAllCard; }
+
+bool PlayerCommands::guardsPass() {
+    return s.AtTable && !s.InputLocked && !m_anim->pauseRunning() && m_conn.heartbeatRunning();
+}
+
+void PlayerCommands::keyDown(int key) {
+    if (m_input->chatVisible())
+        m_input->disableTable();
+    if (!m_input->tableEnabled())
+        return;
+    if (key == vk::F4) {
+        m_conn.endProgram();  // at once; nothing is sent and the credit stays at the table
+        return;
+    }
+    if (key == vk::F7) {
+        m_input->toggleTickerStrip();
+        return;
+    }
+    if (!guardsPass())
+        return;
+
+    if (decisionPhase()) {
+        if (s.DoubleActive && !s.DoubleWon)
+            guessKey(key);
+        else
+            decisionKey(key);
+        return;
+    }
+    if (s.WinPending) {
+        if (isCollect(key) && s.PaytablePhase)
+            skipPayout();
+        return;
+    }
+    if (isCoinIn(key)) {
+        CoinIn();
+    } else if (isCoinOut(key)) {
+        const bool readyWithoutRound = s.TableActive && !s.RoundStarted;
+        CoinOut([this, readyWithoutRound](bool empty) {
+            if (readyWithoutRound && empty)
+                m_life->enableDemo();
+        });
+    }
+    if (!bettingOpen())
+        return;
+    if ((isBetReceh(key) || isBet50(key)) && s.tipe < 5) {
+        betAndDeal(isBetReceh(key) ? s.MaxStageBet : 50, false);
+    } else if ((isRankUp(key) || isRankDown(key)) && !s.RoundStarted) {
+        changeRank(isRankUp(key) ? 1 : -1);
+    } else if (isDeal(key) && s.RoundStarted) {
+        dealOrOpenAll(false);
+    }
+}
+
+void PlayerCommands::click(ClickTarget target, Button button) {
+    if (m_input->chatVisible())
+        m_input->disableTable();
+    if (!m_input->tableEnabled() || !guardsPass())
+        return;
+    const bool left = button == Button::Left;
+
+    switch (target) {
+    case ClickTarget::BetZone:
+        if (s.WinPending || s.DoubleActive)
+            return;
+        if (left)
+            CoinIn();
+        else
+            CoinOut([](bool) {});
+        return;
+    case ClickTarget::RankZone:
+        if (!s.WinPending && bettingOpen() && !s.RoundStarted)
+            changeRank(left ? 1 : -1);
+        return;
+    case ClickTarget::Star:
+        m_input->openBonusWindow();
+        return;
+    case ClickTarget::Window:
+        return;  // only the card row, the zones, the logo and the star take clicks
+    case ClickTarget::CardBox:
+    case ClickTarget::Logo: {
+        if (s.DoubleActive)
+            return;  // the double-up is played with the keys only
+        const bool logo = target == ClickTarget::Logo;
+        if (left) {
+            if (decisionPhase())
+                collect();
+            else if (s.WinPending)
+                skipPayout();
+            else if (bettingOpen() && s.tipe < 5)
+                betAndDeal(s.MaxStageBet, logo);
+        } else if (!s.WinPending && bettingOpen() && s.RoundStarted) {
+            dealOrOpenAll(logo);
+        }
+        return;
+    }
+    }
+}
+
+void PlayerCommands::skipPayout() {
+    if (!s.PaytablePhase)
+        return;
+    s.PayoutLeft = 0;
+    m_anim->resetTransfer();
+}
+
+void PlayerCommands::collect() {
+    if (s.DoubleWon) {
+        s.DoubleActive = false;
+        s.DoubleWon = false;
+        s.DoubleSettled = true;
+    }
+    s.CollectRequested = true;
+    m_anim->TransferMoney();
+}
+
+void PlayerCommands::changeRank(int delta) {
+    int r = s.ColokanRank + delta;
+    if (r > 13)
+        r = 1;
+    if (r < 1)
+        r = 13;
+    s.ColokanRank = static_cast<uint8_t>(r);
+    m_screen->RedrawTable();
+}
+
+// A bet, then the deal when the stage is complete. From the logo a stage-1 bet is also dealt
+// once the credit is gone.
+void PlayerCommands::betAndDeal(int amount, bool logo) {
+    AddBet(amount, false);
+    const int t = s.tipe;
+    if (t < 1 || t > 4)
+        return;
+    const bool complete = (t == 1 && s.StageBet[1] == s.MaxStageBet) ||
+                          (t == 1 && logo && s.Credit == 0 && s.StageBet[1] > 0) ||
+                          (t > 1 && s.StageBet[t] >= s.StageBet[t - 1]);
+    if (complete) {
+        m_anim->Draw_Card(t);
+        s.InputLocked = true;
+    }
+}
+
+void PlayerCommands::dealOrOpenAll(bool logo) {
+    const int t = s.tipe;
+    if (t < 1 || t > 4)
+        return;
+    const double value = number(s.TableValue);
+    const bool shortBet = (s.TableValue == "20" && s.StageBet[1] < 20) ||
+                          (value >= 50 && s.StageBet[1] < 50);
+    if ((t == 1 || logo) && s.Credit != 0 && shortBet)
+        return;
+    if (s.StageBet[t] != 0) {
+        AddBet(s.StageBet[t], true);
+    } else {
+        s.OpenAllCard = true;
+        s.JackpotRowsLit = true;
+    }
+    m_anim->Draw_Card(t);
+    s.InputLocked = true;
+}
+
+void PlayerCommands::AddBet(int amount, bool force) {
+    s.ShowPrevBets = false;
+    const int t = s.tipe;
+    if (t < 1 || t > 4)
+        return;
+    if (!force) {
+        if (s.Credit == 0)
+            return;
+        int b = std::min({amount, static_cast<int>(std::min<int32_t>(s.Credit, 255)),
+                          static_cast<int>(s.MaxStageBet)});
+        if (t == 1)
+            b = std::min(b, s.MaxStageBet - s.StageBet[1]);
+        else
+            b = std::min(b, s.StageBet[t - 1] - s.StageBet[t]);
+        b = std::max(b, 0);
+        s.Credit -= b;
+        s.StageBet[t] = static_cast<uint8_t>(s.StageBet[t] + b);
+        s.RoundStarted = true;
+    }
+    if (s.NewRoundAllowed && (force || s.StageBet[t] == s.MaxStageBet ||
+                              (s.StageBet[t] < s.MaxStageBet && s.Credit == 0))) {
+        s.NewRoundAllowed = false;
+        s.AwaitingCards = true;
+        s.AckTicks = 0;
+        s.Cards = {};
+        s.LastCommand = net::out::StartRound(s.ColokanRank);
+        m_conn.SendToServer(s.LastCommand);
+    }
+    if (!s.NewRoundAllowed && !s.AwaitingCards && s.Credit == 0)
+        m_anim->Draw_Card(t);  // the credit ran out in the middle of the round
+    s.ColokanBonusShown = 10 * (s.StageBet[1] + s.StageBet[2] + s.StageBet[3] + s.StageBet[4]);
+    m_screen->RedrawTable();
+}
+
+void PlayerCommands::CoinIn() {
+    const int16_t u = wholeUnitOf(s.TableValue);
+    if (s.InputLocked || s.Balance <= 0 || s.Credit + kCoinInCredits > kCreditLimit ||
+        (s.Balance < kCoinInCredits * u && u > 1))
+        return;
+    TimerCek2.start();
+    s.InputLocked = true;
+    m_coinWait = CoinWait::In;
+    s.CoinInReplied = false;
+    s.ReplyTimedOut = false;
+    s.ReplyTicks = 0;
+    m_conn.SendToServer(net::out::CoinIn());
+}
+
+void PlayerCommands::CoinOut(std::function<void(bool)> then) {
+    if (s.Credit <= 0) {
+        then(true);
+        return;
+    }
+    if (s.RoundStarted) {
+        then(false);
+        return;
+    }
+    s.InputLocked = true;
+    TimerCek2.start();
+    m_coinWait = CoinWait::Out;
+    m_afterCoinOut = std::move(then);
+    s.CoinOutReplied = false;
+    s.ReplyTimedOut = false;
+    s.ReplyTicks = 0;
+    m_conn.SendToServer(net::out::CoinOut(s.MaxStageBet));
+}
+
+void PlayerCommands::coinReplyArrived() {
+    if ((m_coinWait == CoinWait::In && s.CoinInReplied) ||
+        (m_coinWait == CoinWait::Out && s.CoinOutReplied))
+        finishCoinWait();
+}
+
+void PlayerCommands::onTimerCek2Tick() {
+    if (s.ReplyTicks == kReplyTicksLimit) {
+        s.ReplyTimedOut = true;
+        s.ReplyTicks = 0;
+        if (m_coinWait != CoinWait::None)
+            finishCoinWait();
+        return;
+    }
+    ++s.ReplyTicks;
+}
+
+// The rest of a coin move, once its reply is in or the wait has run out.
+void PlayerCommands::finishCoinWait() {
+    const CoinWait wait = m_coinWait;
+    m_coinWait = CoinWait::None;
+    TimerCek2.stop();
+    m_window->setHandCursor();
+    s.InputLocked = false;
+    if (wait == CoinWait::In) {
+        if ((!s.TableActive && !s.ReplyTimedOut) || (s.Credit > 0 && s.StageBet[1] == 0))
+            m_life->disableDemo();
+        m_screen->RedrawTable();
+        m_screen->DrawStatusAndCredit();
+        m_screen->DrawStageBets();
+    } else {
+        std::function<void(bool)> then = std::move(m_afterCoinOut);
+        m_afterCoinOut = nullptr;
+        if (then)
+            then(s.Credit == 0);
+    }
+}
+
+void PlayerCommands::startCommandWatchdog() {
+    s.AckTicks = 0;
+    TimerCek.start();
+}
+
+void PlayerCommands::onTimerCekTick() {
+    if (s.AckTicks > kAckTicksLimit) {
+        TimerCek.stop();
+        m_conn.ForcedDisconnect();
+        return;
+    }
+    if (s.AckTicks > kResendFrom && !s.ResultReceived && !s.LastCommand.empty())
+        m_conn.SendToServer(s.LastCommand);
+    ++s.AckTicks;
+}
+
+void PlayerCommands::guessKey(int key) {
+    if (key == vk::Return || key == 'Z')
+        sendGuess("x", "");
+    else if (isBig(key))
+        sendGuess("b", "BIG");
+    else if (isSmall(key))
+        sendGuess("s", "SMALL");
+}
+
+void PlayerCommands::sendGuess(std::string_view guess, const char* shown) {
+    s.InputLocked = true;
+    m_conn.SendToServer(net::out::DoubleGuess(m_userName, s.TableNumber, guess));
+    s.DoubleGuess = shown;
+}
+
+void PlayerCommands::sendDouble(std::string_view variant) {
+    s.InputLocked = true;
+    m_conn.SendToServer(net::out::DoubleStart(m_userName, s.TableNumber, variant));
+}
+
+void PlayerCommands::decisionKey(int key) {
+    if (isCollect(key)) {
+        collect();
+    } else if (key == 'C') {
+        if (s.PayoutLeft > 10000 || s.DoubleStake > 10000)
+            return;
+        sendDouble("d");
+        if (!s.DoubleActive)
+            s.DoubleStake = s.PayoutLeft;
+        s.DoubleBanked = 0;
+        s.DoubleActive = true;
+        s.DoubleWon = false;
+    } else if (isBig(key)) {
+        if (s.PayoutLeft > 5000 || s.DoubleStake > 5000)
+            return;
+        if (!s.DoubleActive)
+            s.DoubleStake = s.PayoutLeft;
+        if (s.Credit < s.DoubleStake)
+            return;
+        sendDouble("b");
+        s.Credit -= s.DoubleStake;
+        s.DoubleStake *= 2;
+        s.DoubleBanked = 0;
+        s.DoubleActive = true;
+        s.DoubleWon = false;
+    } else if (isSmall(key)) {
+        if (s.PayoutLeft > 10000 || s.DoubleStake > 10000)
+            return;
+        sendDouble("s");
+        // An odd amount leaves the larger half in the credit.
+        const int32_t whole = s.DoubleActive ? s.DoubleStake : s.PayoutLeft;
+        s.DoubleStake = whole / 2;
+        s.DoubleBanked = whole - s.DoubleStake;
+        s.DoubleActive = true;
+        s.DoubleWon = false;
+        s.Credit += s.DoubleBanked;
+    }
+}
+
+} // namespace mv::game

@@ -1,0 +1,353 @@
+#include "client/game/round_animator.h"
+
+#include "client/game/cards.h"
+#include "client/net/outbound.h"
+
+namespace mv::game {
+
+namespace {
+constexpr int kDimmed = -70;
+constexpr int kTransferMs = 1;  // the shortest timer period
+constexpr int kRedrawMs = 300;
+constexpr int kRedrawAfterBonusMs = 100;
+constexpr int kMaxBet = 200;  // a total bet of four full stages
+
+int totalBet(const TableState& s) {
+    return s.StageBet[1] + s.StageBet[2] + s.StageBet[3] + s.StageBet[4];
+}
+bool isJackpotHand(int code) { return code >= 1 && code <= kJackpotRows; }
+} // namespace
+
+RoundAnimator::RoundAnimator(TableState& state, Paytable& paytable, net::frmTemp& connection,
+                             PlayerCommands& commands, QObject* parent)
+    : QObject(parent), s(state), m_paytable(paytable), m_conn(connection), m_commands(commands),
+      TimerWait(100, [this] { onTimerWaitTick(); }),
+      Timer_DrawCard(110, [this] { onTimerDrawCardTick(); }),
+      TimerTransfer(kTransferMs, [this] { onTimerTransferTick(); }),
+      TimerRedraw(kRedrawMs, [this] { onTimerRedrawTick(); }),
+      TimerBlink(300, [this] { onTimerBlinkTick(); }),
+      Timer_Temp(400, [this] { onTimerTempTick(); }) {
+    TimerTransfer.setPrecise();
+}
+
+void RoundAnimator::setParts(TableLifecycle* life, TableWindowOps* window, TableScreen* screen) {
+    m_life = life;
+    m_window = window;
+    m_screen = screen;
+}
+
+void RoundAnimator::Draw_Card(int tipe) {
+    if (s.DealPending)
+        return;
+    m_commands.startCommandWatchdog();
+    DealTipe = tipe;
+    TimerWait.start();
+}
+
+void RoundAnimator::onTimerWaitTick() {
+    s.DealPending = true;
+    if (s.AwaitingCards || !s.StageCardsReady)
+        return;
+    Draw_Card_Real(DealTipe, false);
+    TimerWait.stop();
+}
+
+void RoundAnimator::Draw_Card_Real(int tipe, bool skipPrevBet) {
+    if (!skipPrevBet) {
+        if (s.tipe > 1) {
+            s.AwaitingCards = true;  // the reveal pauses until the server's cards arrive
+            s.StageCardsReady = false;
+        }
+        m_conn.idle = 0;
+        if (s.OpenAllCard)
+            s.LastCommand = net::out::OpenAll(s.tipe);
+        else if (s.tipe > 1)
+            s.LastCommand = net::out::Deal(s.tipe);
+        if (s.OpenAllCard || s.tipe > 1)
+            m_conn.SendToServer(s.LastCommand);
+    }
+    switch (tipe) {
+    case 1:
+        CardsToReveal = 3;
+        m_window->setLogoVisible(false);
+        break;
+    case 2: CardsToReveal = 2; break;
+    case 3:
+        CardsToReveal = 1;
+        s.JackpotRowsLit = true;
+        break;
+    case 4: CardsToReveal = 3; break;
+    default: return;
+    }
+    Timer_DrawCard.start();
+}
+
+void RoundAnimator::whenDealDone(std::function<void()> then) {
+    if (Timer_DrawCard.isActive())
+        m_afterDeal.push_back(std::move(then));
+    else
+        then();
+}
+
+void RoundAnimator::dealStopped() {
+    Timer_DrawCard.stop();
+    std::vector<std::function<void()>> waiting;
+    waiting.swap(m_afterDeal);
+    for (auto& then : waiting)
+        then();
+}
+
+void RoundAnimator::onTimerDrawCardTick() {
+    if (s.AwaitingCards)
+        return;  // paused until the stage's cards are in
+    m_commands.stopCommandWatchdog();
+    if (s.tipe >= 1 && s.tipe <= 3) {
+        const int slot = NextCardSlot;
+        if (slot >= 0 && slot <= 6) {
+            // Slots 1 and 3 are dealt face down.
+            const uint8_t code = s.Cards[static_cast<size_t>(slot)];
+            if (slot == 1 || slot == 3)
+                m_window->setCardBox(slot, kBackCell, 0);
+            else if (isCard(code))
+                m_window->setCardBox(slot, cellOf(code), 0);
+        }
+        ++NextCardSlot;
+        if (--CardsToReveal > 0)
+            return;
+        ++s.tipe;
+        if (s.OpenAllCard) {
+            CardsToReveal = s.StageCardCount[s.tipe];
+            return;
+        }
+        m_window->setHandCursor();
+        s.InputLocked = false;
+        s.DealPending = false;
+        dealStopped();
+        return;
+    }
+    if (s.tipe != 4)
+        return;
+    // The last stage: slot 6, then the face-down slots 1 and 3 are turned.
+    if (CardsToReveal > 0) {
+        if (NextCardSlot >= 0 && NextCardSlot <= 6 && isCard(s.Cards[static_cast<size_t>(NextCardSlot)]))
+            m_window->setCardBox(NextCardSlot, cellOf(s.Cards[static_cast<size_t>(NextCardSlot)]), 0);
+        if (NextCardSlot == 1)
+            NextCardSlot = 3;
+        else if (NextCardSlot > 5)
+            NextCardSlot = 1;
+        --CardsToReveal;
+    }
+    if (CardsToReveal <= 0)
+        s.InputLocked = true;
+    if (CardsToReveal > 0 || s.ResultState != 1)
+        return;  // the result has not arrived yet
+
+    ShowResultCards();
+    s.DealPending = false;
+    m_window->setHandCursor();
+    s.InputLocked = false;
+    s.ResultReceived = false;
+    PauseTick = 0;
+    if (s.HandCode != 0) {
+        s.WinPending = true;
+        if (isJackpotHand(s.HandCode) && !s.SpinActive) {
+            TransferMoney();  // the jackpot is paid at once
+        } else if (s.HandCode == 5 && s.ColokanHit == '1') {
+            s.CollectRequested = false;
+            TransferMoney();  // the colokan bonus is paid at once
+        }
+    } else {
+        s.WinPending = false;
+    }
+    if (!s.WinPending)
+        Timer_Temp.start();
+    s.ResultState = 2;
+    dealStopped();
+}
+
+void RoundAnimator::ShowResultCards() {
+    if (s.DimSlots[3] == 0)
+        return;
+    if (s.SpinActive) {
+        s.SpinRow = 11;
+        SpinLapDone = false;
+        m_window->startSpinDisplay();
+    }
+    startBlink();
+    for (int i = 1; i <= 2; ++i) {
+        const uint8_t slot = s.DimSlots[static_cast<size_t>(i)];
+        if (slot < 7 && isCard(s.Cards[slot]))
+            m_window->setCardBox(slot, cellOf(s.Cards[slot]), kDimmed);
+    }
+}
+
+void RoundAnimator::startBlink() {
+    BlinkOff = false;
+    TimerBlink.start();
+}
+
+void RoundAnimator::onTimerBlinkTick() {
+    if (!s.SpinActive) {
+        BlinkOff = !BlinkOff;
+        m_screen->DrawWinRow(s.HandCode, BlinkOff);
+        return;
+    }
+    if (s.SpinRow == s.HandCode && SpinLapDone) {
+        // The light stops on the hand's row: its multiplier moves to the target row.
+        m_screen->DrawJPHighLite();
+        s.SpinActive = false;
+        s.PaytableBoosted = true;
+        const int old = s.HandCode;
+        s.HandCode = s.SpinTargetCode;
+        auto& m = m_paytable.HandMultipliers;
+        m[s.HandCode] += m[static_cast<size_t>(old)];
+        s.PayoutLeft = m[s.HandCode] * totalBet(s);
+        m[static_cast<size_t>(old)] = 0;
+        return;
+    }
+    if (s.SpinRow == 11)
+        s.SpinRow = 10;
+    else
+        --s.SpinRow;
+    if (s.SpinRow == 0) {
+        s.SpinRow = 10;
+        SpinLapDone = true;
+    }
+}
+
+int32_t RoundAnimator::paytableWin() const {
+    const int32_t win = m_paytable.HandMultipliers[s.HandCode] * totalBet(s);
+    return s.DoublePay ? 2 * win : win;
+}
+
+void RoundAnimator::TransferMoney() {
+    TransferStep = 1;
+    s.JackpotPhase = false;
+    s.ColokanPhase = false;
+    s.PaytablePhase = false;
+    if (isJackpotHand(s.HandCode) && !s.SpinActive) {
+        s.PayoutLeft = s.JackpotValues[s.HandCode];
+        if (!s.CollectRequested)
+            s.JackpotPhase = true;
+    }
+    if (s.ColokanHit == '1' && !s.CollectRequested) {
+        s.ColokanPhase = true;
+        s.PayoutLeft = s.ColokanBonus;
+    }
+    TimerTransfer.start();
+    TimerRedraw.start();
+}
+
+void RoundAnimator::onTimerTransferTick() {
+    if (!s.WinPending)
+        return;
+    s.PayoutLeft -= TransferStep;
+    if (s.PayoutLeft >= 0)
+        s.Credit += TransferStep;
+    const bool phase = s.JackpotPhase || s.MaxBetBonusPhase || s.ColokanPhase || s.PaytablePhase;
+    if (s.PayoutLeft >= 0 && phase) {
+        // Only the figures that move are drawn; the periodic redraw covers the rest.
+        if (s.JackpotPhase) {
+            m_screen->DrawJackpotValue(s.PayoutLeft, s.HandCode);
+            m_screen->DrawCredit();
+        } else if (s.ColokanPhase) {
+            s.ColokanBonusShown = s.PayoutLeft;
+            m_screen->DrawColokanBox(s.ColokanBonusShown, false);
+            m_screen->DrawCredit();
+        } else if (s.PaytablePhase) {
+            m_screen->DrawRowWin(s.HandCode, s.PayoutLeft);
+            m_screen->DrawCredit();
+        }
+    } else {
+        if (s.JackpotPhase) {
+            s.JackpotPhase = false;
+            if (totalBet(s) == kMaxBet) {
+                s.MaxBetBonusPhase = true;
+                s.PayoutLeft = s.HandCode <= 3 ? 2000 : 1000;
+                TimerRedraw.setInterval(TimerTransfer.interval());
+            }
+            return;
+        }
+        if (s.MaxBetBonusPhase) {
+            s.MaxBetBonusPhase = false;
+            s.MaxBetBonusDone = true;
+            TimerRedraw.setInterval(kRedrawAfterBonusMs);
+        }
+        if (s.ColokanPhase)
+            s.ColokanPhase = false;
+        if (s.CollectRequested) {
+            if (s.PaytablePhase) {
+                if (s.DoublePay) {
+                    s.DoublePay = false;
+                    s.RedrawAfterPayout = true;
+                }
+                resetTransfer();
+            } else {
+                s.PayoutLeft = s.DoubleSettled ? s.DoubleStake : paytableWin();
+                s.PaytablePhase = true;
+            }
+            return;
+        }
+        // Only the automatic parts were paid: the rest waits for the player, unless it is
+        // large or a top hand.
+        TimerTransfer.stop();
+        TimerRedraw.stop();
+        s.PayoutLeft = paytableWin();
+        if (s.PayoutLeft > 5000 || (s.HandCode >= 1 && s.HandCode <= 3)) {
+            s.CollectRequested = true;
+            TransferMoney();
+        }
+        return;
+    }
+    if (s.PayoutLeft <= 0)
+        s.PayoutLeft = -1;
+}
+
+void RoundAnimator::onTimerRedrawTick() { m_screen->RedrawTable(); }
+
+void RoundAnimator::resetTransfer() {
+    s.JackpotRowsLit = false;
+    s.Balance = s.BalanceAfterRound;
+    s.Credit = s.CreditAfterRound;  // the server's figures replace the counted ones
+    if (isJackpotHand(s.HandCode))
+        s.JackpotValues[s.HandCode] = s.JackpotBeforeWin;
+    if (s.RedrawAfterPayout || s.PaytableBoosted) {
+        if (s.PaytableBoosted)
+            m_screen->RedrawTable();
+        else
+            m_screen->clearAndRedraw();
+        s.RedrawAfterPayout = false;
+        if (s.PaytableBoosted)
+            m_paytable.restoreMultipliers();
+    }
+    s.DoubleStake = 0;
+    s.ColokanHit = '0';
+    s.PaytablePhase = false;
+    TimerTransfer.stop();
+    TimerRedraw.stop();
+    TimerRedraw.setInterval(kRedrawMs);
+    TimerBlink.stop();
+    s.WinPending = false;
+    Timer_Temp.start();
+    if (!s.PaytableBoosted)
+        m_screen->clearAndRedraw();
+}
+
+void RoundAnimator::onTimerTempTick() {
+    if (PauseTick < s.PauseTicks) {
+        ++PauseTick;
+        return;
+    }
+    s.PauseTicks = 1;
+    Timer_Temp.stop();
+    s.JackpotRowsLit = false;
+    PauseTick = 0;
+    if (s.Credit == 0 && !s.WinPending) {
+        m_screen->DrawCredit();
+        m_life->enableDemo();
+    } else if (!s.WinPending) {
+        m_life->disableDemo();
+    }
+}
+
+} // namespace mv::game

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "client/game/paytable.h"
+#include "client/game/player_commands.h"
+#include "client/game/table_parts.h"
+#include "client/game/table_state.h"
+#include "client/net/connection.h"
+
+#include "client/shell/game_timer.h"
+
+#include <QObject>
+#include <functional>
+#include <vector>
+
+namespace mv::game {
+
+// The deal of each stage card by card, the end of the round (dimmed cards, the blinking row,
+// the bonus spin), the payout counted into the credit and the post-round pause.
+class RoundAnimator final : public QObject, public RoundAnimation {
+    Q_OBJECT
+public:
+    RoundAnimator(TableState& state, Paytable& paytable, net::frmTemp& connection,
+                  PlayerCommands& commands, QObject* parent = nullptr);
+
+    void setParts(TableLifecycle* life, TableWindowOps* window, TableScreen* screen);
+
+    // RoundAnimation
+    void Draw_Card(int tipe) override;
+    void Draw_Card_Real(int tipe, bool skipPrevBet) override;
+    void whenDealDone(std::function<void()> then) override;
+    void TransferMoney() override;
+    void resetTransfer() override;
+    bool transferRunning() const override { return TimerTransfer.isActive(); }
+    bool pauseRunning() const override { return Timer_Temp.isActive(); }
+    void startBlink() override;
+    void startSpinRedraw() override { TimerRedraw.start(); }
+    int dealInterval() const override { return Timer_DrawCard.interval(); }
+    void setDealInterval(int ms) override { Timer_DrawCard.setInterval(ms); }
+
+    void ShowResultCards();
+
+    // Timer ticks.
+    void onTimerWaitTick();
+    void onTimerDrawCardTick();
+    void onTimerTransferTick();
+    void onTimerRedrawTick();
+    void onTimerBlinkTick();
+    void onTimerTempTick();
+
+    bool waitRunning() const { return TimerWait.isActive(); }
+    bool dealRunning() const { return Timer_DrawCard.isActive(); }
+    bool redrawRunning() const { return TimerRedraw.isActive(); }
+    bool blinkRunning() const { return TimerBlink.isActive(); }
+    int redrawInterval() const { return TimerRedraw.interval(); }
+    // Stops the row blink (a new round, or the demo).
+    void stopBlink() { TimerBlink.stop(); }
+
+    // Counters of the table window.
+    int CardsToReveal = 0;
+    int NextCardSlot = 0;
+    int DealTipe = 0;
+    int PauseTick = 0;
+    int TransferStep = 1;
+    bool SpinLapDone = false;
+    bool BlinkOff = false;
+
+private:
+    int32_t paytableWin() const;
+    void dealStopped();
+
+    TableState& s;
+    Paytable& m_paytable;
+    net::frmTemp& m_conn;
+    PlayerCommands& m_commands;
+    TableLifecycle* m_life = nullptr;
+    TableWindowOps* m_window = nullptr;
+    TableScreen* m_screen = nullptr;
+    std::vector<std::function<void()>> m_afterDeal;
+
+    shell::GameTimer TimerWait;       // 100 ms: waits for the cards of a requested stage
+    shell::GameTimer Timer_DrawCard;  // one card per tick, at the speed of the settings
+    shell::GameTimer TimerTransfer;   // one credit of the payout per tick
+    shell::GameTimer TimerRedraw;     // redraws the screen while a payout or a spin runs
+    shell::GameTimer TimerBlink;      // 300 ms: the winning row blinks, or the light moves
+    shell::GameTimer Timer_Temp;      // 400 ms: the post-round pause
+};
+
+} // namespace mv::game

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "client/game/paytable.h"
+#include "client/game/player_commands.h"
+#include "client/game/table_parts.h"
+#include "client/game/table_state.h"
+#include "client/net/connection.h"
+#include "client/net/inbound.h"
+
+namespace mv::game {
+
+// The server's messages that seat the player and carry a round forward.
+class RoundMessages final : public net::RoundInbound {
+public:
+    RoundMessages(TableState& state, Paytable& paytable, net::frmTemp& connection,
+                  PlayerCommands& commands);
+
+    void setParts(RoundAnimation* animation, TableLifecycle* life, TableWindowOps* window,
+                  TableScreen* screen);
+
+    void RoundJoin(const net::Fields& f) override;         // "j"
+    void RoundResumeDouble(const net::Fields& f) override; // "k"
+    void RoundReplay(const net::Fields& f) override;       // "pg"
+    void StageCards(std::string_view body) override;       // "d:"
+    void RoundResult(const net::Fields& f) override;       // "e"
+    void DoubleCards(const net::Fields& f) override;       // "f"
+    void DoubleAnswer(const net::Fields& f) override;      // "g"
+    void CoinInReply(const net::Fields& f) override;       // "h"
+    void CoinOutReply(const net::Fields& f) override;      // "w"
+
+    void LayoutDoubleCards();
+
+    // Card codes separated by '|' into consecutive slots from the first one given.
+    static void parseCardList(std::string_view list, TableState& s, int firstSlot);
+
+private:
+    void dealStages(int stage, std::function<void()> done);
+    void seatFrom(const net::Fields& f, int unitField);
+
+    TableState& s;
+    Paytable& m_paytable;
+    net::frmTemp& m_conn;
+    PlayerCommands& m_commands;
+    RoundAnimation* m_anim = nullptr;
+    TableLifecycle* m_life = nullptr;
+    TableWindowOps* m_window = nullptr;
+    TableScreen* m_screen = nullptr;
+};
+
+} // namespace mv::game

@@ -1,0 +1,21 @@
+#include "client/game/table_game.h"
+
+namespace mv::game {
+
+TableGame::TableGame(TableState& state, Paytable& paytable, shell::PlayerOptions& options,
+                     net::frmTemp& connection, shell::Dialogs& dialogs, const std::string& userName,
+                     bool& resumeSeat)
+    : commands(state, paytable, connection, userName),
+      animator(state, paytable, connection, commands),
+      messages(state, paytable, connection, commands),
+      life(state, paytable, options, connection, dialogs, commands, animator, userName,
+           resumeSeat) {}
+
+void TableGame::attach(TableWindowOps* window, TableScreen* screen, TableInput* input) {
+    commands.setParts(&animator, &life, window, screen, input);
+    animator.setParts(&life, window, screen);
+    messages.setParts(&animator, &life, window, screen);
+    life.setParts(window, screen);
+}
+
+} // namespace mv::game

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "client/game/player_commands.h"
+#include "client/game/round_animator.h"
+#include "client/game/round_messages.h"
+#include "client/game/table_life.h"
+
+namespace mv::game {
+
+// The game at the table: commands, round messages, reveal and payout, and the table's life,
+// wired to each other. The table window supplies the drawing and the window operations.
+class TableGame {
+public:
+    TableGame(TableState& state, Paytable& paytable, shell::PlayerOptions& options,
+              net::frmTemp& connection, shell::Dialogs& dialogs, const std::string& userName,
+              bool& resumeSeat);
+
+    void attach(TableWindowOps* window, TableScreen* screen, TableInput* input);
+
+    PlayerCommands commands;
+    RoundAnimator animator;
+    RoundMessages messages;
+    TableLife life;
+};
+
+} // namespace mv::game

@@ -1,0 +1,199 @@
+#include "client/game/table_life.h"
+
+#include "client/net/outbound.h"
+#include "client/shell/ansi.h"
+
+namespace mv::game {
+
+namespace {
+const char* const kBonusText = "Anda mendapatkan infiniti credit sebesar ";
+const char* const kAskClose = "Apakah Anda yakin ingin menutup program ini ?";
+const char* const kCreditLeft = "Credit masih ada, cancel credit terlebih dahulu";
+const char* const kRoundOpen = "Logout tidak diperbolehkan, buka semua kartu terlebih dahulu";
+} // namespace
+
+std::string groupedNumber(int64_t n) {
+    if (n == 0)
+        return {};
+    const bool negative = n < 0;
+    std::string digits = std::to_string(negative ? -n : n);
+    std::string out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out.push_back(',');
+        out.push_back(digits[i]);
+    }
+    return negative ? "-" + out : out;
+}
+
+TableLife::TableLife(TableState& state, Paytable& paytable, shell::PlayerOptions& options,
+                     net::frmTemp& connection, shell::Dialogs& dialogs, PlayerCommands& commands,
+                     RoundAnimator& animator, const std::string& userName, bool& resumeSeat,
+                     QObject* parent)
+    : QObject(parent), s(state), m_paytable(paytable), m_options(options), m_conn(connection),
+      m_dialogs(dialogs), m_commands(commands), m_anim(animator), m_userName(userName),
+      m_resumeSeat(resumeSeat), TimerDemo(500, [this] { onTimerDemoTick(); }),
+      TimerBonus(2000, [this] { onTimerBonusTick(); }) {}
+
+void TableLife::setParts(TableWindowOps* window, TableScreen* screen) {
+    m_window = window;
+    m_screen = screen;
+}
+
+void TableLife::load() {
+    s.NewRoundAllowed = true;
+    s.ResultState = 0;
+    m_options.ChatAutoShow = true;
+    m_conn.startHeartbeat();
+}
+
+void TableLife::startGame() {
+    s.AtTable = true;
+    s.StageCardCount = {0, 3, 2, 1, 3};
+    m_anim.setDealInterval(m_options.SpeedValue);
+    const bool resumed = s.ResumeRound;
+    InitPaytable(s, m_paytable, m_chosen ? m_chosen() : ChosenTable{}, m_resumeSeat);
+    m_screen->DrawJackpotRows();
+    s.RoundStarted = false;
+    if (s.Credit > 0)
+        disableDemo();
+    else
+        enableDemo();
+    if (resumed)
+        s.ShowPrevBets = false;
+    m_screen->RedrawTable();
+}
+
+// The bet column is drawn as zeros, which clears the bets.
+void TableLife::clearBetsAndRedraw() {
+    ClearBets(s);
+    m_screen->clearAndRedraw();
+}
+
+void TableLife::disableDemo() {
+    s.ResultState = 0;
+    if (s.PaytableBoosted)
+        m_window->hideHighlightBar();
+    s.MaxBetBonusDone = false;
+    s.MaxBetBonusPhase = false;
+    s.RoundStarted = false;
+    s.PaytableBoosted = false;
+    m_window->setStarVisible(true);
+    m_window->setJackpotIconVisible(false);
+    s.SpinRow = 10;
+    TimerDemo.stop();
+    m_anim.stopBlink();
+    s.TableActive = true;
+    s.OpenAllCard = false;
+    for (size_t i = 1; i <= 4; ++i) {
+        s.PrevStageBet[i] = s.StageBet[i];
+        s.StageAnswered[i] = false;
+    }
+    s.PrevTipe = s.tipe;
+    s.tipe = 1;
+    m_anim.NextCardSlot = 0;
+    s.DoubleSettled = false;
+    s.JackpotRowsLit = false;
+    s.DoublePay = false;
+    m_window->layoutCardBoxes();
+    for (int i = 0; i < 7; ++i)
+        m_window->setCardBoxVisible(i, false);
+    m_window->setLogoVisible(true);
+    s.ShowPrevBets = true;
+    clearBetsAndRedraw();
+}
+
+void TableLife::enableDemo() {
+    m_anim.stopBlink();
+    s.ResultState = 0;
+    s.ShowPrevBets = false;
+    for (size_t i = 1; i <= 4; ++i)
+        s.StageAnswered[i] = false;
+    clearBetsAndRedraw();
+    if (s.PaytableBoosted)
+        m_window->hideHighlightBar();
+    m_window->setStarVisible(true);
+    s.MaxBetBonusDone = false;
+    s.MaxBetBonusPhase = false;
+    s.JackpotRowsLit = false;
+    s.DoublePay = false;
+    s.RoundStarted = false;
+    DemoStep = 0;
+    LogoTicks = 0;
+    m_window->layoutCardBoxes();
+    m_window->setJackpotIconVisible(false);
+    s.SpinRow = 10;
+    for (int i = 0; i < 7; ++i)
+        m_window->setCardBox(i, kDemoHand[static_cast<size_t>(i)], 0, false);
+    s.TableActive = false;
+    TimerDemo.start();
+}
+
+void TableLife::onTimerDemoTick() {
+    if (DemoStep == 0) {
+        for (int i = 0; i < 7; ++i)
+            m_window->setCardBoxVisible(i, false);
+        m_window->setLogoVisible(true);
+        LogoTicks = 0;
+        m_screen->DrawJackpotRows();
+        DemoStep = 1;
+    } else if (DemoStep == 1) {
+        if (LogoTicks < 2)
+            ++LogoTicks;
+        else
+            DemoStep = 2;
+    } else {
+        m_window->setLogoVisible(false);
+        m_window->setCardBoxVisible(DemoStep - 2, true);
+        m_screen->DrawJackpotRows();
+        if (++DemoStep == 9)
+            DemoStep = 0;
+    }
+}
+
+void TableLife::onTimerBonusTick() {
+    TimerBonus.stop();
+    const std::string amount = groupedNumber(s.BonusCreditWon) + "c";
+    m_dialogs.MsgBoxKu(QString::fromLatin1(kBonusText) + QString::fromStdString(amount),
+                       shell::box::Information, QString());
+    m_window->openBonusWindow();
+}
+
+void TableLife::SetCardStyle(int style) {
+    if (!s.AtTable && !s.ResumeRound)
+        return;
+    if (!s.TableActive && s.AtTable && m_options.CardStyle != style) {
+        m_options.CardStyle = style;
+        enableDemo();  // the demo hand is dealt again from the other sheet
+    }
+    m_options.CardStyle = style;
+}
+
+void TableLife::mnGantung() {
+    m_window->closeMusic();
+    m_conn.endProgram();
+}
+
+void TableLife::mnTinggalMeja() {
+    if (m_dialogs.MsgBoxKu(QString::fromLatin1(kAskClose), shell::box::YesNo | shell::box::Question,
+                           QStringLiteral("Konfirmasi")) != shell::box::IdYes)
+        return;
+    if (s.Credit > 0) {
+        m_dialogs.MsgBoxKu(QString::fromLatin1(kCreditLeft), shell::box::Critical,
+                           QStringLiteral("Error"));
+        return;
+    }
+    if (s.RoundStarted) {
+        m_dialogs.MsgBoxKu(QString::fromLatin1(kRoundOpen), shell::box::Critical,
+                           QStringLiteral("Error"));
+        return;
+    }
+    s.InputLocked = true;
+    m_commands.CoinOut([this](bool) {
+        m_conn.SendToServer(net::out::LeaveTable(s.TableNumber, m_userName));
+        m_window->setHandCursor();
+        s.InputLocked = false;
+    });
+}
+
+} // namespace mv::game

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "client/game/paytable.h"
+#include "client/game/player_commands.h"
+#include "client/game/round_animator.h"
+#include "client/game/table_parts.h"
+#include "client/game/table_state.h"
+#include "client/net/connection.h"
+#include "client/shell/dialogs.h"
+#include "client/shell/player_options.h"
+
+#include "client/shell/game_timer.h"
+
+#include <QObject>
+#include <functional>
+
+namespace mv::game {
+
+// The demo hand: five kings of a kind, by sheet cell, slots 0 to 6.
+inline constexpr std::array<int, 7> kDemoHand = {53, 54, 52, 54, 38, 12, 51};
+
+// The table around the rounds: the game start at a seat, readying the table, the demo
+// without credit, the bonus notice and leaving.
+class TableLife final : public QObject, public TableLifecycle {
+    Q_OBJECT
+public:
+    TableLife(TableState& state, Paytable& paytable, shell::PlayerOptions& options,
+              net::frmTemp& connection, shell::Dialogs& dialogs, PlayerCommands& commands,
+              RoundAnimator& animator, const std::string& userName, bool& resumeSeat,
+              QObject* parent = nullptr);
+
+    void setParts(TableWindowOps* window, TableScreen* screen);
+    // What the lobby knew of the chosen table.
+    void setChosenTable(std::function<ChosenTable()> chosen) { m_chosen = std::move(chosen); }
+
+    // The table window's load.
+    void load();
+
+    // TableLifecycle
+    void startGame() override;
+    void enableDemo() override;
+    void disableDemo() override;
+    void stopDemo() override { TimerDemo.stop(); }
+    void startBonusNotice() override { TimerBonus.start(); }
+
+    void SetCardStyle(int style);
+    // "Keluar" from the File menu, and F4: ends at once, nothing sent.
+    void mnGantung();
+    // The window's close request: leaves the table after asking.
+    void mnTinggalMeja();
+
+    void onTimerDemoTick();
+    void onTimerBonusTick();
+    bool demoRunning() const { return TimerDemo.isActive(); }
+    bool bonusNoticePending() const { return TimerBonus.isActive(); }
+
+    int DemoStep = 0;
+    int LogoTicks = 0;
+
+private:
+    void clearBetsAndRedraw();
+
+    TableState& s;
+    Paytable& m_paytable;
+    shell::PlayerOptions& m_options;
+    net::frmTemp& m_conn;
+    shell::Dialogs& m_dialogs;
+    PlayerCommands& m_commands;
+    RoundAnimator& m_anim;
+    const std::string& m_userName;
+    bool& m_resumeSeat;
+    TableWindowOps* m_window = nullptr;
+    TableScreen* m_screen = nullptr;
+    std::function<ChosenTable()> m_chosen;
+
+    shell::GameTimer TimerDemo;   // 500 ms: the demo animation
+    shell::GameTimer TimerBonus;  // 2000 ms, once: the bonus-credit notice
+};
+
+// 1234567 -> "1,234,567"; 0 -> "" (the "###,###" format).
+std::string groupedNumber(int64_t n);
+
+} // namespace mv::game

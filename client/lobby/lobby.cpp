@@ -1,0 +1,198 @@
+#include "client/lobby/lobby.h"
+
+#include "client/game/credit.h"
+#include "client/net/outbound.h"
+#include "client/shell/ansi.h"
+
+namespace mv::lobby {
+
+const std::array<TableTab, 6> kTabs = {{
+    {"1-50=X10", "500", QColor(239, 237, 225)},
+    {"51-100=X5", "250", QColor(213, 213, 249)},
+    {"101-180=X2", "100", QColor(192, 250, 192)},
+    {"181-350=50c", "50", QColor(186, 225, 250)},
+    {"351-480=25c", "25", QColor(255, 217, 240)},
+    {"481-600=10c", "10", QColor(250, 216, 192)},
+}};
+
+namespace {
+const char* const kWait = " Harap tunggu...";
+const char* const kTaken = "Meja sedang ditempati pemain lain, silakan pilih meja yang lain";
+const char* const kTakenTitle = "Meja Ada Pemain";
+const char* const kCreditLeft = "Credit masih ada, cancel credit terlebih dahulu";
+} // namespace
+
+int tabOfClass(std::string_view tableClass) {
+    for (size_t i = 0; i < kTabs.size(); ++i) {
+        if (tableClass == kTabs[i].tableClass)
+            return static_cast<int>(i);
+    }
+    return 0;
+}
+
+LobbyController::LobbyController(LobbyState& lobby, game::TableState& table,
+                                 net::frmTemp& connection, shell::Dialogs& dialogs,
+                                 const std::string& userName, const bool& resumeSeat,
+                                 QObject* parent)
+    : QObject(parent), m_lobby(lobby), m_table(table), m_conn(connection), m_dialogs(dialogs),
+      m_userName(userName), m_resumeSeat(resumeSeat), Timer1(100, [this] { onTimer1Tick(); }) {
+    Timer1.setSingleShot(true);
+}
+
+void LobbyController::OpenLobby(const std::string& tableClass) {
+    m_lobby.TableClass = tableClass;
+    m_host->setTableWindowEnabled(false);
+    m_view->showLobby();
+    load();
+}
+
+void LobbyController::load() {
+    m_view->setStatus(QString::fromLatin1(kWait));
+    m_view->setFrameEnabled(false);
+    m_view->setTabsEnabled(false);
+    m_view->setSelectEnabled(true);
+    const int tab = tabOfClass(m_lobby.TableClass);
+    m_view->selectTab(tab);
+    tabChanged(tab);
+}
+
+void LobbyController::tabChanged(int index) {
+    if (index < 0 || index >= static_cast<int>(kTabs.size()))
+        return;
+    m_view->setStatus(QString::fromLatin1(kWait));
+    const std::string old = m_lobby.TableClass;
+    const TableTab& tab = kTabs[static_cast<size_t>(index)];
+    m_lobby.TableClass = tab.tableClass;
+    m_view->setTint(tab.tint);
+    if (old == m_lobby.TableClass && m_view->rowCount() > 0)
+        return;
+    m_view->clearGrid();
+    Timer1.start();
+}
+
+void LobbyController::onTimer1Tick() {
+    Timer1.stop();
+    m_conn.SendToServer(net::out::ListTables(m_lobby.TableClass));
+}
+
+void LobbyController::TableList(std::string_view whole) {
+    if (whole.size() < 3)
+        return;
+    const std::string_view body = whole.substr(2);
+    if (body.size() <= kNoticeMaxLength) {
+        closeLobby();
+        m_dialogs.MsgBoxKu(shell::fromAnsi(body), shell::box::Exclamation, QStringLiteral("Info"));
+        return;
+    }
+    parseTableList(body, m_parsed);  // a broken record ends the list; the rows before it stand
+    for (size_t i = 0; i < m_parsed.size(); ++i) {
+        if (i < m_tableList.size())
+            m_tableList[i] = m_parsed[i];
+        else
+            m_tableList.push_back(m_parsed[i]);
+        m_view->setRow(static_cast<int>(i) + 1, m_parsed[i]);
+    }
+    if (static_cast<int64_t>(m_table.Balance) + m_table.Credit > 0) {
+        m_view->setStatus(QStringLiteral(" Credit = %1").arg(m_table.Balance));
+    } else {
+        m_view->setStatus(QStringLiteral(" Tidak ada deposit!"));
+        m_view->setSelectEnabled(false);
+    }
+    m_view->selectRow(1);
+    m_view->setFrameEnabled(true);
+    m_view->setTabsEnabled(true);
+    m_view->focusGrid();
+}
+
+void LobbyController::pick() {
+    if (static_cast<int64_t>(m_table.Balance) + m_table.Credit <= 0) {
+        m_dialogs.MsgBoxKu(m_view->status(), shell::box::Information, QStringLiteral("Isi Coin"));
+        return;
+    }
+    if (m_table.Credit > 0 && !m_table.TableNumber.empty()) {
+        closeLobby();
+        m_dialogs.MsgBoxKu(QString::fromLatin1(kCreditLeft), shell::box::Information,
+                           QStringLiteral("Gantung Coin"));
+        return;
+    }
+    const int row = m_view->selectedRow();
+    if (row < 1 || row > static_cast<int>(m_tableList.size()))
+        return;
+    SelectedTable = row;
+    const TableEntry& entry = m_tableList[static_cast<size_t>(row - 1)];
+    if (!entry.Player.empty()) {
+        m_dialogs.MsgBoxKu(QString::fromLatin1(kTaken), shell::box::Information,
+                           QString::fromLatin1(kTakenTitle));
+        return;
+    }
+    m_view->setFrameEnabled(false);
+    m_table.InputLocked = true;
+    m_host->setPilihMejaEnabled(false);
+    m_view->setStatus(QStringLiteral(" Sedang proses masuk meja ") + shell::fromAnsi(entry.Number));
+    m_conn.SendToServer(net::out::TakeSeat(entry.Number, m_userName));
+}
+
+void LobbyController::rightClick() {
+    const int row = m_view->selectedRow();
+    if (row < 1 || row > static_cast<int>(m_tableList.size()))
+        return;
+    m_conn.SendToServer(net::out::SpecialResults(m_tableList[static_cast<size_t>(row - 1)].Number));
+}
+
+void LobbyController::SeatReply(std::string_view whole) {
+    if (whole.size() < 3)
+        return;
+    m_host->setTableCursor();
+    m_table.InputLocked = false;
+    const std::string_view reply = whole.substr(2);
+    if (reply[0] == '1') {
+        m_host->setTableWindowEnabled(true);
+        m_table.TableValue = m_lobby.TableClass;
+        m_table.MaxStageBet = static_cast<int16_t>(game::maxStageBetOf(m_lobby.TableClass));
+        m_table.StatusNumber = std::string(reply.substr(1));
+        if (m_resumeSeat) {
+            m_host->startGame();
+            m_table.StageBet[1] = m_lobby.PendingStageBet;
+            m_table.RoundStarted = m_lobby.PendingStageBet != 0;
+            m_lobby.PendingStageBet = 0;
+        } else {
+            closeLobby();
+            m_host->startGame();
+        }
+    } else {
+        TableList(std::string("a:") + std::string(reply.substr(std::min<size_t>(2, reply.size()))));
+        if (SelectedTable > 0 && SelectedTable <= static_cast<int>(m_tableList.size()) &&
+            !m_tableList[static_cast<size_t>(SelectedTable - 1)].Player.empty())
+            tableTaken();
+    }
+    m_host->setPilihMejaEnabled(true);
+}
+
+void LobbyController::tableTaken() {
+    m_dialogs.MsgBoxKu(QString::fromLatin1(kTaken), shell::box::Information,
+                       QString::fromLatin1(kTakenTitle));
+}
+
+game::ChosenTable LobbyController::chosenTable() const {
+    game::ChosenTable c;
+    if (SelectedTable >= 1 && SelectedTable <= static_cast<int>(m_tableList.size())) {
+        const TableEntry& e = m_tableList[static_cast<size_t>(SelectedTable - 1)];
+        c.number = e.Number;
+        c.jackpots = e.Jackpot;
+    }
+    return c;
+}
+
+void LobbyController::closeLobby() {
+    Timer1.stop();
+    if (m_view->lobbyOpen())
+        m_view->closeLobby();
+    closed();
+}
+
+void LobbyController::closed() {
+    Timer1.stop();
+    m_host->setTableWindowEnabled(true);
+}
+
+} // namespace mv::lobby

@@ -1,0 +1,523 @@
+// Rounds played message by message against the scripted server, with the timers ticked by hand.
+#include "tests/game/table_rig.h"
+
+#include "client/game/cards.h"
+#include "client/platform/virtual_keys.h"
+
+using namespace mv;
+using mv::test::TableRig;
+namespace vk = mv::platform::vk;
+
+namespace {
+
+// A round result "e" with the fields in order.
+struct Result {
+    std::string hand = "0", outside, jackpots = "901;801;701;601", creditMoney = "0",
+                balance = "49000", colokan = "0", newJackpot = "0", doublePay = "0", spin = "0",
+                hidden, stage = "4", status = "07", bonus = "0";
+    std::string text() const {
+        return "e:" + hand + ";" + outside + ";;" + jackpots + ";" + creditMoney + ";" + balance +
+               ";" + colokan + ";" + newJackpot + ";" + doublePay + ";" + spin + ";" + hidden + ";" +
+               stage + ";" + status + ";" + bonus;
+    }
+};
+
+constexpr int kBack = game::kBackCell;
+
+} // namespace
+
+struct Rounds : TableRig {
+    // A bet key, and the server's stage cards for the deal it started.
+    void betStage(int stage, const std::string& cards) {
+        cmd().keyDown('B');
+        runDeal();
+        deliver(stageCards(stage, cards));
+        runDeal();
+    }
+};
+
+TEST_F(Rounds, FullFourStageRound) {
+    seat("100", 1000);
+    ASSERT_TRUE(s.TableActive);
+    EXPECT_EQ(s.TableNumber, "77");  // from the lobby entry
+
+    betStage(1, "12|40");
+    EXPECT_EQ(sent(1), std::vector<std::string>{"n:1"});
+    EXPECT_EQ(ops.visibleCells(), (std::vector<int>{11, kBack, 39, -1, -1, -1, -1}));
+    EXPECT_EQ(s.tipe, 2);
+    EXPECT_FALSE(s.InputLocked);
+    EXPECT_EQ(s.JackpotValues, (std::array<int16_t, 5>{0, 900, 800, 700, 600}));
+
+    betStage(2, "7");
+    EXPECT_EQ(sent(1), std::vector<std::string>{"d:2"});
+    betStage(3, "20");
+    EXPECT_EQ(sent(1), std::vector<std::string>{"d:3"});
+    EXPECT_TRUE(s.JackpotRowsLit);
+    EXPECT_EQ(ops.visibleCells(), (std::vector<int>{11, kBack, 39, kBack, 6, 19, -1}));
+    EXPECT_EQ(s.Credit, 850);
+
+    cmd().keyDown('B');
+    runDeal();
+    EXPECT_EQ(sent(1), std::vector<std::string>{"d:4"});
+    EXPECT_TRUE(s.AwaitingCards);
+    Result r;
+    r.hidden = "5|18|33";
+    r.creditMoney = "1600";
+    deliver(r.text());
+    runDeal();
+    EXPECT_EQ(ops.visibleCells(), (std::vector<int>{11, 4, 39, 17, 6, 19, 32}));
+    EXPECT_EQ(s.ResultState, 2);
+    EXPECT_FALSE(s.WinPending);
+    EXPECT_EQ(s.Credit, 800);
+    EXPECT_EQ(s.Balance, 49000);
+    EXPECT_EQ(s.StatusNumber, "07");
+    EXPECT_EQ(s.JackpotValues, (std::array<int16_t, 5>{0, 901, 801, 701, 601}));
+    ASSERT_TRUE(anim().pauseRunning());
+
+    runPause();
+    EXPECT_TRUE(s.TableActive);
+    EXPECT_EQ(s.tipe, 1);
+    EXPECT_EQ(s.PrevStageBet, (std::array<uint8_t, 5>{0, 50, 50, 50, 50}));
+    EXPECT_EQ(s.StageBet, (std::array<uint8_t, 5>{}));
+    EXPECT_TRUE(ops.logo);
+    EXPECT_TRUE(sent().empty());
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(Rounds, OpenAllAtStageTwo) {
+    seat("100", 1000);
+    betStage(1, "12|40");
+    cmd().keyDown(vk::Space);  // no stage-2 bet: stop betting
+    EXPECT_TRUE(s.OpenAllCard);
+    EXPECT_TRUE(s.JackpotRowsLit);
+    runDeal();
+    EXPECT_EQ(sent(2), (std::vector<std::string>{"n:1", "e:2"}));
+    Result r;
+    r.stage = "2";
+    r.hidden = "5|18|19|20|33";
+    r.creditMoney = "1900";
+    deliver(r.text());
+    runDeal();
+    EXPECT_EQ(ops.visibleCells(), (std::vector<int>{11, 4, 39, 17, 18, 19, 32}));
+    EXPECT_EQ(s.ResultState, 2);
+    EXPECT_EQ(s.Credit, 950);
+    EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(Rounds, JackpotWinWithDoublePay) {
+    seat("100", 1000);
+    for (int stage = 1; stage <= 3; ++stage)
+        betStage(stage, stage == 1 ? "1|14" : (stage == 2 ? "27" : "40"));
+    cmd().keyDown('B');
+    runDeal();
+    Result r;
+    r.hand = "4";
+    r.outside = "2|6";
+    r.jackpots = "900;800;700;650";
+    r.newJackpot = "650";
+    r.doublePay = "1";
+    r.hidden = "5|18|2";
+    r.creditMoney = "44902";
+    r.balance = "48000";
+    deliver(r.text());
+    EXPECT_TRUE(s.DoublePay);
+    EXPECT_EQ(s.PayoutLeft, 50 * 200 * 2);
+    EXPECT_EQ(s.JackpotBeforeWin, 650);
+    EXPECT_EQ(s.DimSlots, (std::array<uint8_t, 4>{0, 1, 5, 1}));
+    runDeal();
+    // The two cards outside the hand are dimmed.
+    EXPECT_EQ(ops.boxes[1].brightness, -70);
+    EXPECT_EQ(ops.boxes[5].brightness, -70);
+    EXPECT_EQ(ops.boxes[0].brightness, 0);
+    ASSERT_TRUE(s.WinPending);
+    ASSERT_TRUE(s.JackpotPhase);
+    EXPECT_EQ(s.PayoutLeft, 650);
+
+    const int32_t before = s.Credit;
+    runPayout(651);
+    EXPECT_FALSE(s.JackpotPhase);
+    EXPECT_TRUE(s.MaxBetBonusPhase);  // a total bet of 200
+    EXPECT_EQ(s.PayoutLeft, 1000);    // four of a kind
+    EXPECT_EQ(s.Credit, before + 650);
+    runPayout(1001);
+    EXPECT_TRUE(s.MaxBetBonusDone);
+    // The paytable win, above 5000, is paid without asking.
+    EXPECT_TRUE(s.CollectRequested);
+    runPayout();
+    EXPECT_FALSE(anim().transferRunning());
+    EXPECT_FALSE(s.WinPending);
+    EXPECT_FALSE(s.DoublePay);
+    EXPECT_EQ(s.Credit, 22451);  // the server's figure replaces the count
+    EXPECT_EQ(s.Balance, 48000);
+    EXPECT_EQ(s.JackpotValues[4], 650);
+    EXPECT_TRUE(anim().pauseRunning());
+    EXPECT_TRUE(sent(4).size() == 4);  // n:, d:2, d:3, d:4 and nothing for the payout
+}
+
+struct DoubleUp : Rounds {
+    // A full house (x7) on a total bet of 10 at a table of value 10, waiting for the decision.
+    void winFullHouse() {
+        seat("10", 500);
+        betStage(1, "1|14");
+        cmd().keyDown(vk::Space);
+        runDeal();
+        Result r;
+        r.hand = "5";
+        r.outside = "2|4";
+        r.stage = "2";
+        r.hidden = "27|2|15|3|44";
+        r.creditMoney = "560";
+        deliver(r.text());
+        runDeal();
+        ASSERT_TRUE(s.WinPending);
+        ASSERT_FALSE(anim().transferRunning());
+        ASSERT_TRUE(cmd().decisionPhase());
+        ASSERT_EQ(s.PayoutLeft, 70);
+        sent(2);
+    }
+};
+
+TEST_F(DoubleUp, WholeWinWonThenCollected) {
+    winFullHouse();
+    cmd().keyDown('C');
+    EXPECT_EQ(sent(1), std::vector<std::string>{"f:BUDI;77;d"});
+    EXPECT_EQ(s.DoubleStake, 70);
+    EXPECT_TRUE(s.InputLocked);
+    deliver("f:5|18|19|20|33|44");
+    EXPECT_EQ(ops.doubleLayouts, 1);
+    EXPECT_FALSE(s.InputLocked);
+    EXPECT_EQ(s.Cards[6], 44);
+
+    cmd().keyDown('V');
+    EXPECT_EQ(sent(1), std::vector<std::string>{"g:BUDI;77;b"});
+    EXPECT_EQ(s.DoubleGuess, "BIG");
+    deliver("g:w;40;640");
+    EXPECT_EQ(ops.boxes[0].cell, 39);
+    EXPECT_EQ(ops.guess, "BIG");
+    EXPECT_EQ(s.DoubleStake, 140);
+    EXPECT_TRUE(s.DoubleWon);
+    EXPECT_EQ(s.CreditAfterRound, 640);
+
+    cmd().keyDown(vk::Return);  // collect the doubled stake
+    EXPECT_TRUE(s.DoubleSettled);
+    EXPECT_FALSE(s.DoubleActive);
+    runPayout();
+    EXPECT_FALSE(s.WinPending);
+    EXPECT_EQ(s.Credit, 640);
+    EXPECT_TRUE(anim().pauseRunning());
+}
+
+TEST_F(DoubleUp, HalfStakedAndLost) {
+    winFullHouse();
+    const int32_t credit = s.Credit;
+    cmd().keyDown('X');
+    EXPECT_EQ(sent(1), std::vector<std::string>{"f:BUDI;77;s"});
+    EXPECT_EQ(s.DoubleStake, 35);
+    EXPECT_EQ(s.DoubleBanked, 35);
+    EXPECT_EQ(s.Credit, credit + 35);
+    deliver("f:5|18|19|20|33|44");
+    cmd().keyDown(vk::Space);  // nothing during a guess
+    cmd().keyDown('M');
+    EXPECT_TRUE(sent().empty());
+    cmd().keyDown(vk::Divide);
+    EXPECT_EQ(sent(1), std::vector<std::string>{"g:BUDI;77;s"});
+    deliver("g:l;50;525");
+    EXPECT_EQ(s.DoubleStake, 0);
+    EXPECT_FALSE(s.DoubleActive);
+    EXPECT_FALSE(s.WinPending);
+    EXPECT_EQ(s.Credit, 525);
+    // A lost double-up pauses for 1.6 s: four ticks of 400 ms.
+    int ticks = 0;
+    while (anim().pauseRunning() && ticks < 20) {
+        anim().onTimerTempTick();
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 4);
+}
+
+TEST_F(DoubleUp, WinPlusCreditStakedThenStopped) {
+    winFullHouse();
+    const int32_t credit = s.Credit;
+    cmd().keyDown(vk::Multiply);
+    EXPECT_EQ(sent(1), std::vector<std::string>{"f:BUDI;77;b"});
+    EXPECT_EQ(s.DoubleStake, 140);
+    EXPECT_EQ(s.Credit, credit - 70);
+    deliver("f:5|18|19|20|33|44");
+    cmd().keyDown('Z');
+    EXPECT_EQ(sent(1), std::vector<std::string>{"g:BUDI;77;x"});
+    EXPECT_EQ(s.DoubleGuess, "");
+    deliver("g:w;12;630");
+    EXPECT_TRUE(s.DoubleSettled);
+    EXPECT_TRUE(s.PaytablePhase || anim().transferRunning());
+    runPayout();
+    EXPECT_EQ(s.Credit, 630);
+}
+
+TEST_F(DoubleUp, StakeLimits) {
+    winFullHouse();
+    s.PayoutLeft = 5001;
+    cmd().keyDown('V');  // above 5000: no "b"
+    s.PayoutLeft = 10001;
+    cmd().keyDown('C');
+    cmd().keyDown('X');
+    s.PayoutLeft = 5000;
+    s.Credit = 4999;
+    cmd().keyDown('V');  // the credit cannot match the win
+    EXPECT_TRUE(sent().empty());
+    EXPECT_FALSE(s.DoubleActive);
+}
+
+TEST_F(Rounds, CoinInAndOut) {
+    seat("100", 0, 50000);
+    ASSERT_FALSE(s.TableActive);  // no credit: the demo runs
+    ASSERT_TRUE(game->life.demoRunning());
+
+    cmd().keyDown(vk::Add);
+    EXPECT_EQ(sent(1), std::vector<std::string>{"v:"});
+    EXPECT_TRUE(s.InputLocked);
+    cmd().keyDown(vk::Add);  // locked: ignored
+    deliver("h:200;49800");
+    EXPECT_EQ(s.Credit, 100);
+    EXPECT_EQ(s.Balance, 49800);
+    EXPECT_FALSE(s.InputLocked);
+    EXPECT_TRUE(s.TableActive);  // the demo ended
+    EXPECT_FALSE(game->life.demoRunning());
+    EXPECT_FALSE(cmd().coinWaitRunning());
+
+    // No answer: the wait ends after seven ticks and the table goes on.
+    cmd().keyDown(vk::OemPlus);
+    EXPECT_EQ(sent(1), std::vector<std::string>{"v:"});
+    for (int i = 0; i < 6; ++i)
+        cmd().onTimerCek2Tick();
+    EXPECT_TRUE(s.InputLocked);
+    cmd().onTimerCek2Tick();
+    EXPECT_FALSE(s.InputLocked);
+    EXPECT_TRUE(s.ReplyTimedOut);
+    EXPECT_EQ(s.Credit, 100);
+
+    // Coin out to nothing: the demo starts again.
+    cmd().keyDown(vk::Subtract);
+    EXPECT_EQ(sent(1), std::vector<std::string>{"w:50"});
+    deliver("w:50000;0");
+    EXPECT_EQ(s.Credit, 0);
+    EXPECT_EQ(s.Balance, 50000);
+    EXPECT_FALSE(s.TableActive);
+    EXPECT_TRUE(game->life.demoRunning());
+}
+
+TEST_F(Rounds, CoinRefusals) {
+    seat("100", 99950, 50000);
+    cmd().keyDown(vk::Add);  // 100050 would pass the limit
+    s.Credit = 99900;
+    s.Balance = 150;  // less than 100 credits of money at a unit of 2
+    cmd().keyDown(vk::Add);
+    s.Balance = 0;
+    cmd().keyDown(vk::Add);
+    EXPECT_TRUE(sent().empty());
+    s.Balance = 200;
+    cmd().keyDown(vk::Add);  // exactly 100000 afterwards goes ahead
+    EXPECT_EQ(sent(1), std::vector<std::string>{"v:"});
+
+    // No coin-out in the middle of a round.
+    cmd().onTimerCek2Tick();
+    for (int i = 0; i < 7; ++i)
+        cmd().onTimerCek2Tick();
+    s.RoundStarted = true;
+    cmd().keyDown(vk::Subtract);
+    EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(Rounds, ResumeRoundInProgress) {
+    // Bets of 20 money (10 credits) in stages 1 and 2 at a table of value 100.
+    deliver("j:1207;12|5|40|18|7;20;20;0;0;3;1000;49000;11;22;33;44;100;Lanjutkan;07");
+    runDeal();
+    EXPECT_TRUE(sent().empty());  // the stages are dealt again without asking
+    EXPECT_EQ(ops.visibleCells(), (std::vector<int>{11, kBack, 39, kBack, 6, -1, -1}));
+    EXPECT_EQ(s.tipe, 3);
+    EXPECT_EQ(s.TableNumber, "1207");
+    EXPECT_EQ(s.ColokanRank, 3);
+    EXPECT_EQ(s.Credit, 500);
+    EXPECT_EQ(s.Balance, 49000);
+    EXPECT_EQ(s.MaxStageBet, 50);
+    EXPECT_EQ(s.StageBet, (std::array<uint8_t, 5>{0, 10, 10, 0, 0}));
+    EXPECT_EQ(s.JackpotValues, (std::array<int16_t, 5>{0, 11, 22, 33, 44}));
+    EXPECT_EQ(s.AnnounceText, "Lanjutkan");
+    EXPECT_EQ(s.StatusNumber, "07");
+    EXPECT_FALSE(s.NewRoundAllowed);
+    EXPECT_TRUE(s.RoundStarted);
+    EXPECT_TRUE(s.StageCardsReady);
+    EXPECT_TRUE(s.TableActive);
+    EXPECT_EQ(ops.shown, 1);
+    EXPECT_FALSE(conn->watchdogRunning());
+}
+
+TEST_F(Rounds, ResumeInTheDoubleUp) {
+    deliver("k:1207;1|2|3|4|5|6;20;20;20;20;7;1000;49000;11;22;33;44;100;140;5;Pesan}%lain;08");
+    EXPECT_EQ(s.Cards, (std::array<uint8_t, 7>{0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(s.HandCode, 5);
+    EXPECT_EQ(s.Credit, 500);
+    EXPECT_EQ(s.CreditAfterRound, 500);
+    EXPECT_EQ(s.BalanceAfterRound, 49000);
+    EXPECT_EQ(s.DoubleStake, 70);
+    EXPECT_EQ(s.tipe, 4);
+    EXPECT_EQ(s.PrevTipe, 4);
+    EXPECT_TRUE(s.DoubleActive);
+    EXPECT_FALSE(s.DoubleWon);
+    EXPECT_TRUE(s.WinPending);
+    EXPECT_TRUE(s.NewRoundAllowed);
+    EXPECT_TRUE(s.RoundStarted);
+    EXPECT_FALSE(s.InputLocked);
+    EXPECT_EQ(s.AnnounceText, "Pesan");
+    EXPECT_EQ(s.StatusNumber, "08");
+    EXPECT_EQ(ops.doubleLayouts, 1);
+    EXPECT_TRUE(anim().blinkRunning());
+    EXPECT_FALSE(ops.logo);
+    // The guess is awaited.
+    cmd().keyDown('X');
+    EXPECT_EQ(sent(1), std::vector<std::string>{"g:BUDI;1207;s"});
+}
+
+TEST_F(Rounds, ReplayOfAFinishedRound) {
+    deliver("pg:1207;12|5|40|18|7|20|33;20;20;0;0;3;1600;49000;11;22;33;44;100;0;;;0;650;0;0;"
+            "1000;Pesan;09");
+    EXPECT_EQ(anim().dealInterval(), 10);
+    runDeal();
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(ops.visibleCells(), (std::vector<int>{11, 4, 39, 17, 6, 19, 32}));
+    EXPECT_EQ(s.tipe, 3);  // bets in two stages
+    EXPECT_EQ(s.Credit, 800);
+    EXPECT_EQ(s.StatusNumber, "09");
+    EXPECT_EQ(s.PauseTicks, 4);
+    EXPECT_TRUE(s.RoundStarted);
+    EXPECT_EQ(anim().dealInterval(), options.SpeedValue);
+    EXPECT_EQ(s.ColokanBonusShown, 200);
+    EXPECT_TRUE(anim().pauseRunning());
+    int ticks = 0;
+    while (anim().pauseRunning() && ticks < 20) {
+        anim().onTimerTempTick();
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 5);  // 2 s after a replayed round without a win
+}
+
+TEST_F(Rounds, WatchdogResendsThenGivesUp) {
+    seat("100", 1000);
+    cmd().keyDown('B');
+    runDeal();
+    EXPECT_EQ(sent(1), std::vector<std::string>{"n:1"});
+    ASSERT_TRUE(cmd().commandWatchdogRunning());
+    for (int i = 0; i < 4; ++i)
+        cmd().onTimerCekTick();
+    EXPECT_TRUE(sent().empty());
+    for (int i = 0; i < 6; ++i)
+        cmd().onTimerCekTick();
+    EXPECT_EQ(sent(6), std::vector<std::string>(6, "n:1"));
+    EXPECT_TRUE(dialogs.shown.empty());
+    cmd().onTimerCekTick();
+    EXPECT_EQ(dialogs.shown, std::vector<test::ShownBox>{(test::ShownBox{"Koneksi terputus", 16, "Error"})});
+    EXPECT_EQ(appExit.calls, 1);
+    EXPECT_TRUE(peer.waitForDisconnect());
+}
+
+TEST_F(Rounds, ResentOpenAllIsSuppressedUntilSomethingElseGoesOut) {
+    seat("100", 1000);
+    betStage(1, "12|40");
+    cmd().keyDown(vk::Space);
+    runDeal();
+    EXPECT_EQ(sent(2), (std::vector<std::string>{"n:1", "e:2"}));
+    for (int i = 0; i < 6; ++i)
+        cmd().onTimerCekTick();
+    EXPECT_TRUE(sent().empty());  // the same "e:2" again is dropped
+    conn->onHeartbeatTick();
+    cmd().onTimerCekTick();
+    EXPECT_EQ(sent(2), (std::vector<std::string>{"y:", "e:2"}));
+}
+
+TEST_F(Rounds, CreditRunsOutMidRound) {
+    seat("100", 70);
+    betStage(1, "12|40");
+    EXPECT_EQ(s.Credit, 20);
+    cmd().keyDown('B');  // only 20 left: the stage is dealt at once
+    EXPECT_EQ(s.StageBet[2], 20);
+    EXPECT_EQ(s.Credit, 0);
+    runDeal();
+    EXPECT_EQ(sent(2), (std::vector<std::string>{"n:1", "d:2"}));
+}
+
+TEST_F(Rounds, CreditRunsOutDuringTheFirstStage) {
+    seat("100", 30);
+    cmd().keyDown('N');  // "Bet 50" with 30 credits
+    EXPECT_EQ(s.StageBet[1], 30);
+    EXPECT_EQ(s.Credit, 0);
+    EXPECT_EQ(sent(1), std::vector<std::string>{"n:1"});
+    EXPECT_FALSE(anim().waitRunning());
+    deliver(stageCards(1, "12|40"));
+    EXPECT_TRUE(anim().waitRunning());  // the cards themselves start the deal
+    runDeal();
+    EXPECT_EQ(s.tipe, 2);
+}
+
+TEST_F(Rounds, StageMessagesApplyOncePerStage) {
+    seat("100", 1000);
+    cmd().keyDown('B');
+    deliver(stageCards(2, "12|40"));  // another stage
+    EXPECT_FALSE(s.StageAnswered[1]);
+    EXPECT_EQ(s.Cards[0], 0);
+    deliver(stageCards(1, ""));  // only the jackpots
+    EXPECT_TRUE(s.StageAnswered[1]);
+    EXPECT_EQ(s.JackpotValues[1], 900);
+    deliver(stageCards(1, "12|40", {1, 2, 3, 4}));  // a second one for the stage
+    EXPECT_EQ(s.JackpotValues[1], 900);
+    EXPECT_EQ(s.Cards[0], 0);
+    EXPECT_EQ(appExit.calls, 0);
+}
+
+TEST_F(Rounds, StageCardOverAKnownCardEndsTheConnection) {
+    seat("100", 1000);
+    betStage(1, "12|40");
+    cmd().keyDown('B');
+    runDeal();
+    s.Cards[4] = 9;  // the client already holds slot 4
+    deliver(stageCards(2, "7"));
+    EXPECT_EQ(dialogs.shown, std::vector<test::ShownBox>{(test::ShownBox{"Koneksi terputus", 16, "Error"})});
+    EXPECT_EQ(appExit.calls, 1);
+}
+
+TEST_F(Rounds, ResultFieldsAtTheEdges) {
+    seat("100", 1000);
+    struct Case {
+        std::string outside;
+        std::array<uint8_t, 3> dim;
+    };
+    for (const Case& c : {Case{"3|7", {2, 6, 1}}, Case{"", {7, 7, 1}}, Case{"4", {3, 7, 1}},
+                          Case{"0|9", {7, 7, 1}}}) {
+        s.tipe = 4;
+        s.StageAnswered = {};
+        s.StageBet = {0, 50, 50, 50, 50};
+        Result r;
+        r.hand = "6";
+        r.outside = c.outside;
+        r.hidden = "5|18|33";
+        deliver(r.text());
+        EXPECT_EQ(s.DimSlots[1], c.dim[0]) << c.outside;
+        EXPECT_EQ(s.DimSlots[2], c.dim[1]) << c.outside;
+        EXPECT_EQ(s.Cards[1], 5);
+        EXPECT_EQ(s.Cards[3], 18);
+        EXPECT_EQ(s.Cards[6], 33);
+        EXPECT_EQ(s.PayoutLeft, 5 * 200);
+    }
+    // The double-pay flag counts for jackpot hands only.
+    s.tipe = 4;
+    s.StageAnswered = {};
+    Result r;
+    r.hand = "6";
+    r.doublePay = "1";
+    deliver(r.text());
+    EXPECT_FALSE(s.DoublePay);
+    EXPECT_EQ(s.PayoutLeft, 1000);
+    s.StageAnswered = {};
+    r.hand = "2";
+    deliver(r.text());
+    EXPECT_TRUE(s.DoublePay);
+    EXPECT_EQ(s.PayoutLeft, 200 * 200 * 2);
+}

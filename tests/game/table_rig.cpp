@@ -1,0 +1,88 @@
+#include "tests/game/table_rig.h"
+
+#include "client/game/credit.h"
+
+namespace mv::test {
+
+void TableRig::SetUp() {
+    shell::GameTimer::setManual(true);
+    shell::ServerSettings settings;
+    settings.port = peer.port();
+    conn = std::make_unique<net::frmTemp>(settings, dialogs, appExit);
+    dispatcher = std::make_unique<net::Dispatcher>(*conn, dialogs);
+    sink.dispatcher = dispatcher.get();
+    conn->setMessageSink(&sink);
+    conn->Connect();
+    ASSERT_TRUE(peer.waitForMessages(1));  // the (empty) login request of the watchdog
+    peer.clearReceived();
+    conn->stopWatchdog();
+    conn->startHeartbeat();
+
+    game = std::make_unique<game::TableGame>(s, paytable, options, *conn, dialogs, user,
+                                             resumeSeat);
+    game->attach(&ops, &screen, &input);
+    game->life.setChosenTable([this] { return chosen; });
+    dispatcher->handlers().round = &game->messages;
+}
+
+void TableRig::seat(const std::string& value, int32_t credit, int32_t balance) {
+    s.TableValue = value;
+    s.MaxStageBet = static_cast<int16_t>(game::maxStageBetOf(value));
+    s.Credit = credit;
+    s.Balance = balance;
+    game->life.load();
+    game->life.startGame();
+}
+
+void TableRig::deliver(const std::string& text) {
+    const int before = sink.handled;
+    peer.send(text);
+    ASSERT_TRUE(waitUntil([&] { return sink.handled > before || appExit.calls > 0; }))
+        << "not handled: " << text;
+}
+
+std::vector<std::string> TableRig::sent(size_t atLeast) {
+    peer.waitForMessages(atLeast, 3000);
+    settle(30);
+    std::vector<std::string> out = peer.received();
+    peer.clearReceived();
+    return out;
+}
+
+void TableRig::runDeal() {
+    for (int guard = 0; guard < 100 && anim().waitRunning(); ++guard) {
+        anim().onTimerWaitTick();
+        if (s.AwaitingCards || !s.StageCardsReady)
+            return;
+    }
+    for (int guard = 0; guard < 100 && anim().dealRunning(); ++guard) {
+        if (s.AwaitingCards)
+            return;
+        anim().onTimerDrawCardTick();
+        if (s.tipe == 4 && s.ResultState != 1 && anim().CardsToReveal == 0)
+            return;  // the last card is out; the result has not come
+    }
+}
+
+void TableRig::runPayout(int n) {
+    for (int i = 0; i < n && anim().transferRunning(); ++i)
+        anim().onTimerTransferTick();
+}
+
+void TableRig::runPause() {
+    for (int i = 0; i < 20 && anim().pauseRunning(); ++i)
+        anim().onTimerTempTick();
+}
+
+std::string TableRig::stageCards(int stage, const std::string& cards, std::array<int, 4> jackpots) {
+    std::string body = "d:";
+    for (int v : jackpots) {
+        body.push_back(static_cast<char>(v >> 8));
+        body.push_back(static_cast<char>(v & 0xFF));
+    }
+    body += cards;
+    body.push_back(static_cast<char>(stage));
+    return body;
+}
+
+} // namespace mv::test

@@ -1,0 +1,72 @@
+#include "client/game/cards.h"
+#include "client/game/credit.h"
+#include "client/game/paytable.h"
+
+#include <gtest/gtest.h>
+
+using namespace mv::game;
+
+TEST(CreditUnit, ByTableValue) {
+    struct Case {
+        const char* value;
+        double unit;
+        int maxBet;
+    };
+    for (const Case& c : {Case{"500", 10, 50}, Case{"250", 5, 50}, Case{"100", 2, 50},
+                          Case{"75", 1.5, 50}, Case{"50", 1, 50}, Case{"25", 1, 25},
+                          Case{"20", 1, 20}, Case{"10", 1, 10}, Case{"", 1, 0}, Case{"abc", 1, 0}}) {
+        EXPECT_DOUBLE_EQ(CreditUnitOf(c.value), c.unit) << c.value;
+        EXPECT_EQ(maxStageBetOf(c.value), c.maxBet) << c.value;
+    }
+}
+
+TEST(Cards, Codes) {
+    EXPECT_EQ(suitOf(13), Suit::Spades);
+    EXPECT_EQ(rankOf(13), 13);  // king of spades
+    EXPECT_EQ(suitOf(14), Suit::Hearts);
+    EXPECT_EQ(rankOf(14), 1);   // ace of hearts
+    EXPECT_EQ(suitOf(52), Suit::Clubs);
+    EXPECT_EQ(rankOf(52), 13);
+    EXPECT_TRUE(isJoker(53));
+    EXPECT_TRUE(isJoker(54));
+    EXPECT_FALSE(isCard(0));
+    EXPECT_FALSE(isCard(55));
+    EXPECT_EQ(cellOf(1), 0);
+}
+
+TEST(Paytable, GameStartRestoresAndKeepsWhatAResumeSet) {
+    TableState s;
+    Paytable p;
+    p.HandMultipliers[6] = 0;  // a spin moved it
+    p.HandMultipliers[2] = 205;
+    s.TableNumber = "1207";
+    s.JackpotValues = {0, 1, 2, 3, 4};
+    s.ColokanRank = 9;
+    s.StageBet = {0, 10, 10, 0, 0};
+    s.tipe = 3;
+    const ChosenTable chosen{"77", {0, 900, 800, 700, 600}};
+
+    bool resumeSeat = true;
+    InitPaytable(s, p, chosen, resumeSeat);
+    EXPECT_EQ(s.TableNumber, "1207");
+    EXPECT_EQ(s.JackpotValues, (std::array<int16_t, 5>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(s.ColokanRank, 1);
+    EXPECT_FALSE(resumeSeat);
+    EXPECT_EQ(p.HandMultipliers, kStandardMultipliers);
+    EXPECT_EQ(s.StageBet, (std::array<uint8_t, 5>{}));
+    EXPECT_EQ(s.tipe, 1);
+
+    s.ColokanRank = 9;
+    s.ResumeRound = true;
+    InitPaytable(s, p, chosen, resumeSeat);
+    EXPECT_EQ(s.ColokanRank, 9);
+    EXPECT_EQ(s.TableNumber, "1207");
+    EXPECT_FALSE(s.ResumeRound);
+
+    InitPaytable(s, p, chosen, resumeSeat);
+    EXPECT_EQ(s.TableNumber, "77");
+    EXPECT_EQ(s.JackpotValues, chosen.jackpots);
+    EXPECT_EQ(p.HandNames[9], " 2 PAIR (10)");
+    EXPECT_EQ(p.JackpotHandNames[4], "24 OF A KIND");
+    EXPECT_EQ(historyHandName(9), "TWO PAIR");
+}
