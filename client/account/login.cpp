@@ -1,8 +1,8 @@
 #include "client/account/login.h"
 
 #include "client/game/credit.h"
-#include "client/net/outbound.h"
 #include "client/game/jackpot_keys.h"
+#include "client/net/outbound.h"
 #include "client/shell/ansi.h"
 
 #include <cmath>

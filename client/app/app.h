@@ -43,7 +43,7 @@ private:
     net::Dispatcher m_dispatcher;
     account::LoginController m_login;
     platform::InstanceGuard m_instance;
-    platform::IconLibrary* m_iconLibrary = nullptr;  // not installed with this build
+    platform::IconLibrary* m_iconLibrary = nullptr; // not installed with this build
     std::unique_ptr<forms::frmLogin> m_frmLogin;
 };
 

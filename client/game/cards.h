@@ -13,10 +13,20 @@ inline constexpr int kBackCell = 54;
 
 enum class Suit { Spades, Hearts, Diamonds, Clubs };
 
-constexpr bool isCard(int code) { return code >= 1 && code <= kRedJoker; }
-constexpr bool isJoker(int code) { return code == kBlackJoker || code == kRedJoker; }
-constexpr Suit suitOf(int code) { return static_cast<Suit>((code - 1) / 13); }
-constexpr int rankOf(int code) { return (code - 1) % 13 + 1; }
-constexpr int cellOf(int code) { return code - 1; }
+constexpr bool isCard(int code) {
+    return code >= 1 && code <= kRedJoker;
+}
+constexpr bool isJoker(int code) {
+    return code == kBlackJoker || code == kRedJoker;
+}
+constexpr Suit suitOf(int code) {
+    return static_cast<Suit>((code - 1) / 13);
+}
+constexpr int rankOf(int code) {
+    return (code - 1) % 13 + 1;
+}
+constexpr int cellOf(int code) {
+    return code - 1;
+}
 
 } // namespace mv::game

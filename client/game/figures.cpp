@@ -6,7 +6,9 @@
 
 namespace mv::game {
 
-double number(std::string_view field) { return net::fieldNumber(field); }
+double number(std::string_view field) {
+    return net::fieldNumber(field);
+}
 
 int16_t wholeUnitOf(std::string_view tableValue) {
     const int16_t u = toField<int16_t>(CreditUnitOf(tableValue));

@@ -4,13 +4,13 @@ namespace mv::game {
 
 namespace {
 constexpr std::array<const char*, kRows + 1> kHandNames = {
-    "",           " ROYAL FLUSH", " 5 OF A KIND", " STR FLUSH",    " 4 OF A KIND", " FULL HOUSE",
-    " FLUSH",     " STRAIGHT",    " 3 OF A KIND", " 2 PAIR (10)", " ACE PAIR"};
+    "",       " ROYAL FLUSH", " 5 OF A KIND", " STR FLUSH",   " 4 OF A KIND", " FULL HOUSE",
+    " FLUSH", " STRAIGHT",    " 3 OF A KIND", " 2 PAIR (10)", " ACE PAIR"};
 constexpr std::array<const char*, kJackpotRows + 1> kJackpotHandNames = {
     "", "NROYAL FLUSH", "J5 OF A KIND", "XSTR FLUSH", "24 OF A KIND"};
 constexpr std::array<const char*, kRows + 1> kHistoryNames = {
-    "NONE",       "ROYAL FLUSH", "5 OF A KIND", "STR FLUSH", "4 OF A KIND", "FULL HOUSE",
-    "FLUSH",      "STRAIGHT",    "3 OF A KIND", "TWO PAIR",  "ACE PAIR"};
+    "NONE",  "ROYAL FLUSH", "5 OF A KIND", "STR FLUSH", "4 OF A KIND", "FULL HOUSE",
+    "FLUSH", "STRAIGHT",    "3 OF A KIND", "TWO PAIR",  "ACE PAIR"};
 } // namespace
 
 void Paytable::fill() {

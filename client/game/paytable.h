@@ -12,13 +12,13 @@ namespace mv::game {
 // Hand codes 1..10 are the paytable rows; 1..4 are the jackpot hands.
 inline constexpr int kRows = 10;
 inline constexpr int kJackpotRows = 4;
-inline constexpr std::array<int32_t, kRows + 1> kStandardMultipliers = {0,  400, 200, 100, 50, 7,
-                                                                        5,  3,   2,   1,   1};
+inline constexpr std::array<int32_t, kRows + 1> kStandardMultipliers = {0, 400, 200, 100, 50, 7,
+                                                                        5, 3,   2,   1,   1};
 
 // The paytable as the table shows it. Multipliers change during a round when the bonus spin
 // moves one row's multiplier to another; the next game start restores them.
 struct Paytable {
-    std::array<std::string, kRows + 1> HandNames;            // 1..10, each with a leading blank
+    std::array<std::string, kRows + 1> HandNames;               // 1..10, each with a leading blank
     std::array<std::string, kJackpotRows + 1> JackpotHandNames; // 1..4, a marker letter first
     std::array<int32_t, kRows + 1> HandMultipliers{};
 

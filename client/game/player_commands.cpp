@@ -18,22 +18,42 @@ bool isOneOf(int key, std::initializer_list<int> keys) {
 }
 
 // The key map, in Windows virtual-key codes.
-bool isCoinIn(int k) { return isOneOf(k, {vk::Add, vk::OemPlus}); }
-bool isCoinOut(int k) { return isOneOf(k, {vk::Subtract, vk::OemMinus}); }
-bool isBetReceh(int k) { return isOneOf(k, {'B', vk::Numpad1, '1'}); }
-bool isBet50(int k) { return isOneOf(k, {vk::Insert, vk::Numpad0, '0', 'N'}); }
-bool isRankUp(int k) { return isOneOf(k, {vk::Multiply, 'V', vk::Up}); }
-bool isRankDown(int k) { return isOneOf(k, {vk::Divide, 'X', vk::Down}); }
-bool isDeal(int k) { return isOneOf(k, {vk::Space, vk::OemPeriod, vk::Decimal, vk::Delete}); }
-bool isCollect(int k) { return isOneOf(k, {vk::Return, 'Z', vk::Space, 'M'}); }
-bool isBig(int k) { return isOneOf(k, {vk::Multiply, 'V'}); }
-bool isSmall(int k) { return isOneOf(k, {vk::Divide, 'X'}); }
+bool isCoinIn(int k) {
+    return isOneOf(k, {vk::Add, vk::OemPlus});
+}
+bool isCoinOut(int k) {
+    return isOneOf(k, {vk::Subtract, vk::OemMinus});
+}
+bool isBetReceh(int k) {
+    return isOneOf(k, {'B', vk::Numpad1, '1'});
+}
+bool isBet50(int k) {
+    return isOneOf(k, {vk::Insert, vk::Numpad0, '0', 'N'});
+}
+bool isRankUp(int k) {
+    return isOneOf(k, {vk::Multiply, 'V', vk::Up});
+}
+bool isRankDown(int k) {
+    return isOneOf(k, {vk::Divide, 'X', vk::Down});
+}
+bool isDeal(int k) {
+    return isOneOf(k, {vk::Space, vk::OemPeriod, vk::Decimal, vk::Delete});
+}
+bool isCollect(int k) {
+    return isOneOf(k, {vk::Return, 'Z', vk::Space, 'M'});
+}
+bool isBig(int k) {
+    return isOneOf(k, {vk::Multiply, 'V'});
+}
+bool isSmall(int k) {
+    return isOneOf(k, {vk::Divide, 'X'});
+}
 
 constexpr int kCoinInCredits = 100;
 constexpr int32_t kCreditLimit = 100000;
-constexpr int kReplyTicksLimit = 6;  // the seventh tick, about 3.5 s
-constexpr int kAckTicksLimit = 9;    // the eleventh tick, about 5.5 s
-constexpr int kResendFrom = 3;       // re-send from the fifth tick on
+constexpr int kReplyTicksLimit = 6; // the seventh tick, about 3.5 s
+constexpr int kAckTicksLimit = 9;   // the eleventh tick, about 5.5 s
+constexpr int kResendFrom = 3;      // re-send from the fifth tick on
 } // namespace
 
 PlayerCommands::PlayerCommands(TableState& state, Paytable& paytable, net::frmTemp& connection,
@@ -54,7 +74,9 @@ bool PlayerCommands::decisionPhase() const {
     return s.WinPending && !m_anim->transferRunning() && !s.SpinActive;
 }
 
-bool PlayerCommands::bettingOpen() const { return s.TableActive && !s.OpenAllCard; }
+bool PlayerCommands::bettingOpen() const {
+    return s.TableActive && !s.OpenAllCard;
+}
 
 bool PlayerCommands::guardsPass() {
     return s.AtTable && !s.InputLocked && !m_anim->pauseRunning() && m_conn.heartbeatRunning();
@@ -66,7 +88,7 @@ void PlayerCommands::keyDown(int key) {
     if (!m_input->tableEnabled())
         return;
     if (key == vk::F4) {
-        m_conn.endProgram();  // at once; nothing is sent and the credit stays at the table
+        m_conn.endProgram(); // at once; nothing is sent and the credit stays at the table
         return;
     }
     if (key == vk::F7) {
@@ -128,15 +150,13 @@ void PlayerCommands::click(ClickTarget target, Button button) {
         if (!s.WinPending && bettingOpen() && !s.RoundStarted)
             changeRank(left ? 1 : -1);
         return;
-    case ClickTarget::Star:
-        m_input->openBonusWindow();
-        return;
+    case ClickTarget::Star: m_input->openBonusWindow(); return;
     case ClickTarget::Window:
-        return;  // only the card row, the zones, the logo and the star take clicks
+        return; // only the card row, the zones, the logo and the star take clicks
     case ClickTarget::CardBox:
     case ClickTarget::Logo: {
         if (s.DoubleActive)
-            return;  // the double-up is played with the keys only
+            return; // the double-up is played with the keys only
         const bool logo = target == ClickTarget::Logo;
         if (left) {
             if (decisionPhase())
@@ -201,8 +221,8 @@ void PlayerCommands::dealOrOpenAll(bool logo) {
     if (t < 1 || t > 4)
         return;
     const double value = number(s.TableValue);
-    const bool shortBet = (s.TableValue == "20" && s.StageBet[1] < 20) ||
-                          (value >= 50 && s.StageBet[1] < 50);
+    const bool shortBet =
+        (s.TableValue == "20" && s.StageBet[1] < 20) || (value >= 50 && s.StageBet[1] < 50);
     if ((t == 1 || logo) && s.Credit != 0 && shortBet)
         return;
     if (s.StageBet[t] != 0) {
@@ -244,7 +264,7 @@ void PlayerCommands::AddBet(int amount, bool force) {
         m_conn.SendToServer(s.LastCommand);
     }
     if (!s.NewRoundAllowed && !s.AwaitingCards && s.Credit == 0)
-        m_anim->Draw_Card(t);  // the credit ran out in the middle of the round
+        m_anim->Draw_Card(t); // the credit ran out in the middle of the round
     s.ColokanBonusShown = 10 * (s.StageBet[1] + s.StageBet[2] + s.StageBet[3] + s.StageBet[4]);
     m_screen->RedrawTable();
 }

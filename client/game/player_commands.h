@@ -25,8 +25,8 @@ public:
     virtual bool chatVisible() const = 0;
     virtual bool tableEnabled() const = 0;
     virtual void disableTable() = 0;
-    virtual void toggleTickerStrip() = 0;  // F7
-    virtual void openBonusWindow() = 0;    // the star
+    virtual void toggleTickerStrip() = 0; // F7
+    virtual void openBonusWindow() = 0;   // the star
 };
 
 // The player's keys and clicks at the table, the coin moves and the watchdogs that guard the
@@ -89,8 +89,8 @@ private:
     TableScreen* m_screen = nullptr;
     TableInput* m_input = nullptr;
 
-    shell::GameTimer TimerCek;   // 500 ms: re-sends an unanswered deal command, then gives up
-    shell::GameTimer TimerCek2;  // 500 ms: limits the wait for a coin reply
+    shell::GameTimer TimerCek;  // 500 ms: re-sends an unanswered deal command, then gives up
+    shell::GameTimer TimerCek2; // 500 ms: limits the wait for a coin reply
 
     enum class CoinWait { None, In, Out } m_coinWait = CoinWait::None;
     std::function<void(bool)> m_afterCoinOut;

@@ -7,15 +7,17 @@ namespace mv::game {
 
 namespace {
 constexpr int kDimmed = -70;
-constexpr int kTransferMs = 1;  // the shortest timer period
+constexpr int kTransferMs = 1; // the shortest timer period
 constexpr int kRedrawMs = 300;
 constexpr int kRedrawAfterBonusMs = 100;
-constexpr int kMaxBet = 200;  // a total bet of four full stages
+constexpr int kMaxBet = 200; // a total bet of four full stages
 
 int totalBet(const TableState& s) {
     return s.StageBet[1] + s.StageBet[2] + s.StageBet[3] + s.StageBet[4];
 }
-bool isJackpotHand(int code) { return code >= 1 && code <= kJackpotRows; }
+bool isJackpotHand(int code) {
+    return code >= 1 && code <= kJackpotRows;
+}
 } // namespace
 
 RoundAnimator::RoundAnimator(TableState& state, Paytable& paytable, net::frmTemp& connection,
@@ -55,7 +57,7 @@ void RoundAnimator::onTimerWaitTick() {
 void RoundAnimator::Draw_Card_Real(int tipe, bool skipPrevBet) {
     if (!skipPrevBet) {
         if (s.tipe > 1) {
-            s.AwaitingCards = true;  // the reveal pauses until the server's cards arrive
+            s.AwaitingCards = true; // the reveal pauses until the server's cards arrive
             s.StageCardsReady = false;
         }
         m_conn.idle = 0;
@@ -99,7 +101,7 @@ void RoundAnimator::dealStopped() {
 
 void RoundAnimator::onTimerDrawCardTick() {
     if (s.AwaitingCards)
-        return;  // paused until the stage's cards are in
+        return; // paused until the stage's cards are in
     m_commands.stopCommandWatchdog();
     if (s.tipe >= 1 && s.tipe <= 3) {
         const int slot = NextCardSlot;
@@ -129,8 +131,10 @@ void RoundAnimator::onTimerDrawCardTick() {
         return;
     // The last stage: slot 6, then the face-down slots 1 and 3 are turned.
     if (CardsToReveal > 0) {
-        if (NextCardSlot >= 0 && NextCardSlot <= 6 && isCard(s.Cards[static_cast<size_t>(NextCardSlot)]))
-            m_window->setCardBox(NextCardSlot, cellOf(s.Cards[static_cast<size_t>(NextCardSlot)]), 0);
+        if (NextCardSlot >= 0 && NextCardSlot <= 6 &&
+            isCard(s.Cards[static_cast<size_t>(NextCardSlot)]))
+            m_window->setCardBox(NextCardSlot, cellOf(s.Cards[static_cast<size_t>(NextCardSlot)]),
+                                 0);
         if (NextCardSlot == 1)
             NextCardSlot = 3;
         else if (NextCardSlot > 5)
@@ -140,7 +144,7 @@ void RoundAnimator::onTimerDrawCardTick() {
     if (CardsToReveal <= 0)
         s.InputLocked = true;
     if (CardsToReveal > 0 || s.ResultState != 1)
-        return;  // the result has not arrived yet
+        return; // the result has not arrived yet
 
     ShowResultCards();
     s.DealPending = false;
@@ -151,10 +155,10 @@ void RoundAnimator::onTimerDrawCardTick() {
     if (s.HandCode != 0) {
         s.WinPending = true;
         if (isJackpotHand(s.HandCode) && !s.SpinActive) {
-            TransferMoney();  // the jackpot is paid at once
+            TransferMoney(); // the jackpot is paid at once
         } else if (s.HandCode == 5 && s.ColokanHit == '1') {
             s.CollectRequested = false;
-            TransferMoney();  // the colokan bonus is paid at once
+            TransferMoney(); // the colokan bonus is paid at once
         }
     } else {
         s.WinPending = false;
@@ -303,12 +307,14 @@ void RoundAnimator::onTimerTransferTick() {
         s.PayoutLeft = -1;
 }
 
-void RoundAnimator::onTimerRedrawTick() { m_screen->RedrawTable(); }
+void RoundAnimator::onTimerRedrawTick() {
+    m_screen->RedrawTable();
+}
 
 void RoundAnimator::resetTransfer() {
     s.JackpotRowsLit = false;
     s.Balance = s.BalanceAfterRound;
-    s.Credit = s.CreditAfterRound;  // the server's figures replace the counted ones
+    s.Credit = s.CreditAfterRound; // the server's figures replace the counted ones
     if (isJackpotHand(s.HandCode))
         s.JackpotValues[s.HandCode] = s.JackpotBeforeWin;
     if (s.RedrawAfterPayout || s.PaytableBoosted) {

@@ -77,12 +77,12 @@ private:
     TableScreen* m_screen = nullptr;
     std::vector<std::function<void()>> m_afterDeal;
 
-    shell::GameTimer TimerWait;       // 100 ms: waits for the cards of a requested stage
-    shell::GameTimer Timer_DrawCard;  // one card per tick, at the speed of the settings
-    shell::GameTimer TimerTransfer;   // one credit of the payout per tick
-    shell::GameTimer TimerRedraw;     // redraws the screen while a payout or a spin runs
-    shell::GameTimer TimerBlink;      // 300 ms: the winning row blinks, or the light moves
-    shell::GameTimer Timer_Temp;      // 400 ms: the post-round pause
+    shell::GameTimer TimerWait;      // 100 ms: waits for the cards of a requested stage
+    shell::GameTimer Timer_DrawCard; // one card per tick, at the speed of the settings
+    shell::GameTimer TimerTransfer;  // one credit of the payout per tick
+    shell::GameTimer TimerRedraw;    // redraws the screen while a payout or a spin runs
+    shell::GameTimer TimerBlink;     // 300 ms: the winning row blinks, or the light moves
+    shell::GameTimer Timer_Temp;     // 400 ms: the post-round pause
 };
 
 } // namespace mv::game

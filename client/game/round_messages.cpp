@@ -11,13 +11,17 @@ namespace mv::game {
 
 namespace {
 
-std::string str(std::string_view v) { return std::string(v); }
+std::string str(std::string_view v) {
+    return std::string(v);
+}
 
 int totalBet(const TableState& s) {
     return s.StageBet[1] + s.StageBet[2] + s.StageBet[3] + s.StageBet[4];
 }
 
-uint8_t credits8(std::string_view money, double unit) { return toField<uint8_t>(number(money) / unit); }
+uint8_t credits8(std::string_view money, double unit) {
+    return toField<uint8_t>(number(money) / unit);
+}
 int32_t credits32(std::string_view money, double unit) {
     return toField<int32_t>(number(money) / unit);
 }
@@ -70,8 +74,8 @@ void RoundMessages::parseCardList(std::string_view list, TableState& s, int firs
     size_t start = 0;
     while (slot <= 6 && start <= list.size()) {
         const size_t bar = list.find('|', start);
-        const std::string_view part =
-            list.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start);
+        const std::string_view part = list.substr(
+            start, bar == std::string_view::npos ? std::string_view::npos : bar - start);
         s.Cards[static_cast<size_t>(slot++)] = cardCodeOf(part);
         if (bar == std::string_view::npos)
             break;
@@ -196,8 +200,8 @@ void RoundMessages::RoundReplay(const net::Fields& f) {
 
     // The finished round's result, then the whole deal replayed quickly.
     const std::string tipeText = std::to_string(s.tipe);
-    RoundResult(net::Fields::of({f[15], f[16], f[17], f[10], f[11], f[12], f[13], f[8], f[9],
-                                 f[18], f[19], f[20], f[21], f[2], tipeText, f[24], "0"}));
+    RoundResult(net::Fields::of({f[15], f[16], f[17], f[10], f[11], f[12], f[13], f[8], f[9], f[18],
+                                 f[19], f[20], f[21], f[2], tipeText, f[24], "0"}));
     const bool won = f[15] != "0";
     m_anim->setDealInterval(10);
     s.OpenAllCard = true;
@@ -224,17 +228,18 @@ void RoundMessages::StageCards(std::string_view body) {
     if (code != s.tipe || s.tipe < 1 || s.tipe > 4 || s.StageAnswered[s.tipe])
         return;
     if (body.size() < 8)
-        return;  // no room for the four jackpot values: not a stage message
+        return; // no room for the four jackpot values: not a stage message
     std::array<int, 5> jackpots{};
     for (int k = 1; k <= 4; ++k) {
         const auto hi = static_cast<unsigned char>(body[static_cast<size_t>(2 * k - 2)]);
         const auto lo = static_cast<unsigned char>(body[static_cast<size_t>(2 * k - 1)]);
         jackpots[static_cast<size_t>(k)] = hi * 256 + lo;
         if (jackpots[static_cast<size_t>(k)] > INT16_MAX)
-            return;  // a jackpot figure beyond its field: not a stage message
+            return; // a jackpot figure beyond its field: not a stage message
     }
     for (int k = 1; k <= 4; ++k)
-        s.JackpotValues[static_cast<size_t>(k)] = static_cast<int16_t>(jackpots[static_cast<size_t>(k)]);
+        s.JackpotValues[static_cast<size_t>(k)] =
+            static_cast<int16_t>(jackpots[static_cast<size_t>(k)]);
     s.StageAnswered[s.tipe] = true;
 
     if (body.size() > 8) {
@@ -260,7 +265,7 @@ void RoundMessages::StageCards(std::string_view body) {
     s.StageCardsReady = true;
     s.AwaitingCards = false;
     if (s.tipe == 1 && s.Credit == 0)
-        m_anim->Draw_Card(1);  // the credit ran out during the stage-1 bet
+        m_anim->Draw_Card(1); // the credit ran out during the stage-1 bet
     m_screen->RedrawTable();
 }
 

@@ -164,7 +164,7 @@ void TableLife::SetCardStyle(int style) {
         return;
     if (!s.TableActive && s.AtTable && m_options.CardStyle != style) {
         m_options.CardStyle = style;
-        enableDemo();  // the demo hand is dealt again from the other sheet
+        enableDemo(); // the demo hand is dealt again from the other sheet
     }
     m_options.CardStyle = style;
 }

@@ -73,8 +73,8 @@ private:
     TableScreen* m_screen = nullptr;
     std::function<ChosenTable()> m_chosen;
 
-    shell::GameTimer TimerDemo;   // 500 ms: the demo animation
-    shell::GameTimer TimerBonus;  // 2000 ms, once: the bonus-credit notice
+    shell::GameTimer TimerDemo;  // 500 ms: the demo animation
+    shell::GameTimer TimerBonus; // 2000 ms, once: the bonus-credit notice
 };
 
 // 1234567 -> "1,234,567"; 0 -> "" (the "###,###" format).

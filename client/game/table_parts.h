@@ -18,11 +18,11 @@ public:
     virtual void whenDealDone(std::function<void()> then) = 0;
     virtual void TransferMoney() = 0;
     virtual void resetTransfer() = 0;
-    virtual bool transferRunning() const = 0;  // the payout counts
-    virtual bool pauseRunning() const = 0;     // the post-round pause
-    virtual void startBlink() = 0;             // the winning row blinks
-    virtual void startSpinRedraw() = 0;        // redraws while the bonus spin runs
-    virtual int dealInterval() const = 0;      // ms per card
+    virtual bool transferRunning() const = 0; // the payout counts
+    virtual bool pauseRunning() const = 0;    // the post-round pause
+    virtual void startBlink() = 0;            // the winning row blinks
+    virtual void startSpinRedraw() = 0;       // redraws while the bonus spin runs
+    virtual int dealInterval() const = 0;     // ms per card
     virtual void setDealInterval(int ms) = 0;
 };
 

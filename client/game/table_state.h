@@ -33,7 +33,7 @@ struct TableState {
     std::array<uint8_t, 5> PrevStageBet{};
     uint8_t PrevTipe = 0;
     bool ShowPrevBets = false;
-    bool OpenAllCard = false;  // the player stopped betting; the rest is dealt without bets
+    bool OpenAllCard = false; // the player stopped betting; the rest is dealt without bets
 
     // Result and jackpots.
     uint8_t HandCode = 0;

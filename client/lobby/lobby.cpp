@@ -84,7 +84,7 @@ void LobbyController::TableList(std::string_view whole) {
         m_dialogs.MsgBoxKu(shell::fromAnsi(body), shell::box::Exclamation, QStringLiteral("Info"));
         return;
     }
-    parseTableList(body, m_parsed);  // a broken record ends the list; the rows before it stand
+    parseTableList(body, m_parsed); // a broken record ends the list; the rows before it stand
     for (size_t i = 0; i < m_parsed.size(); ++i) {
         if (i < m_tableList.size())
             m_tableList[i] = m_parsed[i];

@@ -32,7 +32,7 @@ int tabOfClass(std::string_view tableClass);
 class LobbyView {
 public:
     virtual ~LobbyView() = default;
-    virtual void showLobby() = 0;  // modeless, over the table window
+    virtual void showLobby() = 0; // modeless, over the table window
     virtual void closeLobby() = 0;
     virtual bool lobbyOpen() const = 0;
     virtual void setStatus(const QString& text) = 0;
@@ -45,7 +45,7 @@ public:
     virtual int rowCount() const = 0;
     virtual void setRow(int row, const TableEntry& entry) = 0;
     virtual void selectRow(int row) = 0;
-    virtual int selectedRow() const = 0;  // 0 when none
+    virtual int selectedRow() const = 0; // 0 when none
     virtual void focusGrid() = 0;
     virtual void setSelectEnabled(bool enabled) = 0;
     virtual bool selectEnabled() const = 0;
@@ -55,7 +55,7 @@ public:
 class LobbyHost {
 public:
     virtual ~LobbyHost() = default;
-    virtual void setTableWindowEnabled(bool enabled) = 0;  // enabling also gives it the focus
+    virtual void setTableWindowEnabled(bool enabled) = 0; // enabling also gives it the focus
     virtual void setPilihMejaEnabled(bool enabled) = 0;
     virtual void setTableCursor() = 0;
     virtual void startGame() = 0;
@@ -104,9 +104,9 @@ private:
     const bool& m_resumeSeat;
     LobbyView* m_view = nullptr;
     LobbyHost* m_host = nullptr;
-    std::vector<TableEntry> m_tableList;  // entries from index 0; overwritten, never shortened
+    std::vector<TableEntry> m_tableList; // entries from index 0; overwritten, never shortened
     std::vector<TableEntry> m_parsed;
-    shell::GameTimer Timer1;  // one shot, 100 ms after a tab change
+    shell::GameTimer Timer1; // one shot, 100 ms after a tab change
 };
 
 } // namespace mv::lobby

@@ -7,46 +7,68 @@ namespace mv::lobby {
 
 namespace {
 uint16_t twoBytes(std::string_view s, size_t at) {
-    return net::DecodeLength(static_cast<unsigned char>(s[at]), static_cast<unsigned char>(s[at + 1]));
+    return net::DecodeLength(static_cast<unsigned char>(s[at]),
+                             static_cast<unsigned char>(s[at + 1]));
 }
 
 // Keys of royal flush, five of a kind and straight flush, with their prefixes.
-constexpr std::string_view kRedKeys[] = {"STR",  "mSTR", "jpSTR",  "5K",     "m5K",
+constexpr std::string_view kRedKeys[] = {"STR",  "mSTR",  "jpSTR",  "5K",     "m5K",
                                          "jp5K", "ROYAL", "mROYAL", "jpROYAL"};
 } // namespace
 
 bool parseTableList(std::string_view body, std::vector<TableEntry>& entries) {
-    entries.clear();
+    // Entries are filled in place, so a list of the same shape costs no allocation.
+    size_t count = 0;
+    bool ok = true;
     size_t at = 0;
     while (at < body.size()) {
         const size_t length = static_cast<unsigned char>(body[at]);
-        if (at + 1 + length > body.size() || length < 11)
-            return false;
-        const std::string_view rec = body.substr(at + 1, length);  // the record after its length
+        if (at + 1 + length > body.size() || length < 11) {
+            ok = false;
+            break;
+        }
+        const std::string_view rec = body.substr(at + 1, length); // the record after its length
         // rec: number (2), player part up to ';', ';', four jackpots (8), specials.
         const size_t semi = rec.find(';', 2);
-        if (semi == std::string_view::npos || semi + 1 + 8 > rec.size())
-            return false;
-        const std::string_view player = rec.substr(2, semi - 2);
-        if (player.size() == 1)
-            return false;  // a player part is a status number and a name
-        TableEntry e;
-        e.Number = std::to_string(twoBytes(rec, 0));
-        if (!player.empty()) {
-            e.PlayerStatus = twoBytes(player, 0);
-            e.Player.assign(player.substr(2));
+        if (semi == std::string_view::npos || semi + 1 + 8 > rec.size()) {
+            ok = false;
+            break;
         }
+        const std::string_view player = rec.substr(2, semi - 2);
+        if (player.size() == 1) {
+            ok = false; // a player part is a status number and a name
+            break;
+        }
+        std::array<int16_t, 5> jackpot{};
         for (size_t k = 1; k <= 4; ++k) {
             const uint16_t v = twoBytes(rec, semi + 1 + 2 * (k - 1));
-            if (v > INT16_MAX)
-                return false;
-            e.Jackpot[k] = static_cast<int16_t>(v);
+            if (v > INT16_MAX) {
+                ok = false;
+                break;
+            }
+            jackpot[k] = static_cast<int16_t>(v);
         }
+        if (!ok)
+            break;
+        if (count == entries.size())
+            entries.emplace_back();
+        TableEntry& e = entries[count++];
+        char digits[5];
+        size_t first = sizeof digits;
+        for (unsigned v = twoBytes(rec, 0);;) {
+            digits[--first] = static_cast<char>('0' + v % 10);
+            if ((v /= 10) == 0)
+                break;
+        }
+        e.Number.assign(digits + first, sizeof digits - first);
+        e.PlayerStatus = player.empty() ? 0 : twoBytes(player, 0);
+        e.Player.assign(player.empty() ? std::string_view() : player.substr(2));
+        e.Jackpot = jackpot;
         e.Specials.assign(rec.substr(semi + 9));
-        entries.push_back(std::move(e));
         at += 1 + length;
     }
-    return true;
+    entries.resize(count);
+    return ok;
 }
 
 std::string specialsText(std::string_view specials) {
@@ -75,7 +97,7 @@ std::string specialsColumn(std::string_view specials) {
     if (first != std::string_view::npos) {
         const size_t second = all.find('/', first + 1);
         group2 = all.substr(first + 1, second == std::string_view::npos ? std::string_view::npos
-                                                                         : second - first - 1);
+                                                                        : second - first - 1);
     }
     std::string out = " ";
     out.append(group1);

@@ -10,11 +10,12 @@ namespace mv::lobby {
 
 // One table of a lobby list.
 struct TableEntry {
-    std::string Number;   // decimal, no blanks
-    std::string Player;   // empty for a free table
+    std::string Number; // decimal, no blanks
+    std::string Player; // empty for a free table
     uint16_t PlayerStatus = 0;
-    std::array<int16_t, 5> Jackpot{};  // 1..4: royal flush, five of a kind, straight flush, 4K
-    std::string Specials;  // the special results as sent: one character each, ' ' or '/' between groups
+    std::array<int16_t, 5> Jackpot{}; // 1..4: royal flush, five of a kind, straight flush, 4K
+    std::string
+        Specials; // the special results as sent: one character each, ' ' or '/' between groups
 };
 
 // A body of this many characters or fewer is a notice, not a list.

@@ -27,7 +27,11 @@ void GameTimer::stop() {
     m_timer.stop();
 }
 
-void GameTimer::setManual(bool manual) { g_manual = manual; }
-bool GameTimer::manual() { return g_manual; }
+void GameTimer::setManual(bool manual) {
+    g_manual = manual;
+}
+bool GameTimer::manual() {
+    return g_manual;
+}
 
 } // namespace mv::shell

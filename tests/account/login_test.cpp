@@ -1,6 +1,6 @@
 #include "client/account/login.h"
-#include "client/net/dispatcher.h"
 #include "client/game/jackpot_keys.h"
+#include "client/net/dispatcher.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/scripted_peer.h"
 #include "tests/support/wait.h"

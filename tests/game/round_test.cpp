@@ -17,8 +17,8 @@ struct Result {
                 hidden, stage = "4", status = "07", bonus = "0";
     std::string text() const {
         return "e:" + hand + ";" + outside + ";;" + jackpots + ";" + creditMoney + ";" + balance +
-               ";" + colokan + ";" + newJackpot + ";" + doublePay + ";" + spin + ";" + hidden + ";" +
-               stage + ";" + status + ";" + bonus;
+               ";" + colokan + ";" + newJackpot + ";" + doublePay + ";" + spin + ";" + hidden +
+               ";" + stage + ";" + status + ";" + bonus;
     }
 };
 
@@ -39,7 +39,7 @@ struct Rounds : TableRig {
 TEST_F(Rounds, FullFourStageRound) {
     seat("100", 1000);
     ASSERT_TRUE(s.TableActive);
-    EXPECT_EQ(s.TableNumber, "77");  // from the lobby entry
+    EXPECT_EQ(s.TableNumber, "77"); // from the lobby entry
 
     betStage(1, "12|40");
     EXPECT_EQ(sent(1), std::vector<std::string>{"n:1"});
@@ -87,7 +87,7 @@ TEST_F(Rounds, FullFourStageRound) {
 TEST_F(Rounds, OpenAllAtStageTwo) {
     seat("100", 1000);
     betStage(1, "12|40");
-    cmd().keyDown(vk::Space);  // no stage-2 bet: stop betting
+    cmd().keyDown(vk::Space); // no stage-2 bet: stop betting
     EXPECT_TRUE(s.OpenAllCard);
     EXPECT_TRUE(s.JackpotRowsLit);
     runDeal();
@@ -136,8 +136,8 @@ TEST_F(Rounds, JackpotWinWithDoublePay) {
     const int32_t before = s.Credit;
     runPayout(651);
     EXPECT_FALSE(s.JackpotPhase);
-    EXPECT_TRUE(s.MaxBetBonusPhase);  // a total bet of 200
-    EXPECT_EQ(s.PayoutLeft, 1000);    // four of a kind
+    EXPECT_TRUE(s.MaxBetBonusPhase); // a total bet of 200
+    EXPECT_EQ(s.PayoutLeft, 1000);   // four of a kind
     EXPECT_EQ(s.Credit, before + 650);
     runPayout(1001);
     EXPECT_TRUE(s.MaxBetBonusDone);
@@ -147,11 +147,11 @@ TEST_F(Rounds, JackpotWinWithDoublePay) {
     EXPECT_FALSE(anim().transferRunning());
     EXPECT_FALSE(s.WinPending);
     EXPECT_FALSE(s.DoublePay);
-    EXPECT_EQ(s.Credit, 22451);  // the server's figure replaces the count
+    EXPECT_EQ(s.Credit, 22451); // the server's figure replaces the count
     EXPECT_EQ(s.Balance, 48000);
     EXPECT_EQ(s.JackpotValues[4], 650);
     EXPECT_TRUE(anim().pauseRunning());
-    EXPECT_TRUE(sent(4).size() == 4);  // n:, d:2, d:3, d:4 and nothing for the payout
+    EXPECT_TRUE(sent(4).size() == 4); // n:, d:2, d:3, d:4 and nothing for the payout
 }
 
 struct DoubleUp : Rounds {
@@ -198,7 +198,7 @@ TEST_F(DoubleUp, WholeWinWonThenCollected) {
     EXPECT_TRUE(s.DoubleWon);
     EXPECT_EQ(s.CreditAfterRound, 640);
 
-    cmd().keyDown(vk::Return);  // collect the doubled stake
+    cmd().keyDown(vk::Return); // collect the doubled stake
     EXPECT_TRUE(s.DoubleSettled);
     EXPECT_FALSE(s.DoubleActive);
     runPayout();
@@ -216,7 +216,7 @@ TEST_F(DoubleUp, HalfStakedAndLost) {
     EXPECT_EQ(s.DoubleBanked, 35);
     EXPECT_EQ(s.Credit, credit + 35);
     deliver("f:5|18|19|20|33|44");
-    cmd().keyDown(vk::Space);  // nothing during a guess
+    cmd().keyDown(vk::Space); // nothing during a guess
     cmd().keyDown('M');
     EXPECT_TRUE(sent().empty());
     cmd().keyDown(vk::Divide);
@@ -256,31 +256,31 @@ TEST_F(DoubleUp, WinPlusCreditStakedThenStopped) {
 TEST_F(DoubleUp, StakeLimits) {
     winFullHouse();
     s.PayoutLeft = 5001;
-    cmd().keyDown('V');  // above 5000: no "b"
+    cmd().keyDown('V'); // above 5000: no "b"
     s.PayoutLeft = 10001;
     cmd().keyDown('C');
     cmd().keyDown('X');
     s.PayoutLeft = 5000;
     s.Credit = 4999;
-    cmd().keyDown('V');  // the credit cannot match the win
+    cmd().keyDown('V'); // the credit cannot match the win
     EXPECT_TRUE(sent().empty());
     EXPECT_FALSE(s.DoubleActive);
 }
 
 TEST_F(Rounds, CoinInAndOut) {
     seat("100", 0, 50000);
-    ASSERT_FALSE(s.TableActive);  // no credit: the demo runs
+    ASSERT_FALSE(s.TableActive); // no credit: the demo runs
     ASSERT_TRUE(game->life.demoRunning());
 
     cmd().keyDown(vk::Add);
     EXPECT_EQ(sent(1), std::vector<std::string>{"v:"});
     EXPECT_TRUE(s.InputLocked);
-    cmd().keyDown(vk::Add);  // locked: ignored
+    cmd().keyDown(vk::Add); // locked: ignored
     deliver("h:200;49800");
     EXPECT_EQ(s.Credit, 100);
     EXPECT_EQ(s.Balance, 49800);
     EXPECT_FALSE(s.InputLocked);
-    EXPECT_TRUE(s.TableActive);  // the demo ended
+    EXPECT_TRUE(s.TableActive); // the demo ended
     EXPECT_FALSE(game->life.demoRunning());
     EXPECT_FALSE(cmd().coinWaitRunning());
 
@@ -307,15 +307,15 @@ TEST_F(Rounds, CoinInAndOut) {
 
 TEST_F(Rounds, CoinRefusals) {
     seat("100", 99950, 50000);
-    cmd().keyDown(vk::Add);  // 100050 would pass the limit
+    cmd().keyDown(vk::Add); // 100050 would pass the limit
     s.Credit = 99900;
-    s.Balance = 150;  // less than 100 credits of money at a unit of 2
+    s.Balance = 150; // less than 100 credits of money at a unit of 2
     cmd().keyDown(vk::Add);
     s.Balance = 0;
     cmd().keyDown(vk::Add);
     EXPECT_TRUE(sent().empty());
     s.Balance = 200;
-    cmd().keyDown(vk::Add);  // exactly 100000 afterwards goes ahead
+    cmd().keyDown(vk::Add); // exactly 100000 afterwards goes ahead
     EXPECT_EQ(sent(1), std::vector<std::string>{"v:"});
 
     // No coin-out in the middle of a round.
@@ -331,7 +331,7 @@ TEST_F(Rounds, ResumeRoundInProgress) {
     // Bets of 20 money (10 credits) in stages 1 and 2 at a table of value 100.
     deliver("j:1207;12|5|40|18|7;20;20;0;0;3;1000;49000;11;22;33;44;100;Lanjutkan;07");
     runDeal();
-    EXPECT_TRUE(sent().empty());  // the stages are dealt again without asking
+    EXPECT_TRUE(sent().empty()); // the stages are dealt again without asking
     EXPECT_EQ(ops.visibleCells(), (std::vector<int>{11, kBack, 39, kBack, 6, -1, -1}));
     EXPECT_EQ(s.tipe, 3);
     EXPECT_EQ(s.TableNumber, "1207");
@@ -384,7 +384,7 @@ TEST_F(Rounds, ReplayOfAFinishedRound) {
     runDeal();
     EXPECT_TRUE(sent().empty());
     EXPECT_EQ(ops.visibleCells(), (std::vector<int>{11, 4, 39, 17, 6, 19, 32}));
-    EXPECT_EQ(s.tipe, 3);  // bets in two stages
+    EXPECT_EQ(s.tipe, 3); // bets in two stages
     EXPECT_EQ(s.Credit, 800);
     EXPECT_EQ(s.StatusNumber, "09");
     EXPECT_EQ(s.PauseTicks, 4);
@@ -397,7 +397,7 @@ TEST_F(Rounds, ReplayOfAFinishedRound) {
         anim().onTimerTempTick();
         ++ticks;
     }
-    EXPECT_EQ(ticks, 5);  // 2 s after a replayed round without a win
+    EXPECT_EQ(ticks, 5); // 2 s after a replayed round without a win
 }
 
 TEST_F(Rounds, WatchdogResendsThenGivesUp) {
@@ -414,7 +414,8 @@ TEST_F(Rounds, WatchdogResendsThenGivesUp) {
     EXPECT_EQ(sent(6), std::vector<std::string>(6, "n:1"));
     EXPECT_TRUE(dialogs.shown.empty());
     cmd().onTimerCekTick();
-    EXPECT_EQ(dialogs.shown, std::vector<test::ShownBox>{(test::ShownBox{"Koneksi terputus", 16, "Error"})});
+    EXPECT_EQ(dialogs.shown,
+              std::vector<test::ShownBox>{(test::ShownBox{"Koneksi terputus", 16, "Error"})});
     EXPECT_EQ(appExit.calls, 1);
     EXPECT_TRUE(peer.waitForDisconnect());
 }
@@ -427,7 +428,7 @@ TEST_F(Rounds, ResentOpenAllIsSuppressedUntilSomethingElseGoesOut) {
     EXPECT_EQ(sent(2), (std::vector<std::string>{"n:1", "e:2"}));
     for (int i = 0; i < 6; ++i)
         cmd().onTimerCekTick();
-    EXPECT_TRUE(sent().empty());  // the same "e:2" again is dropped
+    EXPECT_TRUE(sent().empty()); // the same "e:2" again is dropped
     conn->onHeartbeatTick();
     cmd().onTimerCekTick();
     EXPECT_EQ(sent(2), (std::vector<std::string>{"y:", "e:2"}));
@@ -437,7 +438,7 @@ TEST_F(Rounds, CreditRunsOutMidRound) {
     seat("100", 70);
     betStage(1, "12|40");
     EXPECT_EQ(s.Credit, 20);
-    cmd().keyDown('B');  // only 20 left: the stage is dealt at once
+    cmd().keyDown('B'); // only 20 left: the stage is dealt at once
     EXPECT_EQ(s.StageBet[2], 20);
     EXPECT_EQ(s.Credit, 0);
     runDeal();
@@ -446,13 +447,13 @@ TEST_F(Rounds, CreditRunsOutMidRound) {
 
 TEST_F(Rounds, CreditRunsOutDuringTheFirstStage) {
     seat("100", 30);
-    cmd().keyDown('N');  // "Bet 50" with 30 credits
+    cmd().keyDown('N'); // "Bet 50" with 30 credits
     EXPECT_EQ(s.StageBet[1], 30);
     EXPECT_EQ(s.Credit, 0);
     EXPECT_EQ(sent(1), std::vector<std::string>{"n:1"});
     EXPECT_FALSE(anim().waitRunning());
     deliver(stageCards(1, "12|40"));
-    EXPECT_TRUE(anim().waitRunning());  // the cards themselves start the deal
+    EXPECT_TRUE(anim().waitRunning()); // the cards themselves start the deal
     runDeal();
     EXPECT_EQ(s.tipe, 2);
 }
@@ -460,13 +461,13 @@ TEST_F(Rounds, CreditRunsOutDuringTheFirstStage) {
 TEST_F(Rounds, StageMessagesApplyOncePerStage) {
     seat("100", 1000);
     cmd().keyDown('B');
-    deliver(stageCards(2, "12|40"));  // another stage
+    deliver(stageCards(2, "12|40")); // another stage
     EXPECT_FALSE(s.StageAnswered[1]);
     EXPECT_EQ(s.Cards[0], 0);
-    deliver(stageCards(1, ""));  // only the jackpots
+    deliver(stageCards(1, "")); // only the jackpots
     EXPECT_TRUE(s.StageAnswered[1]);
     EXPECT_EQ(s.JackpotValues[1], 900);
-    deliver(stageCards(1, "12|40", {1, 2, 3, 4}));  // a second one for the stage
+    deliver(stageCards(1, "12|40", {1, 2, 3, 4})); // a second one for the stage
     EXPECT_EQ(s.JackpotValues[1], 900);
     EXPECT_EQ(s.Cards[0], 0);
     EXPECT_EQ(appExit.calls, 0);
@@ -477,9 +478,10 @@ TEST_F(Rounds, StageCardOverAKnownCardEndsTheConnection) {
     betStage(1, "12|40");
     cmd().keyDown('B');
     runDeal();
-    s.Cards[4] = 9;  // the client already holds slot 4
+    s.Cards[4] = 9; // the client already holds slot 4
     deliver(stageCards(2, "7"));
-    EXPECT_EQ(dialogs.shown, std::vector<test::ShownBox>{(test::ShownBox{"Koneksi terputus", 16, "Error"})});
+    EXPECT_EQ(dialogs.shown,
+              std::vector<test::ShownBox>{(test::ShownBox{"Koneksi terputus", 16, "Error"})});
     EXPECT_EQ(appExit.calls, 1);
 }
 
@@ -520,4 +522,78 @@ TEST_F(Rounds, ResultFieldsAtTheEdges) {
     deliver(r.text());
     EXPECT_TRUE(s.DoublePay);
     EXPECT_EQ(s.PayoutLeft, 200 * 200 * 2);
+}
+
+TEST_F(Rounds, GuardsKeepInputOut) {
+    seat("100", 1000);
+    input.chat = true; // an open chat window disables the table
+    cmd().keyDown('B');
+    EXPECT_FALSE(input.enabled);
+    input.chat = false;
+    input.enabled = true;
+    cmd().keyDown(vk::F7); // acts right after the first guard
+    EXPECT_EQ(input.strips, 1);
+    conn->stopTimers(); // no heartbeat: the connection is not alive
+    cmd().keyDown('B');
+    conn->startHeartbeat();
+    s.InputLocked = true;
+    cmd().keyDown('B');
+    s.InputLocked = false;
+    s.AtTable = false;
+    cmd().keyDown('B');
+    s.AtTable = true;
+    EXPECT_EQ(s.StageBet[1], 0);
+    EXPECT_TRUE(sent().empty());
+    cmd().keyDown('B');
+    EXPECT_EQ(s.StageBet[1], 50);
+    EXPECT_EQ(sent(1), std::vector<std::string>{"n:1"});
+}
+
+TEST_F(Rounds, ColokanKeysAndZone) {
+    seat("100", 1000);
+    cmd().keyDown(vk::Up);
+    EXPECT_EQ(s.ColokanRank, 2);
+    cmd().keyDown(vk::Down);
+    cmd().keyDown(vk::Down);
+    EXPECT_EQ(s.ColokanRank, 13); // 1 wraps to 13
+    cmd().keyDown(vk::Up);
+    EXPECT_EQ(s.ColokanRank, 1); // and back
+    cmd().click(game::ClickTarget::RankZone, game::Button::Right);
+    EXPECT_EQ(s.ColokanRank, 13);
+    cmd().click(game::ClickTarget::CardBox, game::Button::Left); // a bet from the card row
+    EXPECT_EQ(s.StageBet[1], 50);
+    EXPECT_EQ(sent(1), std::vector<std::string>{"n:13"});
+    cmd().keyDown(vk::Up); // no colokan change once a bet is placed
+    EXPECT_EQ(s.ColokanRank, 13);
+}
+
+TEST_F(Rounds, ShortFirstStageCannotBeDealt) {
+    seat("100", 1000);
+    cmd().keyDown('B');
+    runDeal();
+    deliver(stageCards(1, "12|40"));
+    runDeal();
+    // A stage-1 bet below 50 at a table of 50 or more is refused by the deal keys.
+    s.tipe = 1;
+    s.StageBet[1] = 20;
+    s.DealPending = false;
+    cmd().keyDown(vk::Space);
+    EXPECT_FALSE(anim().waitRunning());
+    // From the logo the refusal holds at every stage.
+    s.tipe = 2;
+    cmd().click(game::ClickTarget::Logo, game::Button::Right);
+    EXPECT_FALSE(anim().waitRunning());
+    cmd().click(game::ClickTarget::CardBox, game::Button::Right);
+    EXPECT_TRUE(anim().waitRunning());
+}
+
+TEST_F(Rounds, CoinOutWithoutAnswer) {
+    seat("100", 100);
+    cmd().keyDown(vk::OemMinus);
+    EXPECT_EQ(sent(1), std::vector<std::string>{"w:50"});
+    for (int i = 0; i < 7; ++i)
+        cmd().onTimerCek2Tick();
+    EXPECT_FALSE(s.InputLocked);
+    EXPECT_EQ(s.Credit, 100);
+    EXPECT_TRUE(s.TableActive); // credit is left: no demo
 }

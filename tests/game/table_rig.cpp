@@ -13,13 +13,13 @@ void TableRig::SetUp() {
     sink.dispatcher = dispatcher.get();
     conn->setMessageSink(&sink);
     conn->Connect();
-    ASSERT_TRUE(peer.waitForMessages(1));  // the (empty) login request of the watchdog
+    ASSERT_TRUE(peer.waitForMessages(1)); // the (empty) login request of the watchdog
     peer.clearReceived();
     conn->stopWatchdog();
     conn->startHeartbeat();
 
-    game = std::make_unique<game::TableGame>(s, paytable, options, *conn, dialogs, user,
-                                             resumeSeat);
+    game =
+        std::make_unique<game::TableGame>(s, paytable, options, *conn, dialogs, user, resumeSeat);
     game->attach(&ops, &screen, &input);
     game->life.setChosenTable([this] { return chosen; });
     dispatcher->handlers().round = &game->messages;
@@ -60,7 +60,7 @@ void TableRig::runDeal() {
             return;
         anim().onTimerDrawCardTick();
         if (s.tipe == 4 && s.ResultState != 1 && anim().CardsToReveal == 0)
-            return;  // the last card is out; the result has not come
+            return; // the last card is out; the result has not come
     }
 }
 

@@ -12,9 +12,10 @@ TEST(CreditUnit, ByTableValue) {
         double unit;
         int maxBet;
     };
-    for (const Case& c : {Case{"500", 10, 50}, Case{"250", 5, 50}, Case{"100", 2, 50},
-                          Case{"75", 1.5, 50}, Case{"50", 1, 50}, Case{"25", 1, 25},
-                          Case{"20", 1, 20}, Case{"10", 1, 10}, Case{"", 1, 0}, Case{"abc", 1, 0}}) {
+    for (const Case& c :
+         {Case{"500", 10, 50}, Case{"250", 5, 50}, Case{"100", 2, 50}, Case{"75", 1.5, 50},
+          Case{"50", 1, 50}, Case{"25", 1, 25}, Case{"20", 1, 20}, Case{"10", 1, 10},
+          Case{"", 1, 0}, Case{"abc", 1, 0}}) {
         EXPECT_DOUBLE_EQ(CreditUnitOf(c.value), c.unit) << c.value;
         EXPECT_EQ(maxStageBetOf(c.value), c.maxBet) << c.value;
     }
@@ -22,9 +23,9 @@ TEST(CreditUnit, ByTableValue) {
 
 TEST(Cards, Codes) {
     EXPECT_EQ(suitOf(13), Suit::Spades);
-    EXPECT_EQ(rankOf(13), 13);  // king of spades
+    EXPECT_EQ(rankOf(13), 13); // king of spades
     EXPECT_EQ(suitOf(14), Suit::Hearts);
-    EXPECT_EQ(rankOf(14), 1);   // ace of hearts
+    EXPECT_EQ(rankOf(14), 1); // ace of hearts
     EXPECT_EQ(suitOf(52), Suit::Clubs);
     EXPECT_EQ(rankOf(52), 13);
     EXPECT_TRUE(isJoker(53));
@@ -37,7 +38,7 @@ TEST(Cards, Codes) {
 TEST(Paytable, GameStartRestoresAndKeepsWhatAResumeSet) {
     TableState s;
     Paytable p;
-    p.HandMultipliers[6] = 0;  // a spin moved it
+    p.HandMultipliers[6] = 0; // a spin moved it
     p.HandMultipliers[2] = 205;
     s.TableNumber = "1207";
     s.JackpotValues = {0, 1, 2, 3, 4};

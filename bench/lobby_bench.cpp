@@ -1,0 +1,62 @@
+// Parsing a lobby list of 120 tables against a bare scan of the same bytes.
+#include "bench/ratio.h"
+#include "client/game/jackpot_keys.h"
+#include "client/lobby/table_list.h"
+
+#include <string>
+
+namespace {
+
+std::string list120() {
+    std::string body;
+    for (int i = 1; i <= 120; ++i) {
+        std::string rec;
+        rec.push_back(static_cast<char>(i >> 8));
+        rec.push_back(static_cast<char>(i & 0xFF));
+        if (i % 3 == 0)
+            rec += std::string("\x00\x01", 2) + "PEMAIN" + std::to_string(i);
+        rec += ";";
+        for (int k = 0; k < 4; ++k) {
+            const int v = 1000 + i * 7 + k;
+            rec.push_back(static_cast<char>(v >> 8));
+            rec.push_back(static_cast<char>(v & 0xFF));
+        }
+        rec += (i % 4 == 0) ? "\x65\x71/\x91" : "/";
+        body.push_back(static_cast<char>(rec.size()));
+        body += rec;
+    }
+    return body;
+}
+
+const std::string kList = list120();
+
+void BM_Lobby_Parse(benchmark::State& state) {
+    mv::game::InitJackpotKeys();
+    std::vector<mv::lobby::TableEntry> entries;
+    entries.reserve(128);
+    for (auto _ : state) {
+        mv::lobby::parseTableList(kList, entries);
+        benchmark::DoNotOptimize(entries.data());
+    }
+    if (entries.size() != 120)
+        state.SkipWithError("list not parsed");
+}
+BENCHMARK(BM_Lobby_Parse);
+
+void BM_Lobby_ByteScan(benchmark::State& state) {
+    for (auto _ : state) {
+        unsigned sum = 0;
+        for (unsigned char c : kList)
+            sum += c == ';';
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_Lobby_ByteScan);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using mv::bench::Budget;
+    return mv::bench::runWithBudgets(argc, argv,
+                                     {{"BM_Lobby_Parse", "BM_Lobby_ByteScan", Budget::AtMost, 5.0}});
+}
