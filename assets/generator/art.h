@@ -29,5 +29,7 @@ QLinearGradient goldGradient(const QRectF& r, int lift = 0);
 
 std::vector<Asset> loginAssets();
 std::vector<Asset> iconAssets();
+std::vector<Asset> cardAssets();
+std::vector<Asset> tableAssets();
 
 } // namespace mv::art

@@ -36,8 +36,10 @@ int main(int argc, char** argv) {
     }
     const QDir outDir(QString::fromLocal8Bit(argv[1]));
     std::vector<mv::art::Asset> assets = mv::art::loginAssets();
-    for (auto& a : mv::art::iconAssets())
-        assets.push_back(std::move(a));
+    for (auto* group : {&mv::art::iconAssets, &mv::art::cardAssets, &mv::art::tableAssets}) {
+        for (auto& a : (*group)())
+            assets.push_back(std::move(a));
+    }
 
     QString qrc = QStringLiteral("<RCC>\n  <qresource prefix=\"/\">\n");
     for (const mv::art::Asset& a : assets) {
