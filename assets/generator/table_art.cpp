@@ -42,11 +42,22 @@ void paintFont(QPainter& p, QSize cell, const QColor& colour) {
             sx = maxWidth / b.width();  // wide letters are narrowed to fit
         const qreal sy = (ch == QLatin1String("(") || ch == QLatin1String(")")) ? scale * 0.95 : scale;
         const QRectF r(i % 8 * cell.width(), i / 8 * cell.height(), cell.width(), cell.height());
+        // Glyphs that reach below the baseline (J, Q, the brackets) are fitted into the cell
+        // whole, so nothing spills into the cell below.
+        const qreal baseline = (cell.height() + capHeight) / 2.0;
+        qreal sy2 = sy;
+        qreal top = r.top() + baseline;
+        if (b.bottom() > 0) {
+            sy2 = qMin(sy, (cell.height() - 1.0) / b.height());
+            top = r.top() + 0.5 - b.top() * sy2;
+        }
         QTransform t;
-        t.translate(r.center().x() - b.center().x() * sx,
-                    r.top() + (cell.height() + capHeight) / 2.0);
-        t.scale(sx, sy);
+        t.translate(r.center().x() - b.center().x() * sx, top);
+        t.scale(sx, sy2);
+        p.save();
+        p.setClipRect(r);
         p.fillPath(t.map(glyph), colour);
+        p.restore();
     }
 }
 

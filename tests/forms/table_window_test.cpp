@@ -1,0 +1,179 @@
+#include "client/forms/frm_play.h"
+#include "client/game/jackpot_keys.h"
+#include "client/net/dispatcher.h"
+#include "client/platform/virtual_keys.h"
+#include "tests/support/counting_sink.h"
+#include "tests/support/fake_dialogs.h"
+#include "tests/support/scripted_peer.h"
+#include "tests/support/wait.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace mv;
+
+namespace {
+
+struct TableWindow : ::testing::Test {
+    test::ScriptedPeer peer;
+    test::FakeDialogs dialogs;
+    test::FakeAppExit appExit;
+    std::unique_ptr<net::frmTemp> conn;
+    std::unique_ptr<net::Dispatcher> dispatcher;
+    test::CountingSink sink;
+    game::TableState s;
+    game::Paytable paytable;
+    shell::PlayerOptions options;
+    account::AccountState account;
+    std::unique_ptr<game::TableGame> game;
+    std::unique_ptr<forms::frmPlay> window;
+
+    void SetUp() override {
+        shell::GameTimer::setManual(true);
+        shell::ServerSettings settings;
+        settings.port = peer.port();
+        conn = std::make_unique<net::frmTemp>(settings, dialogs, appExit);
+        dispatcher = std::make_unique<net::Dispatcher>(*conn, dialogs);
+        sink.dispatcher = dispatcher.get();
+        conn->setMessageSink(&sink);
+        conn->Connect();
+        ASSERT_TRUE(peer.waitForMessages(1));
+        peer.clearReceived();
+        conn->stopWatchdog();
+        account.UserName = "BUDI";
+        account.IsNewWindows = true;
+        game = std::make_unique<game::TableGame>(s, paytable, options, *conn, dialogs,
+                                                 account.UserName, account.ResumeSeat);
+        window = std::make_unique<forms::frmPlay>(s, paytable, options, account, *game, dialogs);
+        game->life.setChosenTable([] { return game::ChosenTable{"77", {0, 900, 800, 700, 600}}; });
+        dispatcher->handlers().round = &game->messages;
+        window->showTableWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void TearDown() override { shell::GameTimer::setManual(false); }
+
+    void seat(int32_t credit) {
+        s.TableValue = "100";
+        s.MaxStageBet = 50;
+        s.Credit = credit;
+        s.Balance = 50000;
+        game->life.startGame();
+    }
+    void deliver(const std::string& text) {
+        const int before = sink.handled;
+        peer.send(text);
+        ASSERT_TRUE(test::waitUntil([&] { return sink.handled > before; }));
+    }
+    void runDeal() {
+        auto& a = game->animator;
+        for (int i = 0; i < 50 && a.waitRunning(); ++i) {
+            a.onTimerWaitTick();
+            if (s.AwaitingCards)
+                return;
+        }
+        for (int i = 0; i < 50 && a.dealRunning() && !s.AwaitingCards; ++i)
+            a.onTimerDrawCardTick();
+    }
+    static std::string stageCards(int stage, const std::string& cards) {
+        std::string body = "d:";
+        for (int v : {900, 800, 700, 600}) {
+            body.push_back(static_cast<char>(v >> 8));
+            body.push_back(static_cast<char>(v & 0xFF));
+        }
+        return body + cards + static_cast<char>(stage);
+    }
+    void shot(const char* name) {
+        if (qEnvironmentVariableIsSet("MV_SHOT_DIR"))
+            window->grab().save(qEnvironmentVariable("MV_SHOT_DIR") + "/" + name + ".png");
+    }
+};
+
+} // namespace
+
+TEST_F(TableWindow, DealsIntoTheCardBoxes) {
+    seat(1000);
+    EXPECT_EQ(window->zoomLevel(), 2);
+    EXPECT_TRUE(window->logoVisible());
+    conn->startHeartbeat();
+    QTest::keyClick(window.get(), Qt::Key_B);
+    ASSERT_TRUE(peer.waitForMessages(1));
+    EXPECT_EQ(peer.received()[0], "n:1");
+    runDeal();
+    deliver(stageCards(1, "13|40"));
+    runDeal();
+    const auto& boxes = window->cardBoxes();
+    EXPECT_EQ(boxes[0].rect, QRect(10, 212, 113, 218));
+    EXPECT_EQ(boxes[1].rect, QRect(80, 230, 113, 218));
+    EXPECT_TRUE(boxes[0].visible && boxes[1].visible && boxes[2].visible);
+    EXPECT_FALSE(boxes[3].visible);
+    EXPECT_EQ(boxes[1].cell, 54);  // face down
+    EXPECT_FALSE(window->logoVisible());
+
+    // The green key is transparent: the black table shows at the card's rounded corner.
+    const QImage shown = window->grab().toImage();
+    const QPoint corner = window->centralWidget()->mapTo(window.get(), boxes[0].rect.topLeft());
+    const QColor c = shown.pixelColor(corner);
+    EXPECT_LT(c.green(), 60) << c.name().toStdString();
+    shot("table_stage1");
+}
+
+TEST_F(TableWindow, PointerClicksAndZoom) {
+    seat(1000);
+    conn->startHeartbeat();
+    const render::Geometry& g = window->geometry();
+    window->pointerAt(QPoint(g.OriginX + 2 * g.CellWidth, g.OriginY + g.RowHeight + 2));
+    EXPECT_NE(window->centralWidget()->cursor().shape(), Qt::ArrowCursor);
+    window->pointerAt(QPoint(g.PayAmountX, g.OriginY + 2));
+    EXPECT_EQ(window->centralWidget()->cursor().shape(), Qt::ArrowCursor);
+
+    window->clickAt(QPoint(g.OriginX + 2 * g.CellWidth, g.OriginY + g.RowHeight + 2), Qt::LeftButton);
+    ASSERT_TRUE(peer.waitForMessages(1));
+    EXPECT_EQ(peer.received()[0], "v:");
+    deliver("h:200;49800");
+
+    const QSize screen = window->screen()->size();
+    window->changeZoom(3);
+    if (!render::screenFitsLargeLevels(screen)) {
+        // The test screen is small: the command is refused with its message.
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0], (test::ShownBox{"Tidak bisa mengubah mode layar", 16, ""}));
+        EXPECT_EQ(window->zoomLevel(), 2);
+        dialogs.shown.clear();
+        window->ApplyZoom(3);
+    }
+    EXPECT_EQ(window->zoomLevel(), 3);
+    EXPECT_EQ(window->geometry().CardWidth, 165);
+    EXPECT_EQ(window->cardBoxes()[0].rect.size(), QSize(165, 318));
+    EXPECT_EQ(window->centralWidget()->size(), window->geometry().canvas);
+    s.RoundStarted = true;
+    window->changeZoom(2);
+    EXPECT_EQ(window->zoomLevel(), 3);
+    s.RoundStarted = false;
+
+    // F7 takes the strip away and back.
+    const int top = window->geometry().OriginY;
+    QTest::keyClick(window.get(), Qt::Key_F7);
+    EXPECT_FALSE(account.IsNewWindows);
+    EXPECT_EQ(window->geometry().OriginY, top - 25);
+    QTest::keyClick(window.get(), Qt::Key_F7);
+    EXPECT_EQ(window->geometry().OriginY, top);
+    shot("table_level3");
+    window->changeZoom(2);
+    EXPECT_EQ(window->zoomLevel(), 2);
+    window->changeZoom(2);  // already chosen: nothing
+    EXPECT_EQ(window->zoomLevel(), 2);
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(TableWindow, DemoWithoutCredit) {
+    seat(0);
+    EXPECT_FALSE(s.TableActive);
+    for (int i = 0; i < 11; ++i)
+        game->life.onTimerDemoTick();
+    int visible = 0;
+    for (const auto& b : window->cardBoxes())
+        visible += b.visible;
+    EXPECT_EQ(visible, 7);
+    EXPECT_EQ(window->cardBoxes()[4].cell, 38);
+    shot("table_demo");
+}
