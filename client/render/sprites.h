@@ -52,5 +52,7 @@ struct SpriteSet {
 // Cleans the green key of a card picture to pure green and darkens the other pixels by a
 // negative percent (it never brightens). image must be 32 bits per pixel.
 void SetBrightness(QImage& image, float percent);
+// The same, one pixel at a time.
+void SetBrightnessScalar(QImage& image, float percent);
 
 } // namespace mv::render

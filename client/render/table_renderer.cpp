@@ -3,6 +3,7 @@
 #include "client/game/figures.h"
 
 #include <QPainter>
+#include <cstring>
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -50,6 +51,23 @@ int TableRenderer::pitch(bool narrow, bool wide) const {
     return m_g.CellWidth;
 }
 
+// Glyph cells are opaque, so each one is copied row by row into the picture, clipped to it.
+static void blitCell(QImage& target, const QImage& cell, QPoint logical) {
+    const qreal dpr = target.devicePixelRatio();
+    const int x0 = qRound(logical.x() * dpr);
+    const int y0 = qRound(logical.y() * dpr);
+    const int left = std::max(0, -x0);
+    const int top = std::max(0, -y0);
+    const int right = std::min(cell.width(), target.width() - x0);
+    const int bottom = std::min(cell.height(), target.height() - y0);
+    if (right <= left || bottom <= top || cell.depth() != 32 || target.depth() != 32)
+        return;
+    const size_t bytes = static_cast<size_t>(right - left) * 4;
+    for (int y = top; y < bottom; ++y)
+        std::memcpy(target.scanLine(y0 + y) + static_cast<size_t>(x0 + left) * 4,
+                    cell.constScanLine(y) + static_cast<size_t>(left) * 4, bytes);
+}
+
 void TableRenderer::DrawSpriteText(std::string_view text, int x, int y, int sheet, bool narrow,
                                    bool wide) {
     if (!m_canvas || !m_sprites || sheet < 0 || sheet > 3 || text.empty())
@@ -57,11 +75,9 @@ void TableRenderer::DrawSpriteText(std::string_view text, int x, int y, int shee
     const SpriteSheet& font = m_g.ZoomLevel >= 3 ? m_sprites->font[static_cast<size_t>(sheet)]
                                                   : m_sprites->font2[static_cast<size_t>(sheet)];
     const int step = pitch(narrow, wide);
-    QPainter p(m_canvas);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
     int left = x + step;
     for (char c : text) {
-        p.drawImage(QPoint(left, y), font.cell(glyphCell(c)));
+        blitCell(*m_canvas, font.cell(glyphCell(c)), QPoint(left, y));
         left += step;
     }
     const QSize cell = font.cellSize();

@@ -99,3 +99,24 @@ TEST(RightAligned, Figures) {
     EXPECT_EQ(rightAligned(1234567, 6), "1234567");
     EXPECT_EQ(rightAligned(" ", 5), "     ");
 }
+
+TEST(SetBrightness, VectorPassMatchesThePixelByPixelOne) {
+    // Odd widths exercise the tails; random pixels every corner of the key test.
+    uint32_t seed = 7;
+    for (QSize size : {QSize(165, 318), QSize(13, 7), QSize(1, 1), QSize(113, 218)}) {
+        QImage image(size, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                image.setPixel(x, y, 0xFF000000u | (seed >> 8));
+            }
+        }
+        for (float percent : {0.0f, -70.0f, -50.0f, -1.0f, -100.0f, 15.0f}) {
+            QImage fast = image.copy();
+            QImage slow = image.copy();
+            SetBrightness(fast, percent);
+            SetBrightnessScalar(slow, percent);
+            EXPECT_EQ(fast, slow) << size.width() << "x" << size.height() << " " << percent;
+        }
+    }
+}
