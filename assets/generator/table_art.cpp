@@ -213,8 +213,8 @@ std::vector<Asset> tableAssets() {
     }
     out.push_back(picture("table/img60.png", {240, 150}, paintLogo));
     out.push_back(picture("table/img50.png", {340, 212}, paintLogo));
-    out.push_back(picture("table/star.png", {24, 24}, paintStar));
-    out.push_back(picture("table/star_large.png", {34, 34}, paintStar));
+    out.push_back(picture("table/star.png", {20, 20}, paintStar));
+    out.push_back(picture("table/star_large.png", {28, 28}, paintStar));
     out.push_back(picture("table/jp_medium.png", {32, 30}, paintJackpotIcon));
     out.push_back(picture("table/jp_large.png", {48, 46}, paintJackpotIcon));
     out.push_back(picture("table/highlight.png", {64, 25}, paintHighlight));

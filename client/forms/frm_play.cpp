@@ -133,8 +133,8 @@ void frmPlay::ApplyZoom(int level) {
     m_star = art(level >= 3 ? QStringLiteral("star_large") : QStringLiteral("star"), dpr);
     sizes.logoMedium = QSize(240, 150);
     sizes.logoLarge = QSize(340, 212);
-    sizes.starMedium = QSize(24, 24);
-    sizes.starLarge = QSize(34, 34);
+    sizes.starMedium = QSize(20, 20);
+    sizes.starLarge = QSize(28, 28);
     m_g = render::ApplyZoom(level, m_account.IsNewWindows, screenSize, sizes);
     m_renderer.setGeometry(m_g);
 

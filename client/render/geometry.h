@@ -67,8 +67,8 @@ struct Geometry {
 struct ArtSizes {
     QSize logoMedium{150, 150};  // img60, level 2
     QSize logoLarge{220, 220};   // img50, levels 3 and 4
-    QSize starMedium{24, 24};
-    QSize starLarge{34, 34};
+    QSize starMedium{20, 20};
+    QSize starLarge{28, 28};
 };
 
 // Computes the layout of a zoom level (2, 3 or 4). screen is the screen's size in pixels;

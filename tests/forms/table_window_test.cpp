@@ -177,3 +177,40 @@ TEST_F(TableWindow, DemoWithoutCredit) {
     EXPECT_EQ(window->cardBoxes()[4].cell, 38);
     shot("table_demo");
 }
+
+TEST_F(TableWindow, WinningRoundAtEveryLevel) {
+    for (int level : {2, 3, 4}) {
+        window->ApplyZoom(level);
+        s = game::TableState{};
+        seat(1000);
+        conn->startHeartbeat();
+        peer.clearReceived();
+        QTest::keyClick(window.get(), Qt::Key_B);
+        runDeal();
+        deliver(stageCards(1, "1|14"));
+        runDeal();
+        QTest::keyClick(window.get(), Qt::Key_Space);  // open all from stage 2
+        runDeal();
+        deliver("e:6;2|4;;900;800;700;600;2000;49000;0;0;0;0;13|20|5|9|11;2;07;0");
+        runDeal();
+        ASSERT_EQ(s.ResultState, 2) << level;
+        ASSERT_TRUE(s.WinPending) << level;
+        // The two cards outside the flush are dimmed; the row blinks.
+        EXPECT_EQ(window->cardBoxes()[1].brightness, -70) << level;
+        EXPECT_EQ(window->cardBoxes()[3].brightness, -70) << level;
+        EXPECT_EQ(window->cardBoxes()[0].brightness, 0) << level;
+        ASSERT_TRUE(game->animator.blinkRunning());
+        game->animator.onTimerBlinkTick();  // off
+        game->animator.onTimerBlinkTick();  // on again
+        shot(qPrintable(QStringLiteral("table_win_level%1").arg(level)));
+        // Collect, pay out, pause: ready again.
+        QTest::keyClick(window.get(), Qt::Key_Return);
+        for (int i = 0; i < 20000 && game->animator.transferRunning(); ++i)
+            game->animator.onTimerTransferTick();
+        for (int i = 0; i < 10 && game->animator.pauseRunning(); ++i)
+            game->animator.onTimerTempTick();
+        EXPECT_EQ(s.Credit, 1000) << level;  // the server's figure
+        EXPECT_TRUE(s.TableActive) << level;
+        EXPECT_TRUE(window->logoVisible()) << level;
+    }
+}
