@@ -1,25 +1,60 @@
 #include "client/app/app.h"
 
 #include "client/platform/key_injector.h"
+#include "client/shell/settings_file.h"
 
 #include <QScreen>
 
 namespace mv::app {
 
 App::App(const shell::ServerSettings& settings)
-    : m_dialogs(m_windows, [] { return nullptr; }), m_connection(settings, m_dialogs, m_appExit),
+    : m_dialogs(m_windows, [this] { return static_cast<QWidget*>(m_frmPlay.get()); }),
+      m_connection(settings, m_dialogs, m_appExit),
       m_dispatcher(m_connection, m_dialogs),
       m_login(m_connection, m_dialogs, m_account, m_table, m_lobby),
+      m_game(m_table, m_paytable, m_options, m_connection, m_dialogs, m_account.UserName,
+             m_account.ResumeSeat),
+      m_lobbyController(m_lobby, m_table, m_connection, m_dialogs, m_account.UserName,
+                        m_account.ResumeSeat),
       m_instance(QStringLiteral("mirelvanta")) {
     m_connection.setHost(this);
     m_connection.setMessageSink(&m_dispatcher);
     m_connection.setRequestWindows(&m_login);
-    m_dispatcher.handlers().login = &m_login;
+    net::InboundHandlers& h = m_dispatcher.handlers();
+    h.login = &m_login;
+    h.round = &m_game.messages;
+    h.lobby = &m_lobbyController;
 
     m_frmLogin = std::make_unique<forms::frmLogin>(m_login, platform::systemKeyInjector(),
                                                    [this] { m_connection.endProgram(); });
     m_windows.add(m_frmLogin.get());
     m_login.setView(m_frmLogin.get());
+
+    m_frmPlay = std::make_unique<forms::frmPlay>(m_table, m_paytable, m_options, m_account, m_game,
+                                                 m_dialogs);
+    m_windows.add(m_frmPlay.get());
+    m_frmPlay->hideLogin = [this] { m_frmLogin->hide(); };
+    m_frmPlay->loadSettings = [this] { loadSettings(); };
+    m_frmPlay->tableClass = [this] { return m_lobby.TableClass; };
+    m_frmPlay->openLobby = [this](const std::string& tableClass) {
+        m_lobbyController.OpenLobby(tableClass);
+    };
+    m_login.setTableWindow(m_frmPlay.get());
+
+    m_frmTables = new forms::frmTables(m_lobbyController, m_frmPlay.get());
+    m_windows.add(m_frmTables);
+    m_lobbyController.setView(m_frmTables);
+    m_lobbyController.setHost(m_frmPlay.get());
+    m_game.life.setChosenTable([this] { return m_lobbyController.chosenTable(); });
+    m_windows.add(m_frmPlay->options());
+    m_windows.add(m_frmPlay->pengumuman());
+}
+
+void App::loadSettings() {
+    shell::SettingsEffects effects;
+    effects.setCardStyle = [this](int style) { m_game.life.SetCardStyle(style); };
+    effects.setDealInterval = [this](int ms) { m_game.animator.setDealInterval(ms); };
+    shell::LoadSettingsFile(shell::settingsDatPath(), m_options, effects);
 }
 
 bool App::start(const QString& commandLine) {
@@ -33,14 +68,20 @@ bool App::start(const QString& commandLine) {
         return true;
     if (const QScreen* screen = m_frmLogin->screen())
         m_frmLogin->move(screen->availableGeometry().center() - m_frmLogin->rect().center());
-    m_frmLogin->show();
-    if (m_frmLogin->txtUserName->isEnabled())
+    if (m_frmLogin->isHidden() && !m_frmPlay->isVisible())
+        m_frmLogin->show();
+    if (m_frmLogin->isVisible() && m_frmLogin->txtUserName->isEnabled())
         m_frmLogin->txtUserName->setFocus();
     return true;
 }
 
-bool App::loginWindowVisible() const {
-    return m_frmLogin && m_frmLogin->isVisible();
+void App::enableTableWindow() {
+    if (m_frmPlay)
+        m_frmPlay->setEnabled(true);
 }
+
+bool App::tableWindowVisible() const { return m_frmPlay && m_frmPlay->isVisible(); }
+
+bool App::loginWindowVisible() const { return m_frmLogin && m_frmLogin->isVisible(); }
 
 } // namespace mv::app

@@ -3,15 +3,21 @@
 #include "client/account/account_state.h"
 #include "client/account/login.h"
 #include "client/forms/frm_login.h"
+#include "client/forms/frm_play.h"
+#include "client/forms/frm_tables.h"
 #include "client/forms/qt_app_exit.h"
 #include "client/forms/qt_dialogs.h"
 #include "client/forms/window_registry.h"
+#include "client/game/paytable.h"
+#include "client/game/table_game.h"
 #include "client/game/table_state.h"
+#include "client/lobby/lobby.h"
 #include "client/lobby/lobby_state.h"
 #include "client/net/connection.h"
 #include "client/net/dispatcher.h"
 #include "client/platform/icon_library.h"
 #include "client/platform/instance_guard.h"
+#include "client/shell/player_options.h"
 
 #include <memory>
 
@@ -26,25 +32,33 @@ public:
     bool start(const QString& commandLine);
 
     // net::ConnectionHost
-    void enableTableWindow() override {}
-    bool tableWindowVisible() const override { return false; }
+    void enableTableWindow() override;
+    bool tableWindowVisible() const override;
     bool loginWindowVisible() const override;
     bool winPending() const override { return m_table.WinPending; }
     std::string userName() const override { return m_account.UserName; }
 
 private:
+    void loadSettings();
+
     forms::WindowRegistry m_windows;
     forms::QtDialogs m_dialogs;
     forms::QtAppExit m_appExit;
     account::AccountState m_account;
     game::TableState m_table;
+    game::Paytable m_paytable;
     lobby::LobbyState m_lobby;
+    shell::PlayerOptions m_options;
     net::frmTemp m_connection;
     net::Dispatcher m_dispatcher;
     account::LoginController m_login;
+    game::TableGame m_game;
+    lobby::LobbyController m_lobbyController;
     platform::InstanceGuard m_instance;
-    platform::IconLibrary* m_iconLibrary = nullptr; // not installed with this build
+    platform::IconLibrary* m_iconLibrary = nullptr;  // not installed with this build
     std::unique_ptr<forms::frmLogin> m_frmLogin;
+    std::unique_ptr<forms::frmPlay> m_frmPlay;
+    forms::frmTables* m_frmTables = nullptr;  // owned by the table window
 };
 
 } // namespace mv::app

@@ -4,7 +4,11 @@
 #include "client/platform/virtual_keys.h"
 #include "client/render/zoom.h"
 
+#include "client/shell/ansi.h"
+
+#include <QApplication>
 #include <QCloseEvent>
+#include <QMenuBar>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -70,7 +74,7 @@ void TableCanvas::mousePressEvent(QMouseEvent* e) {
 frmPlay::frmPlay(game::TableState& state, game::Paytable& paytable, shell::PlayerOptions& options,
                  account::AccountState& account, game::TableGame& game, shell::Dialogs& dialogs,
                  QWidget* parent)
-    : QMainWindow(parent), s(state), m_paytable(paytable), m_options(options), m_account(account),
+    : QMainWindow(parent), s(state), m_paytable(paytable), m_playerOptions(options), m_account(account),
       m_game(game), m_dialogs(dialogs), m_renderer(state, paytable, account.UserName) {
     setObjectName(QStringLiteral("frmPlay"));
     setWindowTitle(QStringLiteral("Mirelvanta"));
@@ -99,6 +103,112 @@ frmPlay::frmPlay(game::TableState& state, game::Paytable& paytable, shell::Playe
     m_renderer.setHost(std::move(host));
     m_renderer.setCanvas(&m_picture);
     m_game.attach(this, &m_renderer, this);
+    buildMenus();
+}
+
+void frmPlay::buildMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    mnGantung = file->addAction(QStringLiteral("Keluar"), this, [this] { m_game.life.mnGantung(); });
+    mnTinggalMeja = file->addAction(QStringLiteral("Keluar"), this,
+                                    [this] { m_game.life.mnTinggalMeja(); });
+    mnTinggalMeja->setVisible(false);
+
+    mnuPilihMeja = menuBar()->addMenu(QStringLiteral("&Play"));
+    mnPilihMeja = mnuPilihMeja->addAction(QStringLiteral("Pilih Meja"), this, [this] {
+        const std::string current = tableClass();
+        openLobby(current.empty() ? std::string("500") : current);
+    });
+    mnPilihMeja->setEnabled(false);  // until the login lets the player choose
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    mnuz2x = view->addAction(QStringLiteral("Layar Menengah"), this, [this] { changeZoom(2); });
+    mnuz1x = view->addAction(QStringLiteral("Layar Besar"), this, [this] { changeZoom(3); });
+    mnuz3x = view->addAction(QStringLiteral("Layar Penuh"), this, [this] { changeZoom(4); });
+    for (QAction* a : {mnuz2x, mnuz1x, mnuz3x})
+        a->setCheckable(true);
+    mnuz2x->setChecked(true);
+    view->addSeparator();
+    mnPengumuman = view->addAction(QStringLiteral("Pengumuman"), this, [this] { showAnnouncement(); });
+
+    // Windows that come with later versions are listed but cannot be opened yet.
+    QMenu* bank = menuBar()->addMenu(QStringLiteral("&Bank"));
+    mnBankTarik = bank->addAction(QStringLiteral("Tarik Deposit"));
+    mnBankTeman = bank->addAction(QStringLiteral("Transfer Antar Pemain"));
+    mnCreditPoin = bank->addAction(QStringLiteral("Transfer Infiniti Credit"));
+    mnHistori = bank->addAction(QStringLiteral("Histori Game"));
+    QMenu* tools = menuBar()->addMenu(QStringLiteral("&Alat"));
+    mnPilihan = tools->addAction(QStringLiteral("Pilihan"), this, [this] {
+        frmOptions* w = options();
+        w->load();
+        openOwned(w, true);
+    });
+    mnGantiPass = tools->addAction(QStringLiteral("Ganti Password"));
+    mnRegisTeman = tools->addAction(QStringLiteral("Register Teman"));
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Bantuan"));
+    mnuHelpDesk = help->addAction(QStringLiteral("Chat Room"));
+    mnuHelpKeyb = help->addAction(QStringLiteral("Keterangan Keyboard"));
+    mnRumus = help->addAction(QStringLiteral("Rumus Baca Kartu"));
+    mnuHelpAbout = help->addAction(QStringLiteral("Tentang Mirelvanta"));
+    for (QAction* later : {mnBankTarik, mnBankTeman, mnCreditPoin, mnHistori, mnGantiPass,
+                           mnRegisTeman, mnuHelpDesk, mnuHelpKeyb, mnRumus, mnuHelpAbout})
+        later->setEnabled(false);
+}
+
+frmOptions* frmPlay::options() {
+    if (!m_options) {
+        shell::SettingsEffects effects;
+        effects.setCardStyle = [this](int style) { m_game.life.SetCardStyle(style); };
+        effects.setDealInterval = [this](int ms) { m_game.animator.setDealInterval(ms); };
+        m_options = new frmOptions(m_playerOptions, effects,
+                                   [this] { return m_game.animator.dealInterval(); }, this);
+        m_options->settingsPath = settingsPath;
+        m_options->saveFailed = [this] {
+            m_dialogs.MsgBoxKu(QStringLiteral("Pilihan tidak dapat disimpan."),
+                               shell::box::Exclamation, QString());
+        };
+    }
+    return m_options;
+}
+
+frmPengumuman* frmPlay::pengumuman() {
+    if (!m_pengumuman) {
+        m_pengumuman = new frmPengumuman(this);
+        m_pengumuman->redrawTable = [this] { m_renderer.RedrawTable(); };
+        connect(m_pengumuman, &QDialog::rejected, this, [this] { m_renderer.RedrawTable(); });
+    }
+    return m_pengumuman;
+}
+
+// A window over the table: the table waits, disabled, until it closes.
+void frmPlay::openOwned(QDialog* window, bool centreOverTable) {
+    setEnabled(false);
+    window->setEnabled(true);
+    if (centreOverTable) {
+        const QRect table = frameGeometry();
+        window->move(table.left() + (table.width() - window->width()) / 2,
+                     table.top() + (table.height() - window->height()) / 2);
+    } else if (const QScreen* scr = screen()) {
+        window->move(scr->availableGeometry().center() - window->rect().center());
+    }
+    connect(window, &QDialog::finished, this, [this] { setTableWindowEnabled(true); },
+            Qt::SingleShotConnection);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void frmPlay::showAnnouncement() {
+    frmPengumuman* w = pengumuman();
+    w->load(shell::fromAnsi(s.AnnounceText));
+    openOwned(w, false);
+}
+
+void frmPlay::playerTurn() {
+    // Ask for the player's attention once while the table waits and the window is elsewhere.
+    if (!isActiveWindow() && !m_alerted) {
+        m_alerted = true;
+        QApplication::alert(this);
+    }
 }
 
 void frmPlay::loadTable() {
@@ -118,7 +228,7 @@ void frmPlay::loadTable() {
 }
 
 const render::SpriteSheet& frmPlay::cardSheet() const {
-    if (m_options.CardStyle == 1)
+    if (m_playerOptions.CardStyle == 1)
         return m_sprites.botak;
     return m_g.ZoomLevel >= 3 ? m_sprites.large : m_sprites.standard;
 }
@@ -180,6 +290,9 @@ void frmPlay::changeZoom(int level) {
     case render::ZoomVerdict::Ignore: return;
     case render::ZoomVerdict::Apply: break;
     }
+    mnuz2x->setChecked(level == 2);
+    mnuz1x->setChecked(level == 3);
+    mnuz3x->setChecked(level == 4);
     showNormal();
     ApplyZoom(level);
     if (m_game.life.demoRunning())
@@ -372,6 +485,7 @@ void frmPlay::clickAt(QPoint p, Qt::MouseButton button) {
                 target = game::ClickTarget::CardBox;
         }
     }
+    m_alerted = false;
     m_game.commands.click(target, b);
     repaintDirty();
 }
@@ -382,6 +496,7 @@ void frmPlay::keyPressEvent(QKeyEvent* e) {
         QMainWindow::keyPressEvent(e);
         return;
     }
+    m_alerted = false;
     m_game.commands.keyDown(vk);
     repaintDirty();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "client/account/account_state.h"
+#include "client/forms/frm_options.h"
+#include "client/forms/frm_pengumuman.h"
 #include "client/account/table_window.h"
 #include "client/game/table_game.h"
 #include "client/lobby/lobby.h"
@@ -10,6 +12,8 @@
 #include "client/shell/dialogs.h"
 #include "client/shell/player_options.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QCursor>
 #include <QImage>
 #include <QMainWindow>
@@ -52,6 +56,34 @@ public:
     std::function<void()> hideLogin = [] {};
     std::function<void()> loadSettings = [] {};
     std::function<bool()> chatOpen = [] { return false; };
+    std::function<void(const std::string& tableClass)> openLobby = [](const std::string&) {};
+    std::function<std::string()> tableClass = [] { return std::string(); };
+    QString settingsPath = shell::settingsDatPath();
+
+    // The menu commands.
+    QAction* mnGantung = nullptr;
+    QAction* mnTinggalMeja = nullptr;
+    QMenu* mnuPilihMeja = nullptr;
+    QAction* mnPilihMeja = nullptr;
+    QAction* mnuz2x = nullptr;
+    QAction* mnuz1x = nullptr;
+    QAction* mnuz3x = nullptr;
+    QAction* mnPengumuman = nullptr;
+    QAction* mnBankTarik = nullptr;
+    QAction* mnBankTeman = nullptr;
+    QAction* mnCreditPoin = nullptr;
+    QAction* mnHistori = nullptr;
+    QAction* mnPilihan = nullptr;
+    QAction* mnGantiPass = nullptr;
+    QAction* mnRegisTeman = nullptr;
+    QAction* mnuHelpDesk = nullptr;
+    QAction* mnuHelpKeyb = nullptr;
+    QAction* mnRumus = nullptr;
+    QAction* mnuHelpAbout = nullptr;
+
+    frmOptions* options();
+    frmPengumuman* pengumuman();
+    bool alertPending() const { return m_alerted; }
 
     render::TableRenderer& renderer() { return m_renderer; }
     const render::Geometry& geometry() const { return m_g; }
@@ -104,6 +136,7 @@ public:
     void hideHighlightBar() override;
     void openBonusWindow() override {}
     void closeMusic() override {}
+    void playerTurn() override;
 
     // game::TableInput
     bool tableEnabled() const override { return isEnabled(); }
@@ -112,15 +145,15 @@ public:
 
     // lobby::LobbyHost
     void setTableWindowEnabled(bool enabled) override;
-    void setPilihMejaEnabled(bool) override {}
+    void setPilihMejaEnabled(bool enabled) override { mnuPilihMeja->setEnabled(enabled); }
     void setTableCursor() override { setHandCursor(); }
     void startGame() override { m_game.life.startGame(); }
 
     // account::TableWindow
     void setZoomLevel(int level) override { m_g.ZoomLevel = level; }
     void loadSettingsAndShow() override;
-    void enablePilihMeja() override {}
-    void showAnnouncement() override {}
+    void enablePilihMeja() override { mnPilihMeja->setEnabled(true); }
+    void showAnnouncement() override;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -133,10 +166,12 @@ private:
     void refreshBox(int slot);
     void repaintDirty();
     void updateCursor(QPoint p);
+    void buildMenus();
+    void openOwned(QDialog* window, bool centreOverTable);
 
     game::TableState& s;
     game::Paytable& m_paytable;
-    shell::PlayerOptions& m_options;
+    shell::PlayerOptions& m_playerOptions;
     account::AccountState& m_account;
     game::TableGame& m_game;
     shell::Dialogs& m_dialogs;
@@ -157,6 +192,9 @@ private:
     bool m_highlightVisible = false;
     QRect m_highlight;
     QPoint m_lastPointer;
+    frmOptions* m_options = nullptr;
+    frmPengumuman* m_pengumuman = nullptr;
+    bool m_alerted = false;
 };
 
 } // namespace mv::forms

@@ -165,6 +165,8 @@ void RoundAnimator::onTimerDrawCardTick() {
     }
     if (!s.WinPending)
         Timer_Temp.start();
+    else if (!TimerTransfer.isActive() && !s.SpinActive)
+        m_window->playerTurn();
     s.ResultState = 2;
     dealStopped();
 }
@@ -207,6 +209,7 @@ void RoundAnimator::onTimerBlinkTick() {
         m[s.HandCode] += m[static_cast<size_t>(old)];
         s.PayoutLeft = m[s.HandCode] * totalBet(s);
         m[static_cast<size_t>(old)] = 0;
+        m_window->playerTurn();
         return;
     }
     if (s.SpinRow == 11)
@@ -300,6 +303,8 @@ void RoundAnimator::onTimerTransferTick() {
         if (s.PayoutLeft > 5000 || (s.HandCode >= 1 && s.HandCode <= 3)) {
             s.CollectRequested = true;
             TransferMoney();
+        } else {
+            m_window->playerTurn();
         }
         return;
     }

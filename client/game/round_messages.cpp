@@ -362,6 +362,7 @@ void RoundMessages::LayoutDoubleCards() {
     m_screen->RedrawTable();
     m_window->setHandCursor();
     s.InputLocked = false;
+    m_window->playerTurn();  // the guess is awaited
 }
 
 void RoundMessages::DoubleAnswer(const net::Fields& f) {
@@ -378,6 +379,7 @@ void RoundMessages::DoubleAnswer(const net::Fields& f) {
     } else if (f[1] != "l") {
         s.DoubleStake = toField<int32_t>(2.0 * s.DoubleStake);
         s.DoubleWon = true;
+        m_window->playerTurn();
     } else {
         s.DoubleActive = false;
         s.DoubleWon = false;

@@ -51,6 +51,8 @@ void TableLife::startGame() {
     s.AtTable = true;
     s.StageCardCount = {0, 3, 2, 1, 3};
     m_anim.setDealInterval(m_options.SpeedValue);
+    m_options.CardStyle = m_options.buttons.picture == 0 ? 0 : 1;
+    m_options.ChatAutoShow = m_options.buttons.chat == 0;
     const bool resumed = s.ResumeRound;
     InitPaytable(s, m_paytable, m_chosen ? m_chosen() : ChosenTable{}, m_resumeSeat);
     m_screen->DrawJackpotRows();

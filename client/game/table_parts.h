@@ -58,6 +58,8 @@ public:
     virtual void hideHighlightBar() = 0;
     virtual void openBonusWindow() = 0;
     virtual void closeMusic() = 0;
+    // The table waits for the player (the decision, a double-up guess).
+    virtual void playerTurn() = 0;
 };
 
 // Starting the game at a seat, readying the table between rounds and the demo without

@@ -378,6 +378,7 @@ TEST_F(Rounds, ResumeInTheDoubleUp) {
 }
 
 TEST_F(Rounds, ReplayOfAFinishedRound) {
+    ASSERT_EQ(anim().dealInterval(), 110);
     deliver("pg:1207;12|5|40|18|7|20|33;20;20;0;0;3;1600;49000;11;22;33;44;100;0;;;0;650;0;0;"
             "1000;Pesan;09");
     EXPECT_EQ(anim().dealInterval(), 10);
@@ -389,7 +390,7 @@ TEST_F(Rounds, ReplayOfAFinishedRound) {
     EXPECT_EQ(s.StatusNumber, "09");
     EXPECT_EQ(s.PauseTicks, 4);
     EXPECT_TRUE(s.RoundStarted);
-    EXPECT_EQ(anim().dealInterval(), options.SpeedValue);
+    EXPECT_EQ(anim().dealInterval(), 110);  // the interval from before the replay
     EXPECT_EQ(s.ColokanBonusShown, 200);
     EXPECT_TRUE(anim().pauseRunning());
     int ticks = 0;
@@ -596,4 +597,194 @@ TEST_F(Rounds, CoinOutWithoutAnswer) {
     EXPECT_FALSE(s.InputLocked);
     EXPECT_EQ(s.Credit, 100);
     EXPECT_TRUE(s.TableActive); // credit is left: no demo
+}
+
+namespace {
+// A result at stage 4 after four full stages at a table of value 100 (total bet 200).
+struct Payouts : Rounds {
+    void playTo(const Result& r, const std::string& value = "100", int credit = 1000) {
+        seat(value, credit);
+        betStage(1, "1|14");
+        betStage(2, "27");
+        betStage(3, "40");
+        cmd().keyDown('B');
+        runDeal();
+        deliver(r.text());
+        runDeal();
+    }
+};
+} // namespace
+
+TEST_F(Payouts, RoyalFlushPaysJackpotBonusAndWinWithoutAsking) {
+    Result r;
+    r.hand = "1";
+    r.outside = "2|4";
+    r.jackpots = "1500;800;700;600";
+    r.newJackpot = "1500";
+    r.hidden = "10|11|12";
+    r.creditMoney = "200000";
+    playTo(r);
+    ASSERT_TRUE(s.JackpotPhase);
+    EXPECT_EQ(s.PayoutLeft, 1500);
+    runPayout(1501);
+    ASSERT_TRUE(s.MaxBetBonusPhase);
+    EXPECT_EQ(s.PayoutLeft, 2000);  // hand codes 1 to 3
+    runPayout(2001);
+    EXPECT_TRUE(s.MaxBetBonusDone);
+    EXPECT_TRUE(anim().transferRunning());  // the paytable win follows at once
+    runPayout();
+    EXPECT_FALSE(s.WinPending);
+    EXPECT_EQ(ops.turns, 0);  // never waited for the player
+    EXPECT_EQ(s.Credit, 100000);
+}
+
+TEST_F(Payouts, FourOfAKindSmallWinWaitsForThePlayer) {
+    Result r;
+    r.hand = "4";
+    r.outside = "2|4";
+    r.jackpots = "900;800;700;90";
+    r.newJackpot = "90";
+    r.hidden = "2|15|28";
+    r.creditMoney = "3000";
+    playTo(r, "10", 100);  // four stages of 10: a win of 50 x 40 = 2000
+    ASSERT_TRUE(s.JackpotPhase);
+    runPayout();
+    EXPECT_FALSE(s.MaxBetBonusPhase);  // no maximum bet at this table
+    EXPECT_FALSE(anim().transferRunning());
+    EXPECT_TRUE(cmd().decisionPhase());
+    EXPECT_EQ(s.PayoutLeft, 2000);
+    EXPECT_EQ(ops.turns, 1);
+    cmd().keyDown(vk::Return);
+    EXPECT_TRUE(s.PaytablePhase || anim().transferRunning());
+    runPayout();
+    EXPECT_FALSE(s.WinPending);
+    EXPECT_EQ(s.Credit, 3000);
+}
+
+TEST_F(Payouts, FourOfAKindLargeWinPaysThrough) {
+    Result r;
+    r.hand = "4";
+    r.outside = "2|4";
+    r.jackpots = "900;800;700;600";
+    r.newJackpot = "600";
+    r.hidden = "2|15|28";
+    r.creditMoney = "30000";
+    seat("100", 1000);
+    betStage(1, "1|14");
+    betStage(2, "27");
+    s.Credit = 10;  // the last stages can only be bet partly: 50, 50, 10, 10
+    cmd().keyDown('B');
+    runDeal();
+    deliver(stageCards(3, "40"));
+    runDeal();
+    cmd().keyDown('B');
+    runDeal();
+    deliver(r.text());
+    runDeal();
+    EXPECT_EQ(s.StageBet, (std::array<uint8_t, 5>{0, 50, 50, 10, 0}));
+    runPayout();  // jackpot, then 50 x 110 = 5500 without asking
+    EXPECT_FALSE(s.WinPending);
+    EXPECT_EQ(ops.turns, 0);
+}
+
+TEST_F(Payouts, ColokanBonusFirstThenTheDecision) {
+    Result r;
+    r.hand = "5";
+    r.outside = "2|4";
+    r.colokan = "1";
+    r.hidden = "2|15|28";
+    r.creditMoney = "2800";
+    seat("10", 100);
+    betStage(1, "1|14");
+    cmd().keyDown(vk::Space);
+    runDeal();
+    r.stage = "2";
+    r.hidden = "2|15|28|3|4";
+    // The paytable drawing keeps the colokan bonus, 10 x the total bet.
+    s.ColokanBonus = 100;
+    deliver(r.text());
+    runDeal();
+    ASSERT_TRUE(s.ColokanPhase);
+    EXPECT_EQ(s.PayoutLeft, 100);
+    const int32_t before = s.Credit;
+    runPayout();
+    EXPECT_EQ(s.Credit, before + 100);
+    EXPECT_TRUE(cmd().decisionPhase());
+    EXPECT_EQ(s.PayoutLeft, 70);  // the full house itself waits
+}
+
+TEST_F(Payouts, SpinFromRowSixToRowTwo) {
+    Result r;
+    r.hand = "6";
+    r.outside = "2|4";
+    r.spin = "2";
+    r.hidden = "2|15|28";
+    r.creditMoney = "60000";
+    playTo(r);
+    ASSERT_TRUE(s.SpinActive);
+    EXPECT_EQ(ops.spinDisplays, 1);
+    EXPECT_EQ(s.SpinRow, 11);
+    std::vector<int> rows;
+    int ticks = 0;
+    while (s.SpinActive && ticks < 100) {
+        anim().onTimerBlinkTick();
+        rows.push_back(s.SpinRow);
+        ++ticks;
+    }
+    // Once round through rows 10 to 1, then down to row 6 where the spin stops.
+    EXPECT_EQ(rows, (std::vector<int>{10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 10, 9, 8, 7, 6, 6}));
+    EXPECT_EQ(s.HandCode, 2);
+    EXPECT_TRUE(s.PaytableBoosted);
+    EXPECT_EQ(paytable.HandMultipliers[2], 205);
+    EXPECT_EQ(paytable.HandMultipliers[6], 0);
+    EXPECT_EQ(s.PayoutLeft, 205 * 200);
+    EXPECT_EQ(screen.highlights, 1);
+    EXPECT_EQ(ops.turns, 1);
+    cmd().keyDown(vk::Return);
+    runPayout();
+    EXPECT_FALSE(s.WinPending);
+    EXPECT_EQ(paytable.HandMultipliers, game::kStandardMultipliers);  // the next round pays as usual
+}
+
+TEST_F(Rounds, DemoCycleOfElevenTicks) {
+    seat("100", 0);
+    ASSERT_TRUE(game->life.demoRunning());
+    std::vector<int> shown;
+    for (int tick = 0; tick < 11; ++tick) {
+        game->life.onTimerDemoTick();
+        int visible = 0;
+        for (const auto& b : ops.boxes)
+            visible += b.visible;
+        shown.push_back(visible);
+        if (tick < 4) {
+            EXPECT_TRUE(ops.logo) << tick;
+        }
+    }
+    EXPECT_EQ(shown, (std::vector<int>{0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(game->life.DemoStep, 0);  // the next tick starts over with the logo
+    EXPECT_EQ(ops.boxes[0].cell, 53);   // red joker
+    EXPECT_EQ(ops.boxes[1].cell, 54);   // back
+    EXPECT_EQ(ops.boxes[6].cell, 51);   // king of clubs
+}
+
+TEST_F(Rounds, LeavingTheTable) {
+    seat("100", 500);
+    dialogs.answers = {shell::box::IdNo};
+    game->life.mnTinggalMeja();
+    game->life.mnTinggalMeja();  // Yes, but credit is left
+    s.Credit = 0;
+    s.RoundStarted = true;
+    game->life.mnTinggalMeja();
+    EXPECT_EQ(dialogs.shown,
+              (std::vector<test::ShownBox>{
+                  {"Apakah Anda yakin ingin menutup program ini ?", 36, "Konfirmasi"},
+                  {"Apakah Anda yakin ingin menutup program ini ?", 36, "Konfirmasi"},
+                  {"Credit masih ada, cancel credit terlebih dahulu", 16, "Error"},
+                  {"Apakah Anda yakin ingin menutup program ini ?", 36, "Konfirmasi"},
+                  {"Logout tidak diperbolehkan, buka semua kartu terlebih dahulu", 16, "Error"}}));
+    EXPECT_TRUE(sent().empty());
+    s.RoundStarted = false;
+    game->life.mnTinggalMeja();
+    EXPECT_EQ(sent(1), std::vector<std::string>{"m:77;BUDI"});
+    EXPECT_FALSE(s.InputLocked);
 }

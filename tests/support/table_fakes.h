@@ -43,6 +43,8 @@ struct FakeTableOps final : game::TableWindowOps {
     void hideHighlightBar() override { highlight = false; }
     void openBonusWindow() override { ++bonusWindows; }
     void closeMusic() override { ++musicClosed; }
+    void playerTurn() override { ++turns; }
+    int turns = 0;
 
     // The cells shown in boxes 0..6, -1 for a hidden box.
     std::vector<int> visibleCells() const {
