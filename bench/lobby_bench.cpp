@@ -57,6 +57,6 @@ BENCHMARK(BM_Lobby_ByteScan);
 
 int main(int argc, char** argv) {
     using mv::bench::Budget;
-    return mv::bench::runWithBudgets(argc, argv,
-                                     {{"BM_Lobby_Parse", "BM_Lobby_ByteScan", Budget::AtMost, 5.0}});
+    return mv::bench::runWithBudgets(
+        argc, argv, {{"BM_Lobby_Parse", "BM_Lobby_ByteScan", Budget::AtMost, 5.0}});
 }

@@ -27,9 +27,7 @@ struct Table {
         r.setCanvas(&canvas);
         mv::render::RendererHost host;
         host.logoVisible = [] { return false; };
-        host.painted = [this](const QRect& area) {
-            cells += area.width() > 0 ? 1 : 0;
-        };
+        host.painted = [this](const QRect& area) { cells += area.width() > 0 ? 1 : 0; };
         r.setHost(host);
         // A round in its third stage.
         s.AtTable = true;

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<mv::lobby::TableEntry> entries;
     mv::lobby::parseTableList(body, entries);
     if (entries.size() > size / 12 + 1)
-        std::abort();  // every record takes at least 12 bytes
+        std::abort(); // every record takes at least 12 bytes
     for (const auto& e : entries) {
         const std::string column = mv::lobby::specialsColumn(e.Specials);
         size_t covered = 0;

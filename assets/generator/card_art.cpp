@@ -22,9 +22,15 @@ QFont boldFont(qreal px, const char* family = "DejaVu Sans") {
     return f;
 }
 
-Suit suitOfCode(int code) { return static_cast<Suit>((code - 1) / 13); }
-int rankOfCode(int code) { return (code - 1) % 13 + 1; }
-bool isRed(Suit s) { return s == Suit::Heart || s == Suit::Diamond; }
+Suit suitOfCode(int code) {
+    return static_cast<Suit>((code - 1) / 13);
+}
+int rankOfCode(int code) {
+    return (code - 1) % 13 + 1;
+}
+bool isRed(Suit s) {
+    return s == Suit::Heart || s == Suit::Diamond;
+}
 
 QString rankText(int rank) {
     switch (rank) {
@@ -114,15 +120,36 @@ void pips(QPainter& p, const QRectF& r, int rank, Suit s) {
         {{0.3, 0.2}, {0.7, 0.2}, {0.5, 0.5}, {0.3, 0.8}, {0.7, 0.8}},
         {{0.3, 0.2}, {0.7, 0.2}, {0.3, 0.5}, {0.7, 0.5}, {0.3, 0.8}, {0.7, 0.8}},
         {{0.3, 0.2}, {0.7, 0.2}, {0.5, 0.35}, {0.3, 0.5}, {0.7, 0.5}, {0.3, 0.8}, {0.7, 0.8}},
-        {{0.3, 0.2}, {0.7, 0.2}, {0.5, 0.35}, {0.3, 0.5}, {0.7, 0.5}, {0.5, 0.65}, {0.3, 0.8},
+        {{0.3, 0.2},
+         {0.7, 0.2},
+         {0.5, 0.35},
+         {0.3, 0.5},
+         {0.7, 0.5},
+         {0.5, 0.65},
+         {0.3, 0.8},
          {0.7, 0.8}},
-        {{0.3, 0.2}, {0.7, 0.2}, {0.3, 0.4}, {0.7, 0.4}, {0.5, 0.5}, {0.3, 0.6}, {0.7, 0.6},
-         {0.3, 0.8}, {0.7, 0.8}},
-        {{0.3, 0.2}, {0.7, 0.2}, {0.5, 0.3}, {0.3, 0.4}, {0.7, 0.4}, {0.3, 0.6}, {0.7, 0.6},
-         {0.5, 0.7}, {0.3, 0.8}, {0.7, 0.8}},
+        {{0.3, 0.2},
+         {0.7, 0.2},
+         {0.3, 0.4},
+         {0.7, 0.4},
+         {0.5, 0.5},
+         {0.3, 0.6},
+         {0.7, 0.6},
+         {0.3, 0.8},
+         {0.7, 0.8}},
+        {{0.3, 0.2},
+         {0.7, 0.2},
+         {0.5, 0.3},
+         {0.3, 0.4},
+         {0.7, 0.4},
+         {0.3, 0.6},
+         {0.7, 0.6},
+         {0.5, 0.7},
+         {0.3, 0.8},
+         {0.7, 0.8}},
     };
-    const QRectF area(r.left() + r.width() * 0.12, r.top() + r.height() * 0.08,
-                      r.width() * 0.76, r.height() * 0.84);
+    const QRectF area(r.left() + r.width() * 0.12, r.top() + r.height() * 0.08, r.width() * 0.76,
+                      r.height() * 0.84);
     const qreal w = r.width() * (rank >= 9 ? 0.22 : 0.25);
     for (const P& pt : layouts[static_cast<size_t>(rank)]) {
         const QPointF c(area.left() + pt.x * area.width(), area.top() + pt.y * area.height());
@@ -149,7 +176,8 @@ void courtHalf(QPainter& p, const QRectF& frame, int rank, Suit s) {
     const qreal w = frame.width();
     const qreal h = frame.height();
     const QColor suitColour = isRed(s) ? kCardRed : QColor(30, 50, 120);
-    const QColor robe = rank == 13 ? suitColour : (rank == 12 ? QColor(30, 110, 70) : QColor(200, 130, 20));
+    const QColor robe =
+        rank == 13 ? suitColour : (rank == 12 ? QColor(30, 110, 70) : QColor(200, 130, 20));
     const QColor trim(235, 190, 60);
     const qreal cx = frame.center().x();
     const qreal top = frame.top();
@@ -177,15 +205,16 @@ void courtHalf(QPainter& p, const QRectF& frame, int rank, Suit s) {
     p.setBrush(QColor(40, 30, 25));
     p.drawEllipse(face + QPointF(-w * 0.05, -h * 0.01), w * 0.015, w * 0.015);
     p.drawEllipse(face + QPointF(w * 0.05, -h * 0.01), w * 0.015, w * 0.015);
-    if (rank == 13) {  // the king's beard
+    if (rank == 13) { // the king's beard
         QPainterPath beard;
         beard.moveTo(face.x() - w * 0.13, face.y() + h * 0.02);
         beard.quadTo(face.x(), face.y() + h * 0.16, face.x() + w * 0.13, face.y() + h * 0.02);
         beard.quadTo(face.x(), face.y() + h * 0.07, face.x() - w * 0.13, face.y() + h * 0.02);
         p.fillPath(beard, QColor(150, 110, 60));
-    } else if (rank == 12) {  // the queen's hair
+    } else if (rank == 12) { // the queen's hair
         p.setBrush(QColor(120, 70, 30));
-        p.drawChord(QRectF(face.x() - w * 0.17, face.y() - h * 0.1, w * 0.34, h * 0.2), 0, 180 * 16);
+        p.drawChord(QRectF(face.x() - w * 0.17, face.y() - h * 0.1, w * 0.34, h * 0.2), 0,
+                    180 * 16);
     }
 
     // Headwear.
@@ -255,7 +284,8 @@ void joker(QPainter& p, const QRectF& r, bool red) {
     const QFont f = boldFont(r.width() * 0.17);
     const QString word = QStringLiteral("JOKER");
     for (int i = 0; i < word.size(); ++i)
-        centredText(p, QPointF(r.left() + r.width() * 0.14, r.top() + r.height() * (0.1 + i * 0.075)),
+        centredText(p,
+                    QPointF(r.left() + r.width() * 0.14, r.top() + r.height() * (0.1 + i * 0.075)),
                     word.mid(i, 1), f, ink);
     // A jester's hat with three bells.
     const QPointF c(r.center().x() + r.width() * 0.06, r.center().y());
@@ -268,11 +298,13 @@ void joker(QPainter& p, const QRectF& r, bool red) {
     hat.quadTo(c.x() + w * 0.55, c.y() - w * 0.35, c.x() + w / 2, c.y() + w * 0.25);
     hat.closeSubpath();
     p.fillPath(hat, red ? kCardRed : QColor(40, 40, 48));
-    p.fillRect(QRectF(c.x() - w / 2, c.y() + w * 0.2, w, w * 0.14), goldGradient(QRectF(0, c.y(), 1, w * 0.2)));
+    p.fillRect(QRectF(c.x() - w / 2, c.y() + w * 0.2, w, w * 0.14),
+               goldGradient(QRectF(0, c.y(), 1, w * 0.2)));
     p.setPen(Qt::NoPen);
     p.setBrush(goldGradient(QRectF(c.x() - w, c.y() - w, 2 * w, 2 * w), 15));
-    for (const QPointF& b : {QPointF(c.x() - w * 0.45, c.y() - w * 0.5), QPointF(c.x(), c.y() - w * 0.6),
-                             QPointF(c.x() + w * 0.45, c.y() - w * 0.5)})
+    for (const QPointF& b :
+         {QPointF(c.x() - w * 0.45, c.y() - w * 0.5), QPointF(c.x(), c.y() - w * 0.6),
+          QPointF(c.x() + w * 0.45, c.y() - w * 0.5)})
         p.drawEllipse(b, w * 0.07, w * 0.07);
     // A grin under the hat.
     p.setPen(QPen(ink, qMax(1.0, r.width() / 40), Qt::SolidLine, Qt::RoundCap));
@@ -287,8 +319,8 @@ void joker(QPainter& p, const QRectF& r, bool red) {
 void back(QPainter& p, const QRectF& r) {
     const QPainterPath shape = cardShape(r);
     p.fillPath(shape, QColor(250, 248, 240));
-    const QRectF inner = r.adjusted(r.width() * 0.07, r.width() * 0.07, -r.width() * 0.07,
-                                    -r.width() * 0.07);
+    const QRectF inner =
+        r.adjusted(r.width() * 0.07, r.width() * 0.07, -r.width() * 0.07, -r.width() * 0.07);
     QLinearGradient g(inner.topLeft(), inner.bottomRight());
     g.setColorAt(0, QColor(170, 20, 30));
     g.setColorAt(1, QColor(110, 8, 18));
@@ -364,7 +396,7 @@ void ball(QPainter& p, int row, const QPointF& c, qreal rad) {
     p.drawEllipse(c, rad, rad);
     p.setBrush(Qt::NoBrush);
     switch (row) {
-    case 0: {  // football: a dark pentagon
+    case 0: { // football: a dark pentagon
         QPolygonF pent;
         for (int i = 0; i < 5; ++i) {
             const double a = -M_PI / 2 + i * 2 * M_PI / 5;
@@ -374,18 +406,18 @@ void ball(QPainter& p, int row, const QPointF& c, qreal rad) {
         p.drawPolygon(pent);
         break;
     }
-    case 1:  // basketball seams
+    case 1: // basketball seams
         p.drawLine(QPointF(c.x() - rad, c.y()), QPointF(c.x() + rad, c.y()));
         p.drawLine(QPointF(c.x(), c.y() - rad), QPointF(c.x(), c.y() + rad));
         p.drawArc(QRectF(c.x() - rad * 1.4, c.y() - rad, rad * 1.2, rad * 2), -60 * 16, 120 * 16);
         p.drawArc(QRectF(c.x() + rad * 0.2, c.y() - rad, rad * 1.2, rad * 2), 120 * 16, 120 * 16);
         break;
-    case 2:  // tennis ball curve
+    case 2: // tennis ball curve
         p.setPen(QPen(QColor(250, 250, 250), qMax(0.8, rad / 5)));
         p.drawArc(QRectF(c.x() - rad * 1.6, c.y() - rad, rad * 1.4, rad * 2), -70 * 16, 140 * 16);
         p.drawArc(QRectF(c.x() + rad * 0.2, c.y() - rad, rad * 1.4, rad * 2), 110 * 16, 140 * 16);
         break;
-    default:  // volleyball panels
+    default: // volleyball panels
         p.drawArc(QRectF(c.x() - rad, c.y() - rad * 0.3, rad * 2, rad * 1.6), 0, 180 * 16);
         p.drawArc(QRectF(c.x() - rad * 0.3, c.y() - rad, rad * 1.6, rad * 2), 90 * 16, 180 * 16);
         break;
@@ -434,15 +466,15 @@ void trophy(QPainter& p, const QRectF& r, bool silver) {
     QPainterPath cup;
     cup.moveTo(c.x() - w * 0.35, r.top() + w * 0.1);
     cup.lineTo(c.x() + w * 0.35, r.top() + w * 0.1);
-    cup.cubicTo(c.x() + w * 0.35, r.top() + w * 0.7, c.x() + w * 0.1, r.top() + w * 0.85, c.x() + w * 0.06,
-                r.top() + w * 0.9);
+    cup.cubicTo(c.x() + w * 0.35, r.top() + w * 0.7, c.x() + w * 0.1, r.top() + w * 0.85,
+                c.x() + w * 0.06, r.top() + w * 0.9);
     cup.lineTo(c.x() + w * 0.06, r.top() + w * 1.15);
     cup.lineTo(c.x() + w * 0.25, r.top() + w * 1.25);
     cup.lineTo(c.x() - w * 0.25, r.top() + w * 1.25);
     cup.lineTo(c.x() - w * 0.06, r.top() + w * 1.15);
     cup.lineTo(c.x() - w * 0.06, r.top() + w * 0.9);
-    cup.cubicTo(c.x() - w * 0.1, r.top() + w * 0.85, c.x() - w * 0.35, r.top() + w * 0.7, c.x() - w * 0.35,
-                r.top() + w * 0.1);
+    cup.cubicTo(c.x() - w * 0.1, r.top() + w * 0.85, c.x() - w * 0.35, r.top() + w * 0.7,
+                c.x() - w * 0.35, r.top() + w * 0.1);
     cup.closeSubpath();
     p.setPen(QPen(QColor(110, 80, 20), qMax(0.7, w / 60)));
     p.setBrush(metal);
@@ -490,10 +522,13 @@ void cheerleader(QPainter& p, const QRectF& r) {
     body.closeSubpath();
     p.fillPath(body, suit);
     p.setPen(QPen(QColor(255, 255, 255), qMax(0.8, w / 50)));
-    p.drawLine(QPointF(c.x() - w * 0.2, c.y() + w * 0.8), QPointF(c.x() + w * 0.2, c.y() + w * 0.8));
+    p.drawLine(QPointF(c.x() - w * 0.2, c.y() + w * 0.8),
+               QPointF(c.x() + w * 0.2, c.y() + w * 0.8));
     p.setPen(QPen(skin, w * 0.07, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(c.x() - w * 0.08, c.y() + w * 0.9), QPointF(c.x() - w * 0.1, c.y() + w * 1.3));
-    p.drawLine(QPointF(c.x() + w * 0.08, c.y() + w * 0.9), QPointF(c.x() + w * 0.1, c.y() + w * 1.3));
+    p.drawLine(QPointF(c.x() - w * 0.08, c.y() + w * 0.9),
+               QPointF(c.x() - w * 0.1, c.y() + w * 1.3));
+    p.drawLine(QPointF(c.x() + w * 0.08, c.y() + w * 0.9),
+               QPointF(c.x() + w * 0.1, c.y() + w * 1.3));
 }
 
 void sportsCard(QPainter& p, const QRectF& r, int code) {
@@ -511,8 +546,9 @@ void sportsCard(QPainter& p, const QRectF& r, int code) {
     }
     paperCard(p, r);
     if (code == 53 || code == 54) {
-        trophy(p, QRectF(r.left() + r.width() * 0.2, r.top() + r.height() * 0.22, r.width() * 0.6,
-                         r.width() * 0.6),
+        trophy(p,
+               QRectF(r.left() + r.width() * 0.2, r.top() + r.height() * 0.22, r.width() * 0.6,
+                      r.width() * 0.6),
                code == 53);
         const QFont f = boldFont(r.width() * 0.14);
         centredText(p, QPointF(r.center().x(), r.bottom() - r.height() * 0.14),
@@ -527,8 +563,9 @@ void sportsCard(QPainter& p, const QRectF& r, int code) {
     centredText(p, QPointF(r.center().x(), r.top() + r.height() * 0.07),
                 QString::fromLatin1(sport.name), small, sport.jersey.darker(130));
     ball(p, row, QPointF(r.center().x(), r.top() + r.height() * 0.2), r.width() * 0.13);
-    jersey(p, QRectF(r.left() + r.width() * 0.12, r.top() + r.height() * 0.33, r.width() * 0.76,
-                     r.height() * 0.42),
+    jersey(p,
+           QRectF(r.left() + r.width() * 0.12, r.top() + r.height() * 0.33, r.width() * 0.76,
+                  r.height() * 0.42),
            sport.jersey, QString::number(number));
     const QFont corner = boldFont(r.width() * 0.16);
     centredText(p, QPointF(r.left() + r.width() * 0.15, r.bottom() - r.height() * 0.09),

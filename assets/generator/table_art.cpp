@@ -33,14 +33,15 @@ void paintFont(QPainter& p, QSize cell, const QColor& colour) {
     for (int i = 0; i < 40; ++i) {
         const QString ch(QChar::fromLatin1(kGlyphs[i]));
         if (ch == QLatin1String(" "))
-            continue;  // the blank stays solid black
+            continue; // the blank stays solid black
         QPainterPath glyph;
         glyph.addText(0, 0, f, ch);
         const QRectF b = glyph.boundingRect();
         qreal sx = scale;
         if (b.width() * sx > maxWidth)
-            sx = maxWidth / b.width();  // wide letters are narrowed to fit
-        const qreal sy = (ch == QLatin1String("(") || ch == QLatin1String(")")) ? scale * 0.95 : scale;
+            sx = maxWidth / b.width(); // wide letters are narrowed to fit
+        const qreal sy =
+            (ch == QLatin1String("(") || ch == QLatin1String(")")) ? scale * 0.95 : scale;
         const QRectF r(i % 8 * cell.width(), i / 8 * cell.height(), cell.width(), cell.height());
         // Glyphs that reach below the baseline (J, Q, the brackets) are fitted into the cell
         // whole, so nothing spills into the cell below.
@@ -76,8 +77,8 @@ void paintLogo(QPainter& p, QSize size) {
     p.setPen(Qt::NoPen);
     p.setBrush(glow);
     p.drawEllipse(r);
-    const QRectF plaque = r.adjusted(r.width() * 0.06, r.height() * 0.12, -r.width() * 0.06,
-                                     -r.height() * 0.12);
+    const QRectF plaque =
+        r.adjusted(r.width() * 0.06, r.height() * 0.12, -r.width() * 0.06, -r.height() * 0.12);
     p.setBrush(goldGradient(plaque, 10));
     p.drawEllipse(plaque);
     const QRectF felt = plaque.adjusted(plaque.width() * 0.035, plaque.height() * 0.06,
@@ -109,7 +110,8 @@ void paintLogo(QPainter& p, QSize size) {
     for (int i = 0; i < 4; ++i) {
         const qreal x = c.x() + (i - 1.5) * sw * 1.5;
         const QRectF box(x - sw / 2, felt.top() + felt.height() * 0.7, sw, sw * 1.05);
-        p.fillPath(suitPath(suits[i], box), (i == 1 || i == 2) ? QColor(230, 40, 40) : QColor(250, 245, 230));
+        p.fillPath(suitPath(suits[i], box),
+                   (i == 1 || i == 2) ? QColor(230, 40, 40) : QColor(250, 245, 230));
     }
     p.fillPath(suitPath(Suit::Spade, QRectF(c.x() - sw * 0.45, felt.top() + felt.height() * 0.07,
                                             sw * 0.9, sw * 0.95)),
@@ -146,7 +148,8 @@ void paintJackpotIcon(QPainter& p, QSize size) {
     p.drawEllipse(r);
     p.setPen(QPen(QColor(255, 240, 180, 180), qMax(0.8, r.width() / 30)));
     p.setBrush(Qt::NoBrush);
-    p.drawEllipse(r.adjusted(r.width() * 0.12, r.height() * 0.12, -r.width() * 0.12, -r.height() * 0.12));
+    p.drawEllipse(
+        r.adjusted(r.width() * 0.12, r.height() * 0.12, -r.width() * 0.12, -r.height() * 0.12));
     QFont f(QStringLiteral("DejaVu Sans"));
     f.setBold(true);
     f.setPixelSize(qRound(r.height() * 0.46));
@@ -206,10 +209,12 @@ std::vector<Asset> tableAssets() {
                                                       {"yellow", QColor(255, 255, 0)},
                                                       {"white", QColor(255, 255, 255)}};
     for (const auto& [name, colour] : colours) {
-        out.push_back(font(qPrintable(QStringLiteral("table/font24_%1.png").arg(QLatin1String(name))),
-                           {24, 23}, colour));
-        out.push_back(font(qPrintable(QStringLiteral("table/font16_%1.png").arg(QLatin1String(name))),
-                           {16, 15}, colour));
+        out.push_back(
+            font(qPrintable(QStringLiteral("table/font24_%1.png").arg(QLatin1String(name))),
+                 {24, 23}, colour));
+        out.push_back(
+            font(qPrintable(QStringLiteral("table/font16_%1.png").arg(QLatin1String(name))),
+                 {16, 15}, colour));
     }
     out.push_back(picture("table/img60.png", {240, 150}, paintLogo));
     out.push_back(picture("table/img50.png", {340, 212}, paintLogo));

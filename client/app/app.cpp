@@ -9,8 +9,7 @@ namespace mv::app {
 
 App::App(const shell::ServerSettings& settings)
     : m_dialogs(m_windows, [this] { return static_cast<QWidget*>(m_frmPlay.get()); }),
-      m_connection(settings, m_dialogs, m_appExit),
-      m_dispatcher(m_connection, m_dialogs),
+      m_connection(settings, m_dialogs, m_appExit), m_dispatcher(m_connection, m_dialogs),
       m_login(m_connection, m_dialogs, m_account, m_table, m_lobby),
       m_game(m_table, m_paytable, m_options, m_connection, m_dialogs, m_account.UserName,
              m_account.ResumeSeat),
@@ -80,8 +79,12 @@ void App::enableTableWindow() {
         m_frmPlay->setEnabled(true);
 }
 
-bool App::tableWindowVisible() const { return m_frmPlay && m_frmPlay->isVisible(); }
+bool App::tableWindowVisible() const {
+    return m_frmPlay && m_frmPlay->isVisible();
+}
 
-bool App::loginWindowVisible() const { return m_frmLogin && m_frmLogin->isVisible(); }
+bool App::loginWindowVisible() const {
+    return m_frmLogin && m_frmLogin->isVisible();
+}
 
 } // namespace mv::app

@@ -55,10 +55,10 @@ private:
     game::TableGame m_game;
     lobby::LobbyController m_lobbyController;
     platform::InstanceGuard m_instance;
-    platform::IconLibrary* m_iconLibrary = nullptr;  // not installed with this build
+    platform::IconLibrary* m_iconLibrary = nullptr; // not installed with this build
     std::unique_ptr<forms::frmLogin> m_frmLogin;
     std::unique_ptr<forms::frmPlay> m_frmPlay;
-    forms::frmTables* m_frmTables = nullptr;  // owned by the table window
+    forms::frmTables* m_frmTables = nullptr; // owned by the table window
 };
 
 } // namespace mv::app

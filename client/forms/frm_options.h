@@ -19,10 +19,10 @@ public:
     // Shows the current state in the buttons.
     void load();
 
-    QButtonGroup* Option2 = nullptr;  // chat display
-    QButtonGroup* Option3 = nullptr;  // card pictures
-    QButtonGroup* OptFast = nullptr;  // reveal speed
-    QButtonGroup* Option5 = nullptr;  // music
+    QButtonGroup* Option2 = nullptr; // chat display
+    QButtonGroup* Option3 = nullptr; // card pictures
+    QButtonGroup* OptFast = nullptr; // reveal speed
+    QButtonGroup* Option5 = nullptr; // music
 
     // Where OK writes the settings, and what it says when it cannot.
     QString settingsPath = shell::settingsDatPath();

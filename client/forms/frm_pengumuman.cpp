@@ -32,7 +32,7 @@ frmPengumuman::frmPengumuman(QWidget* owner)
 
 void frmPengumuman::load(const QString& announcement) {
     redrawTable();
-    Text1->setPlainText(announcement);  // the server's text, never markup
+    Text1->setPlainText(announcement); // the server's text, never markup
 }
 
 } // namespace mv::forms

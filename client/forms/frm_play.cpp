@@ -8,9 +8,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QMenuBar>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
 
@@ -34,7 +34,8 @@ QPixmap keyedPixmap(const QImage& image) {
 }
 
 QPixmap art(const QString& name, qreal dpr) {
-    QPixmap pm(QStringLiteral(":/table/%1%2.png").arg(name, dpr > 1 ? QStringLiteral("@2x") : QString()));
+    QPixmap pm(
+        QStringLiteral(":/table/%1%2.png").arg(name, dpr > 1 ? QStringLiteral("@2x") : QString()));
     pm.setDevicePixelRatio(dpr > 1 ? 2.0 : 1.0);
     return pm;
 }
@@ -48,7 +49,8 @@ TableCanvas::TableCanvas(frmPlay& table) : QWidget(&table), m_table(table) {
 void TableCanvas::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     const frmPlay& t = m_table;
-    p.drawImage(e->rect(), t.m_picture, QRectF(QPointF(e->rect().topLeft()), QSizeF(e->rect().size())));
+    p.drawImage(e->rect(), t.m_picture,
+                QRectF(QPointF(e->rect().topLeft()), QSizeF(e->rect().size())));
     if (t.m_logoVisible && t.m_g.logo.intersects(e->rect()))
         p.drawPixmap(t.m_g.logo, t.m_logo);
     for (const frmPlay::CardBox& box : t.m_boxes) {
@@ -65,7 +67,9 @@ void TableCanvas::paintEvent(QPaintEvent* e) {
     }
 }
 
-void TableCanvas::mouseMoveEvent(QMouseEvent* e) { m_table.pointerAt(e->position().toPoint()); }
+void TableCanvas::mouseMoveEvent(QMouseEvent* e) {
+    m_table.pointerAt(e->position().toPoint());
+}
 
 void TableCanvas::mousePressEvent(QMouseEvent* e) {
     m_table.clickAt(e->position().toPoint(), e->button());
@@ -74,8 +78,9 @@ void TableCanvas::mousePressEvent(QMouseEvent* e) {
 frmPlay::frmPlay(game::TableState& state, game::Paytable& paytable, shell::PlayerOptions& options,
                  account::AccountState& account, game::TableGame& game, shell::Dialogs& dialogs,
                  QWidget* parent)
-    : QMainWindow(parent), s(state), m_paytable(paytable), m_playerOptions(options), m_account(account),
-      m_game(game), m_dialogs(dialogs), m_renderer(state, paytable, account.UserName) {
+    : QMainWindow(parent), s(state), m_paytable(paytable), m_playerOptions(options),
+      m_account(account), m_game(game), m_dialogs(dialogs),
+      m_renderer(state, paytable, account.UserName) {
     setObjectName(QStringLiteral("frmPlay"));
     setWindowTitle(QStringLiteral("Mirelvanta"));
     m_canvas = new TableCanvas(*this);
@@ -108,9 +113,10 @@ frmPlay::frmPlay(game::TableState& state, game::Paytable& paytable, shell::Playe
 
 void frmPlay::buildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    mnGantung = file->addAction(QStringLiteral("Keluar"), this, [this] { m_game.life.mnGantung(); });
-    mnTinggalMeja = file->addAction(QStringLiteral("Keluar"), this,
-                                    [this] { m_game.life.mnTinggalMeja(); });
+    mnGantung =
+        file->addAction(QStringLiteral("Keluar"), this, [this] { m_game.life.mnGantung(); });
+    mnTinggalMeja =
+        file->addAction(QStringLiteral("Keluar"), this, [this] { m_game.life.mnTinggalMeja(); });
     mnTinggalMeja->setVisible(false);
 
     mnuPilihMeja = menuBar()->addMenu(QStringLiteral("&Play"));
@@ -118,7 +124,7 @@ void frmPlay::buildMenus() {
         const std::string current = tableClass();
         openLobby(current.empty() ? std::string("500") : current);
     });
-    mnPilihMeja->setEnabled(false);  // until the login lets the player choose
+    mnPilihMeja->setEnabled(false); // until the login lets the player choose
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     mnuz2x = view->addAction(QStringLiteral("Layar Menengah"), this, [this] { changeZoom(2); });
@@ -128,7 +134,8 @@ void frmPlay::buildMenus() {
         a->setCheckable(true);
     mnuz2x->setChecked(true);
     view->addSeparator();
-    mnPengumuman = view->addAction(QStringLiteral("Pengumuman"), this, [this] { showAnnouncement(); });
+    mnPengumuman =
+        view->addAction(QStringLiteral("Pengumuman"), this, [this] { showAnnouncement(); });
 
     // Windows that come with later versions are listed but cannot be opened yet.
     QMenu* bank = menuBar()->addMenu(QStringLiteral("&Bank"));
@@ -159,8 +166,8 @@ frmOptions* frmPlay::options() {
         shell::SettingsEffects effects;
         effects.setCardStyle = [this](int style) { m_game.life.SetCardStyle(style); };
         effects.setDealInterval = [this](int ms) { m_game.animator.setDealInterval(ms); };
-        m_options = new frmOptions(m_playerOptions, effects,
-                                   [this] { return m_game.animator.dealInterval(); }, this);
+        m_options = new frmOptions(
+            m_playerOptions, effects, [this] { return m_game.animator.dealInterval(); }, this);
         m_options->settingsPath = settingsPath;
         m_options->saveFailed = [this] {
             m_dialogs.MsgBoxKu(QStringLiteral("Pilihan tidak dapat disimpan."),
@@ -190,8 +197,9 @@ void frmPlay::openOwned(QDialog* window, bool centreOverTable) {
     } else if (const QScreen* scr = screen()) {
         window->move(scr->availableGeometry().center() - window->rect().center());
     }
-    connect(window, &QDialog::finished, this, [this] { setTableWindowEnabled(true); },
-            Qt::SingleShotConnection);
+    connect(
+        window, &QDialog::finished, this, [this] { setTableWindowEnabled(true); },
+        Qt::SingleShotConnection);
     window->show();
     window->raise();
     window->activateWindow();
@@ -285,7 +293,8 @@ void frmPlay::changeZoom(int level) {
     const QSize screenSize = scr ? scr->size() : QSize();
     switch (render::zoomVerdict(level, m_g.ZoomLevel, screenSize, s)) {
     case render::ZoomVerdict::ScreenTooSmall:
-        m_dialogs.MsgBoxKu(QString::fromLatin1(render::kZoomRefused), shell::box::Critical, QString());
+        m_dialogs.MsgBoxKu(QString::fromLatin1(render::kZoomRefused), shell::box::Critical,
+                           QString());
         return;
     case render::ZoomVerdict::Ignore: return;
     case render::ZoomVerdict::Apply: break;
@@ -379,8 +388,9 @@ void frmPlay::layoutDoubleCards() {
 
 void frmPlay::showGuess(const std::string& guess) {
     const QRect box = m_boxes[0].rect;
-    m_renderer.DrawSpriteText(guess, box.left() + box.width() - static_cast<int>(std::lround(m_g.CellWidth / 1.1)),
-                              box.top() + box.height() / 2 - m_g.RowHeight, render::Green);
+    m_renderer.DrawSpriteText(
+        guess, box.left() + box.width() - static_cast<int>(std::lround(m_g.CellWidth / 1.1)),
+        box.top() + box.height() / 2 - m_g.RowHeight, render::Green);
     repaintDirty();
 }
 
@@ -446,7 +456,9 @@ void frmPlay::setTableWindowEnabled(bool enabled) {
     }
 }
 
-void frmPlay::setHandCursor() { updateCursor(m_lastPointer); }
+void frmPlay::setHandCursor() {
+    updateCursor(m_lastPointer);
+}
 
 void frmPlay::updateCursor(QPoint p) {
     const bool hot = s.AtTable && (m_g.BetZones[0].contains(p) || m_g.BetZones[1].contains(p) ||

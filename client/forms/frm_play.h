@@ -1,9 +1,9 @@
 #pragma once
 
 #include "client/account/account_state.h"
+#include "client/account/table_window.h"
 #include "client/forms/frm_options.h"
 #include "client/forms/frm_pengumuman.h"
-#include "client/account/table_window.h"
 #include "client/game/table_game.h"
 #include "client/lobby/lobby.h"
 #include "client/render/geometry.h"
@@ -13,10 +13,10 @@
 #include "client/shell/player_options.h"
 
 #include <QAction>
-#include <QMenu>
 #include <QCursor>
 #include <QImage>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPixmap>
 #include <array>
 #include <functional>
@@ -103,8 +103,8 @@ public:
         int brightness = 0;
         bool visible = false;
         QRect rect;
-        QImage image;    // the cell after the brightness pass
-        QPixmap shown;   // pure green made transparent
+        QImage image;  // the cell after the brightness pass
+        QPixmap shown; // pure green made transparent
     };
     const std::array<CardBox, 7>& cardBoxes() const { return m_boxes; }
     bool logoVisible() const { return m_logoVisible; }
@@ -181,7 +181,7 @@ private:
     render::Geometry m_g;
     render::SpriteSet m_sprites;
     render::TableRenderer m_renderer;
-    QImage m_picture;  // the persistent picture
+    QImage m_picture; // the persistent picture
     std::array<CardBox, 7> m_boxes;
     QPixmap m_logo, m_star, m_jackpotIcon, m_highlightImage;
     QCursor m_hand;

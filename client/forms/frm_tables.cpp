@@ -18,7 +18,7 @@ namespace {
 constexpr int kColumns = 7;
 const QColor kSelection(51, 153, 255);
 const QColor kAlternate(224, 224, 224);
-constexpr int kStatusRole = Qt::UserRole + 1;  // the player's status number, kept with the cell
+constexpr int kStatusRole = Qt::UserRole + 1; // the player's status number, kept with the cell
 
 QFont gridFont() {
     QFont f(QStringLiteral("DejaVu Sans"));
@@ -43,8 +43,8 @@ void SpecialsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     int x = opt.rect.left();
     const int baseline = opt.rect.top() + (opt.rect.height() + fm.ascent() - fm.descent()) / 2;
     for (const lobby::ColourRun& run : lobby::specialsColourRuns(bytes)) {
-        const QString part = text.mid(static_cast<qsizetype>(run.from),
-                                      static_cast<qsizetype>(run.length));
+        const QString part =
+            text.mid(static_cast<qsizetype>(run.from), static_cast<qsizetype>(run.length));
         painter->setPen(run.red ? QColor(200, 0, 0) : (selected ? Qt::white : Qt::black));
         painter->drawText(x, baseline, part);
         x += fm.horizontalAdvance(part);
@@ -53,8 +53,8 @@ void SpecialsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 }
 
 frmTables::frmTables(lobby::LobbyController& lobby, QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                         Qt::CustomizeWindowHint),
+    : QWidget(owner,
+              Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       m_lobby(lobby) {
     setObjectName(QStringLiteral("frmTables"));
     setWindowTitle(QStringLiteral("Pilih meja"));
@@ -69,9 +69,9 @@ frmTables::frmTables(lobby::LobbyController& lobby, QWidget* owner)
 
     Frame1 = new QWidget(this);
     gridTable = new QTableWidget(0, kColumns, Frame1);
-    gridTable->setHorizontalHeaderLabels(
-        {QStringLiteral("Meja"), QStringLiteral("Username"), QStringLiteral("Royal"),
-         QStringLiteral("5K"), QStringLiteral("Str"), QStringLiteral("4K"), QString()});
+    gridTable->setHorizontalHeaderLabels({QStringLiteral("Meja"), QStringLiteral("Username"),
+                                          QStringLiteral("Royal"), QStringLiteral("5K"),
+                                          QStringLiteral("Str"), QStringLiteral("4K"), QString()});
     const int widths[kColumns] = {40, 110, 50, 50, 50, 50, 350};
     for (int c = 0; c < kColumns; ++c) {
         gridTable->setColumnWidth(c, widths[c]);
@@ -200,7 +200,9 @@ void frmTables::setTint(const QColor& tint) {
     gridTable->setPalette(p);
 }
 
-void frmTables::clearGrid() { gridTable->setRowCount(0); }
+void frmTables::clearGrid() {
+    gridTable->setRowCount(0);
+}
 
 void frmTables::setRow(int row, const lobby::TableEntry& e) {
     if (row < 1)

@@ -362,7 +362,7 @@ void RoundMessages::LayoutDoubleCards() {
     m_screen->RedrawTable();
     m_window->setHandCursor();
     s.InputLocked = false;
-    m_window->playerTurn();  // the guess is awaited
+    m_window->playerTurn(); // the guess is awaited
 }
 
 void RoundMessages::DoubleAnswer(const net::Fields& f) {

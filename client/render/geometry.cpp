@@ -9,7 +9,9 @@ namespace {
 constexpr int kFrameWidth = 8;
 constexpr int kFrameHeight = 8 + 26 + 20;
 
-int twipsToPixels(double twips) { return static_cast<int>(std::lround(twips / kTwipsPerPixel)); }
+int twipsToPixels(double twips) {
+    return static_cast<int>(std::lround(twips / kTwipsPerPixel));
+}
 } // namespace
 
 bool screenFitsLargeLevels(QSize screen) {

@@ -46,11 +46,11 @@ struct Geometry {
     QSize window;
     bool fullScreen = false;
 
-    std::array<QPoint, 7> cardPos;  // the zig-zag places of the card boxes
-    QRect logo;                     // PicLogo
-    QRect star;                     // imgStar
-    QRect jackpotIcon;              // imgJP
-    QRect highlight;                // ShapeJP at its home row
+    std::array<QPoint, 7> cardPos; // the zig-zag places of the card boxes
+    QRect logo;                    // PicLogo
+    QRect star;                    // imgStar
+    QRect jackpotIcon;             // imgJP
+    QRect highlight;               // ShapeJP at its home row
     int stripFontSize = 10;
 
     int rowTop(int row) const { return OriginY + (row - 1) * RowHeight; }
@@ -65,8 +65,8 @@ struct Geometry {
 
 // The sizes of the pictures the layout places (their pixels differ by level).
 struct ArtSizes {
-    QSize logoMedium{150, 150};  // img60, level 2
-    QSize logoLarge{220, 220};   // img50, levels 3 and 4
+    QSize logoMedium{150, 150}; // img60, level 2
+    QSize logoLarge{220, 220};  // img50, levels 3 and 4
     QSize starMedium{20, 20};
     QSize starLarge{28, 28};
 };

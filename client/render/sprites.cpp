@@ -63,7 +63,8 @@ namespace {
 QImage loadSheet(const QString& name, qreal dpr) {
     // Sheets are drawn at 1x and 2x; a ratio in between uses the 2x picture scaled once.
     const bool hi = dpr > 1.0;
-    QImage img(QStringLiteral(":/table/%1%2.png").arg(name, hi ? QStringLiteral("@2x") : QString()));
+    QImage img(
+        QStringLiteral(":/table/%1%2.png").arg(name, hi ? QStringLiteral("@2x") : QString()));
     if (img.isNull())
         return img;
     img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -81,12 +82,12 @@ SpriteSet SpriteSet::load(qreal dpr) {
     set.devicePixelRatio = dpr > 1.0 ? dpr : 1.0;
     static const char* const colours[] = {"green", "red", "yellow", "white"};
     for (int i = 0; i < 4; ++i) {
-        set.font[static_cast<size_t>(i)] = SpriteSheet(
-            loadSheet(QStringLiteral("font24_%1").arg(QLatin1String(colours[i])), dpr), 5, 8,
-            QSize(24, 23));
-        set.font2[static_cast<size_t>(i)] = SpriteSheet(
-            loadSheet(QStringLiteral("font16_%1").arg(QLatin1String(colours[i])), dpr), 5, 8,
-            QSize(16, 15));
+        set.font[static_cast<size_t>(i)] =
+            SpriteSheet(loadSheet(QStringLiteral("font24_%1").arg(QLatin1String(colours[i])), dpr),
+                        5, 8, QSize(24, 23));
+        set.font2[static_cast<size_t>(i)] =
+            SpriteSheet(loadSheet(QStringLiteral("font16_%1").arg(QLatin1String(colours[i])), dpr),
+                        5, 8, QSize(16, 15));
     }
     set.standard = SpriteSheet(loadSheet(QStringLiteral("cards_standard"), dpr), 5, 13, {113, 218});
     set.large = SpriteSheet(loadSheet(QStringLiteral("cards_large"), dpr), 5, 13, {165, 318});
@@ -143,12 +144,15 @@ size_t brightnessSse2(uint32_t* px, size_t n, bool darken, float factor) {
         const __m128i key = _mm_and_si128(_mm_cmpgt_epi32(_mm_sub_epi32(g, r), fifty),
                                           _mm_cmpgt_epi32(_mm_sub_epi32(g, b), fifty));
         if (darken) {
-            const __m128i db = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(b), f), half));
-            const __m128i dg = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(g), f), half));
-            const __m128i dr = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(r), f), half));
-            p = _mm_or_si128(_mm_and_si128(p, alpha),
-                             _mm_or_si128(_mm_slli_epi32(dr, 16),
-                                          _mm_or_si128(_mm_slli_epi32(dg, 8), db)));
+            const __m128i db =
+                _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(b), f), half));
+            const __m128i dg =
+                _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(g), f), half));
+            const __m128i dr =
+                _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(r), f), half));
+            p = _mm_or_si128(
+                _mm_and_si128(p, alpha),
+                _mm_or_si128(_mm_slli_epi32(dr, 16), _mm_or_si128(_mm_slli_epi32(dg, 8), db)));
         }
         p = _mm_or_si128(_mm_and_si128(key, keyColour), _mm_andnot_si128(key, p));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(px + i), p);
@@ -162,7 +166,7 @@ size_t brightnessSse2(uint32_t* px, size_t n, bool darken, float factor) {
 // by a 15-bit fixed-point factor that was checked to round every value 0..255 exactly as the
 // table does.
 __attribute__((target("avx2"))) size_t brightnessAvx2(uint32_t* px, size_t n, bool darken,
-                                                     int16_t fixedFactor) {
+                                                      int16_t fixedFactor) {
     const __m256i keyColour = _mm256_set1_epi32(static_cast<int>(0xFF00FF00u));
     const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     const __m256i lowByte = _mm256_set1_epi32(0xFF);

@@ -37,12 +37,12 @@ enum FontColour { Green = 0, Red = 1, Yellow = 2, White = 3 };
 
 // All the table's sheets: fonts in two sizes and four colours, and the card sheets.
 struct SpriteSet {
-    std::array<SpriteSheet, 4> font;   // PC_Font: 24 x 23
-    std::array<SpriteSheet, 4> font2;  // PC_Font2: 16 x 15
-    SpriteSheet standard;              // imgStandard: 113 x 218
-    SpriteSheet large;                 // imgLarge: 165 x 318
-    SpriteSheet botak;                 // imgBotak: 113 x 218
-    SpriteSheet display;               // imgDisplay: 57 x 109
+    std::array<SpriteSheet, 4> font;  // PC_Font: 24 x 23
+    std::array<SpriteSheet, 4> font2; // PC_Font2: 16 x 15
+    SpriteSheet standard;             // imgStandard: 113 x 218
+    SpriteSheet large;                // imgLarge: 165 x 318
+    SpriteSheet botak;                // imgBotak: 113 x 218
+    SpriteSheet display;              // imgDisplay: 57 x 109
     qreal devicePixelRatio = 1;
 
     // Loads the embedded sheets drawn for the given device-pixel ratio.

@@ -3,10 +3,10 @@
 #include "client/game/figures.h"
 
 #include <QPainter>
-#include <cstring>
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 
 namespace mv::render {
 
@@ -17,9 +17,13 @@ constexpr int kGreen = FontColour::Green;
 constexpr int kRed = FontColour::Red;
 
 // Paytable rows alternate: odd rows yellow, even rows white.
-int rowSheet(int row) { return row % 2 ? kYellow : kWhite; }
+int rowSheet(int row) {
+    return row % 2 ? kYellow : kWhite;
+}
 
-int roundHalf(double v) { return static_cast<int>(std::lround(v)); }
+int roundHalf(double v) {
+    return static_cast<int>(std::lround(v));
+}
 } // namespace
 
 std::string rightAligned(std::string_view text, int n) {
@@ -30,7 +34,9 @@ std::string rightAligned(std::string_view text, int n) {
     return out;
 }
 
-std::string rightAligned(long long value, int n) { return rightAligned(std::to_string(value), n); }
+std::string rightAligned(long long value, int n) {
+    return rightAligned(std::to_string(value), n);
+}
 
 TableRenderer::TableRenderer(game::TableState& state, game::Paytable& paytable,
                              std::string& userName)
@@ -73,7 +79,7 @@ void TableRenderer::DrawSpriteText(std::string_view text, int x, int y, int shee
     if (!m_canvas || !m_sprites || sheet < 0 || sheet > 3 || text.empty())
         return;
     const SpriteSheet& font = m_g.ZoomLevel >= 3 ? m_sprites->font[static_cast<size_t>(sheet)]
-                                                  : m_sprites->font2[static_cast<size_t>(sheet)];
+                                                 : m_sprites->font2[static_cast<size_t>(sheet)];
     const int step = pitch(narrow, wide);
     int left = x + step;
     for (char c : text) {
@@ -81,7 +87,8 @@ void TableRenderer::DrawSpriteText(std::string_view text, int x, int y, int shee
         left += step;
     }
     const QSize cell = font.cellSize();
-    const QRect area(x + step, y, step * static_cast<int>(text.size()) + cell.width(), cell.height());
+    const QRect area(x + step, y, step * static_cast<int>(text.size()) + cell.width(),
+                     cell.height());
     m_dirty |= area;
     m_host.painted(area);
 }
@@ -106,7 +113,8 @@ void TableRenderer::RedrawTable() {
     }
     DrawLeftPanel();
     DrawStatusLine();
-    const bool emphasised = s.RoundStarted ? (s.JackpotRowsLit || s.DoublePay) : !m_host.logoVisible();
+    const bool emphasised =
+        s.RoundStarted ? (s.JackpotRowsLit || s.DoublePay) : !m_host.logoVisible();
     if (emphasised) {
         DrawJackpotNames();
         DrawPayNamesBottom(false);
@@ -147,8 +155,8 @@ void TableRenderer::drawBeforeSeat() {
     if (len > 20)
         return;
     const int cells = len <= 10 ? 10 : (len <= 15 ? 15 : 20);
-    DrawSpriteText(std::to_string(static_cast<long long>(s.Balance) + s.Credit), m_g.CellWidth * cells,
-                   m_g.StripHeight + 5 + (large ? 3 : 0), kYellow);
+    DrawSpriteText(std::to_string(static_cast<long long>(s.Balance) + s.Credit),
+                   m_g.CellWidth * cells, m_g.StripHeight + 5 + (large ? 3 : 0), kYellow);
 }
 
 void TableRenderer::DrawLeftPanel() {
@@ -172,7 +180,7 @@ void TableRenderer::DrawLeftPanel() {
         if (beingPaid) {
             if (!s.JackpotPhase)
                 DrawJackpotValue(0, k);
-            continue;  // the payout draws the jackpot it pays
+            continue; // the payout draws the jackpot it pays
         }
         DrawJackpotValue(s.JackpotValues[static_cast<size_t>(k)], k);
     }
@@ -225,7 +233,9 @@ void TableRenderer::DrawZeroBets() {
     DrawPayAmounts(false);
 }
 
-int TableRenderer::jackpotX() const { return m_g.OriginX - roundHalf(m_g.WidePitch / 2.0); }
+int TableRenderer::jackpotX() const {
+    return m_g.OriginX - roundHalf(m_g.WidePitch / 2.0);
+}
 
 void TableRenderer::DrawJackpotValue(int value, int row) {
     if (row < 1 || row > 4)
@@ -266,13 +276,13 @@ void TableRenderer::DrawPayNamesTop(bool force) {
     PlainNamesDrawn = true;
     for (int n = 1; n <= 4; ++n) {
         if (s.WinPending && n == s.HandCode && !s.SpinActive && old)
-            continue;  // the blink owns that row
+            continue; // the blink owns that row
         if (s.SpinActive && n == s.SpinRow) {
             m_host.moveHighlight(m_g.LightRowTop(n));
             continue;
         }
         if (n == s.SpinRow && s.PaytableBoosted)
-            continue;  // the end of the spin owns that row
+            continue; // the end of the spin owns that row
         DrawSpriteText(m_paytable.HandNames[static_cast<size_t>(n)], m_g.PayNameX - m_g.CellWidth,
                        m_g.rowTop(n), rowSheet(n));
     }
@@ -408,8 +418,9 @@ void TableRenderer::DrawWinRow(int row, bool off) {
     const int sheet = doublePay ? kRed : rowSheet(row);
     std::string name = doublePay ? m_paytable.JackpotHandNames[static_cast<size_t>(row)]
                                  : m_paytable.HandNames[static_cast<size_t>(row)];
-    long long figure = static_cast<long long>(m_paytable.HandMultipliers[static_cast<size_t>(s.HandCode)]) *
-                       T * (s.DoublePay ? 2 : 1);
+    long long figure =
+        static_cast<long long>(m_paytable.HandMultipliers[static_cast<size_t>(s.HandCode)]) * T *
+        (s.DoublePay ? 2 : 1);
     if (s.DoubleActive || s.DoubleSettled)
         figure = s.DoubleStake;
     std::string amount = rightAligned(figure, 7);
@@ -427,7 +438,9 @@ void TableRenderer::DrawWinRow(int row, bool off) {
     for (int n = 1; n <= 10; ++n) {
         if (n == row || (s.PaytableBoosted && n == s.SpinRow))
             continue;
-        DrawSpriteText(rightAligned(static_cast<long long>(T) * m_paytable.HandMultipliers[static_cast<size_t>(n)], 7),
+        DrawSpriteText(rightAligned(static_cast<long long>(T) *
+                                        m_paytable.HandMultipliers[static_cast<size_t>(n)],
+                                    7),
                        m_g.PayAmountX, m_g.rowTop(n), rowSheet(n), false, true);
     }
 }

@@ -18,7 +18,7 @@ namespace mv::render {
 struct RendererHost {
     std::function<bool()> logoVisible = [] { return true; };
     std::function<bool()> pauseRunning = [] { return false; };
-    std::function<QRect()> hiddenCardBox = [] { return QRect(); };  // box 0 of the double-up
+    std::function<QRect()> hiddenCardBox = [] { return QRect(); }; // box 0 of the double-up
     std::function<void(int top)> moveHighlight = [](int) {};
     std::function<void(const QRect&)> painted = [](const QRect&) {};
 };

@@ -17,7 +17,9 @@ void applyDefaults(PlayerOptions& o, const SettingsEffects& effects) {
     o.SpeedValue = 100;
 }
 
-int digit(char c) { return (c >= '0' && c <= '9') ? c - '0' : 0; }
+int digit(char c) {
+    return (c >= '0' && c <= '9') ? c - '0' : 0;
+}
 } // namespace
 
 void LoadSettings(const QByteArray& content, bool readable, PlayerOptions& o,
@@ -42,7 +44,7 @@ void LoadSettings(const QByteArray& content, bool readable, PlayerOptions& o,
     o.SpeedValue = kSpeeds[speed];
     effects.setDealInterval(o.SpeedValue);
     if (music != 0 && music != 1) {
-        applyDefaults(o, effects);  // no such button: the reading fails
+        applyDefaults(o, effects); // no such button: the reading fails
         return;
     }
     o.buttons.music = music;

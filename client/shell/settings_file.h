@@ -13,8 +13,8 @@ inline constexpr int kDefaultDealInterval = 110;
 
 // What reading the options sets besides the options themselves.
 struct SettingsEffects {
-    std::function<void(int style)> setCardStyle = [](int) {};  // SetCardStyle
-    std::function<void(int ms)> setDealInterval = [](int) {};  // the card-reveal timer
+    std::function<void(int style)> setCardStyle = [](int) {}; // SetCardStyle
+    std::function<void(int ms)> setDealInterval = [](int) {}; // the card-reveal timer
 };
 
 // Reads the four digits of the settings file and applies them; anything unreadable gives the

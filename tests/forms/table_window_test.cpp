@@ -106,7 +106,7 @@ TEST_F(TableWindow, DealsIntoTheCardBoxes) {
     EXPECT_EQ(boxes[1].rect, QRect(80, 230, 113, 218));
     EXPECT_TRUE(boxes[0].visible && boxes[1].visible && boxes[2].visible);
     EXPECT_FALSE(boxes[3].visible);
-    EXPECT_EQ(boxes[1].cell, 54);  // face down
+    EXPECT_EQ(boxes[1].cell, 54); // face down
     EXPECT_FALSE(window->logoVisible());
 
     // The green key is transparent: the black table shows at the card's rounded corner.
@@ -126,7 +126,8 @@ TEST_F(TableWindow, PointerClicksAndZoom) {
     window->pointerAt(QPoint(g.PayAmountX, g.OriginY + 2));
     EXPECT_EQ(window->centralWidget()->cursor().shape(), Qt::ArrowCursor);
 
-    window->clickAt(QPoint(g.OriginX + 2 * g.CellWidth, g.OriginY + g.RowHeight + 2), Qt::LeftButton);
+    window->clickAt(QPoint(g.OriginX + 2 * g.CellWidth, g.OriginY + g.RowHeight + 2),
+                    Qt::LeftButton);
     ASSERT_TRUE(peer.waitForMessages(1));
     EXPECT_EQ(peer.received()[0], "v:");
     deliver("h:200;49800");
@@ -160,7 +161,7 @@ TEST_F(TableWindow, PointerClicksAndZoom) {
     shot("table_level3");
     window->changeZoom(2);
     EXPECT_EQ(window->zoomLevel(), 2);
-    window->changeZoom(2);  // already chosen: nothing
+    window->changeZoom(2); // already chosen: nothing
     EXPECT_EQ(window->zoomLevel(), 2);
     EXPECT_TRUE(dialogs.shown.empty());
 }
@@ -189,7 +190,7 @@ TEST_F(TableWindow, WinningRoundAtEveryLevel) {
         runDeal();
         deliver(stageCards(1, "1|14"));
         runDeal();
-        QTest::keyClick(window.get(), Qt::Key_Space);  // open all from stage 2
+        QTest::keyClick(window.get(), Qt::Key_Space); // open all from stage 2
         runDeal();
         deliver("e:6;2|4;;900;800;700;600;2000;49000;0;0;0;0;13|20|5|9|11;2;07;0");
         runDeal();
@@ -200,8 +201,8 @@ TEST_F(TableWindow, WinningRoundAtEveryLevel) {
         EXPECT_EQ(window->cardBoxes()[3].brightness, -70) << level;
         EXPECT_EQ(window->cardBoxes()[0].brightness, 0) << level;
         ASSERT_TRUE(game->animator.blinkRunning());
-        game->animator.onTimerBlinkTick();  // off
-        game->animator.onTimerBlinkTick();  // on again
+        game->animator.onTimerBlinkTick(); // off
+        game->animator.onTimerBlinkTick(); // on again
         shot(qPrintable(QStringLiteral("table_win_level%1").arg(level)));
         // Collect, pay out, pause: ready again.
         QTest::keyClick(window.get(), Qt::Key_Return);
@@ -209,8 +210,67 @@ TEST_F(TableWindow, WinningRoundAtEveryLevel) {
             game->animator.onTimerTransferTick();
         for (int i = 0; i < 10 && game->animator.pauseRunning(); ++i)
             game->animator.onTimerTempTick();
-        EXPECT_EQ(s.Credit, 1000) << level;  // the server's figure
+        EXPECT_EQ(s.Credit, 1000) << level; // the server's figure
         EXPECT_TRUE(s.TableActive) << level;
         EXPECT_TRUE(window->logoVisible()) << level;
     }
+}
+
+// A whole round with the table's real timers at the fastest reveal, the test playing the
+// server's part.
+TEST_F(TableWindow, RoundEndToEndWithRealTimers) {
+    shell::GameTimer::setManual(false);
+    options.buttons.speed = 2;
+    options.SpeedValue = 50;
+    seat(1000);
+    conn->startHeartbeat();
+    EXPECT_EQ(game->animator.dealInterval(), 50);
+
+    auto expectSent = [&](const std::string& message) {
+        ASSERT_TRUE(peer.waitForMessages(1, 5000)) << "waiting for " << message;
+        EXPECT_EQ(peer.received().front(), message);
+        peer.clearReceived();
+    };
+    auto readyFor = [&](int stage) {
+        return test::waitUntil([&] { return s.tipe == stage && !s.InputLocked && !s.DealPending; },
+                               5000);
+    };
+
+    QTest::keyClick(window.get(), Qt::Key_B);
+    expectSent("n:1");
+    peer.send(stageCards(1, "1|14"));
+    ASSERT_TRUE(readyFor(2));
+    shot("round_1_deal");
+    for (int stage = 2; stage <= 3; ++stage) {
+        QTest::keyClick(window.get(), Qt::Key_B);
+        expectSent("d:" + std::to_string(stage));
+        peer.send(stageCards(stage, stage == 2 ? "27" : "40"));
+        ASSERT_TRUE(readyFor(stage + 1));
+    }
+    QTest::keyClick(window.get(), Qt::Key_B);
+    expectSent("d:4");
+    // A flush: 5 x 200; the cards outside the hand are slots 1 and 3.
+    peer.send("e:6;2|4;;900;800;700;600;2999;48000;0;0;0;0;13|20|5;4;08;0");
+    ASSERT_TRUE(test::waitUntil([&] { return s.ResultState == 2; }, 5000));
+    EXPECT_TRUE(s.WinPending);
+    EXPECT_EQ(window->cardBoxes()[1].brightness, -70);
+    EXPECT_EQ(window->cardBoxes()[3].brightness, -70);
+    test::settle(350); // a blink of the winning row
+    EXPECT_TRUE(game->animator.blinkRunning());
+    shot("round_2_result");
+
+    QTest::keyClick(window.get(), Qt::Key_Return); // collect
+    ASSERT_TRUE(test::waitUntil([&] { return s.Credit > 850; }, 5000));
+    shot("round_3_payout");
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !s.WinPending && !game->animator.pauseRunning(); }, 10000));
+    EXPECT_EQ(s.Credit, 1500); // the server's 2999 money at a unit of 2, rounded to even
+    EXPECT_EQ(s.Balance, 48000);
+    EXPECT_TRUE(s.TableActive);
+    EXPECT_EQ(s.tipe, 1);
+    EXPECT_TRUE(window->logoVisible());
+    shot("round_4_ready");
+    test::settle(100);
+    EXPECT_TRUE(peer.received().empty());
+    EXPECT_TRUE(dialogs.shown.empty());
 }

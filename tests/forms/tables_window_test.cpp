@@ -76,7 +76,7 @@ TEST_F(TablesWindow, GridAndSpecialsColours) {
     EXPECT_EQ(window.gridTable->item(0, 2)->text(), " 1000");
     EXPECT_EQ(window.gridTable->item(0, 6)->text(), " ROYAL ROYAL  / jp4K ");
 
-    window.selectRow(2);  // keep the royal row unselected, drawn black on its tint
+    window.selectRow(2); // keep the royal row unselected, drawn black on its tint
     const QImage shot = window.grab().toImage();
     const QRect r0 = window.gridTable->visualItemRect(window.gridTable->item(0, 6));
     const QRect r1 = window.gridTable->visualItemRect(window.gridTable->item(1, 6));

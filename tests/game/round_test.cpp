@@ -390,7 +390,7 @@ TEST_F(Rounds, ReplayOfAFinishedRound) {
     EXPECT_EQ(s.StatusNumber, "09");
     EXPECT_EQ(s.PauseTicks, 4);
     EXPECT_TRUE(s.RoundStarted);
-    EXPECT_EQ(anim().dealInterval(), 110);  // the interval from before the replay
+    EXPECT_EQ(anim().dealInterval(), 110); // the interval from before the replay
     EXPECT_EQ(s.ColokanBonusShown, 200);
     EXPECT_TRUE(anim().pauseRunning());
     int ticks = 0;
@@ -628,13 +628,13 @@ TEST_F(Payouts, RoyalFlushPaysJackpotBonusAndWinWithoutAsking) {
     EXPECT_EQ(s.PayoutLeft, 1500);
     runPayout(1501);
     ASSERT_TRUE(s.MaxBetBonusPhase);
-    EXPECT_EQ(s.PayoutLeft, 2000);  // hand codes 1 to 3
+    EXPECT_EQ(s.PayoutLeft, 2000); // hand codes 1 to 3
     runPayout(2001);
     EXPECT_TRUE(s.MaxBetBonusDone);
-    EXPECT_TRUE(anim().transferRunning());  // the paytable win follows at once
+    EXPECT_TRUE(anim().transferRunning()); // the paytable win follows at once
     runPayout();
     EXPECT_FALSE(s.WinPending);
-    EXPECT_EQ(ops.turns, 0);  // never waited for the player
+    EXPECT_EQ(ops.turns, 0); // never waited for the player
     EXPECT_EQ(s.Credit, 100000);
 }
 
@@ -646,10 +646,10 @@ TEST_F(Payouts, FourOfAKindSmallWinWaitsForThePlayer) {
     r.newJackpot = "90";
     r.hidden = "2|15|28";
     r.creditMoney = "3000";
-    playTo(r, "10", 100);  // four stages of 10: a win of 50 x 40 = 2000
+    playTo(r, "10", 100); // four stages of 10: a win of 50 x 40 = 2000
     ASSERT_TRUE(s.JackpotPhase);
     runPayout();
-    EXPECT_FALSE(s.MaxBetBonusPhase);  // no maximum bet at this table
+    EXPECT_FALSE(s.MaxBetBonusPhase); // no maximum bet at this table
     EXPECT_FALSE(anim().transferRunning());
     EXPECT_TRUE(cmd().decisionPhase());
     EXPECT_EQ(s.PayoutLeft, 2000);
@@ -672,7 +672,7 @@ TEST_F(Payouts, FourOfAKindLargeWinPaysThrough) {
     seat("100", 1000);
     betStage(1, "1|14");
     betStage(2, "27");
-    s.Credit = 10;  // the last stages can only be bet partly: 50, 50, 10, 10
+    s.Credit = 10; // the last stages can only be bet partly: 50, 50, 10, 10
     cmd().keyDown('B');
     runDeal();
     deliver(stageCards(3, "40"));
@@ -682,7 +682,7 @@ TEST_F(Payouts, FourOfAKindLargeWinPaysThrough) {
     deliver(r.text());
     runDeal();
     EXPECT_EQ(s.StageBet, (std::array<uint8_t, 5>{0, 50, 50, 10, 0}));
-    runPayout();  // jackpot, then 50 x 110 = 5500 without asking
+    runPayout(); // jackpot, then 50 x 110 = 5500 without asking
     EXPECT_FALSE(s.WinPending);
     EXPECT_EQ(ops.turns, 0);
 }
@@ -710,7 +710,7 @@ TEST_F(Payouts, ColokanBonusFirstThenTheDecision) {
     runPayout();
     EXPECT_EQ(s.Credit, before + 100);
     EXPECT_TRUE(cmd().decisionPhase());
-    EXPECT_EQ(s.PayoutLeft, 70);  // the full house itself waits
+    EXPECT_EQ(s.PayoutLeft, 70); // the full house itself waits
 }
 
 TEST_F(Payouts, SpinFromRowSixToRowTwo) {
@@ -743,7 +743,7 @@ TEST_F(Payouts, SpinFromRowSixToRowTwo) {
     cmd().keyDown(vk::Return);
     runPayout();
     EXPECT_FALSE(s.WinPending);
-    EXPECT_EQ(paytable.HandMultipliers, game::kStandardMultipliers);  // the next round pays as usual
+    EXPECT_EQ(paytable.HandMultipliers, game::kStandardMultipliers); // the next round pays as usual
 }
 
 TEST_F(Rounds, DemoCycleOfElevenTicks) {
@@ -761,17 +761,17 @@ TEST_F(Rounds, DemoCycleOfElevenTicks) {
         }
     }
     EXPECT_EQ(shown, (std::vector<int>{0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7}));
-    EXPECT_EQ(game->life.DemoStep, 0);  // the next tick starts over with the logo
-    EXPECT_EQ(ops.boxes[0].cell, 53);   // red joker
-    EXPECT_EQ(ops.boxes[1].cell, 54);   // back
-    EXPECT_EQ(ops.boxes[6].cell, 51);   // king of clubs
+    EXPECT_EQ(game->life.DemoStep, 0); // the next tick starts over with the logo
+    EXPECT_EQ(ops.boxes[0].cell, 53);  // red joker
+    EXPECT_EQ(ops.boxes[1].cell, 54);  // back
+    EXPECT_EQ(ops.boxes[6].cell, 51);  // king of clubs
 }
 
 TEST_F(Rounds, LeavingTheTable) {
     seat("100", 500);
     dialogs.answers = {shell::box::IdNo};
     game->life.mnTinggalMeja();
-    game->life.mnTinggalMeja();  // Yes, but credit is left
+    game->life.mnTinggalMeja(); // Yes, but credit is left
     s.Credit = 0;
     s.RoundStarted = true;
     game->life.mnTinggalMeja();

@@ -121,7 +121,7 @@ TEST_F(Lobby, FirstOpeningListsTheFirstClass) {
     EXPECT_EQ(view.statusText, " Harap tunggu...");
     EXPECT_FALSE(view.frame);
     EXPECT_FALSE(view.tabs);
-    EXPECT_TRUE(sent().empty());  // not before the timer
+    EXPECT_TRUE(sent().empty()); // not before the timer
     ASSERT_TRUE(lobby->timerRunning());
     lobby->onTimer1Tick();
     EXPECT_EQ(sent(1), std::vector<std::string>{"a:500"});
@@ -162,7 +162,7 @@ TEST_F(Lobby, PickingASeat) {
     lobby->OpenLobby("100");
     reply("a:" + list());
 
-    view.selected = 2;  // taken
+    view.selected = 2; // taken
     lobby->pick();
     EXPECT_EQ(dialogs.shown.back(),
               (ShownBox{"Meja sedang ditempati pemain lain, silakan pilih meja yang lain", 64,

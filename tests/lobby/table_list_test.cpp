@@ -76,7 +76,7 @@ TEST(TableList, SpecialsColumnAndItsColours) {
     EXPECT_EQ(specialsColumn("\x65/\x69/\x6d"), " ROYAL  / 5K ");
     EXPECT_EQ(specialsColumn("\x65"), " ROYAL  / ");
     EXPECT_EQ(specialsColumn(" "), "  / ");
-    EXPECT_EQ(specialsText("\x01\x65/"), "ROYAL /");  // characters without a key are left out
+    EXPECT_EQ(specialsText("\x01\x65/"), "ROYAL /"); // characters without a key are left out
     EXPECT_EQ(specialsAdvance('m'), 11);
     EXPECT_EQ(specialsAdvance('/'), 3);
     EXPECT_EQ(specialsAdvance('x'), 6);

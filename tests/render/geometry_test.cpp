@@ -28,7 +28,7 @@ TEST(Geometry, LevelTwoWithTheStrip) {
     }
     EXPECT_EQ(g.CardWidth, 113);
     EXPECT_EQ(g.CardHeight, 218);
-    EXPECT_EQ(g.window, QSize(560, 545));  // 8400 twips; 7950 twips + 15 pixels
+    EXPECT_EQ(g.window, QSize(560, 545)); // 8400 twips; 7950 twips + 15 pixels
     EXPECT_EQ(g.LastRowTop(), 25 + 9 * 17);
     EXPECT_EQ(g.LightRowTop(3), 25 + 2 * 17);
     // Hot zones, edges inclusive.
@@ -68,7 +68,7 @@ TEST(Geometry, LevelThreeWithoutTheStrip) {
 TEST(Geometry, LevelFourCentresTheTable) {
     Geometry g = ApplyZoom(4, true, {1280, 1024});
     EXPECT_EQ(g.OriginX, 220);
-    EXPECT_EQ(g.OriginY, 129);  // 128.67 rounded
+    EXPECT_EQ(g.OriginY, 129); // 128.67 rounded
     EXPECT_EQ(g.window, QSize(1280, 1024));
     EXPECT_EQ(g.CardsLeft, 244);
     // The logo box is raised by the stagger at full screen.
@@ -88,8 +88,8 @@ TEST(Zoom, Refusals) {
     EXPECT_EQ(zoomVerdict(3, 2, {840, 767}, s), ZoomVerdict::Apply);
     EXPECT_EQ(zoomVerdict(3, 2, {839, 1024}, s), ZoomVerdict::ScreenTooSmall);
     EXPECT_EQ(zoomVerdict(4, 2, {1024, 766}, s), ZoomVerdict::ScreenTooSmall);
-    EXPECT_EQ(zoomVerdict(2, 3, {640, 480}, s), ZoomVerdict::Apply);  // level 2 always fits
-    EXPECT_EQ(zoomVerdict(2, 2, {1280, 1024}, s), ZoomVerdict::Ignore);  // already chosen
+    EXPECT_EQ(zoomVerdict(2, 3, {640, 480}, s), ZoomVerdict::Apply);    // level 2 always fits
+    EXPECT_EQ(zoomVerdict(2, 2, {1280, 1024}, s), ZoomVerdict::Ignore); // already chosen
     for (auto flag : {&mv::game::TableState::RoundStarted, &mv::game::TableState::SpinActive,
                       &mv::game::TableState::PaytableBoosted}) {
         mv::game::TableState busy;

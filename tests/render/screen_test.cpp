@@ -119,7 +119,8 @@ TEST_F(Screen, LeftPanel) {
     canvas.fill(Qt::black);
     r.RedrawTable();
     EXPECT_TRUE(textAt("FUL= J", g.OriginX, g.OriginY, White));
-    EXPECT_TRUE(blackAt(QRect(g.OriginX + 4 * g.CellWidth - 3 + g.CellWidth, row(3), 3 * g.CellWidth, 15)));
+    EXPECT_TRUE(
+        blackAt(QRect(g.OriginX + 4 * g.CellWidth - 3 + g.CellWidth, row(3), 3 * g.CellWidth, 15)));
 }
 
 TEST_F(Screen, NoCreditNoBet) {
@@ -150,7 +151,7 @@ TEST_F(Screen, BetsMultiplyThePaytable) {
     EXPECT_TRUE(textAt("50", stageX(), row(5), White, false, true));
     EXPECT_TRUE(textAt("  40000", g.PayAmountX, g.rowTop(1), Yellow, false, true));
     EXPECT_TRUE(textAt("    700", g.PayAmountX, g.rowTop(5), Yellow, false, true));
-    EXPECT_TRUE(textAt(" 1000", g.OriginX - 11, row(9), Red, false, true));  // colokan: 10 x 100
+    EXPECT_TRUE(textAt(" 1000", g.OriginX - 11, row(9), Red, false, true)); // colokan: 10 x 100
 }
 
 TEST_F(Screen, DoublePayMarkersAndTheBonusFigure) {
@@ -165,7 +166,9 @@ TEST_F(Screen, DoublePayMarkersAndTheBonusFigure) {
     r.RedrawTable();
     const char markers[] = {'N', 'J', 'X', '2'};
     for (int n = 1; n <= 4; ++n)
-        EXPECT_TRUE(textAt(std::string(1, markers[n - 1]), g.PayNameX - g.CellWidth, g.rowTop(n), Red)) << n;
+        EXPECT_TRUE(
+            textAt(std::string(1, markers[n - 1]), g.PayNameX - g.CellWidth, g.rowTop(n), Red))
+            << n;
     // Emphasised names leave the first cell to the marker.
     EXPECT_TRUE(textAt("ROYAL FLUSH", g.PayNameX, g.rowTop(1), Yellow));
     EXPECT_TRUE(textAt("2000", g.BonusX, g.OriginY, Red));
@@ -190,7 +193,7 @@ TEST_F(Screen, StatusLine) {
     EXPECT_TRUE(textAt("49000     ", g.OriginX + 15 * g.CellWidth, g.StatusY, Green, true));
     EXPECT_TRUE(textAt("07", g.OriginX + 31 * g.CellWidth + 8, g.StatusY, White, true));
     s.StatusNumber = "12";
-    user = "PEMAINPANJANG";  // longer than 10: the balance moves right
+    user = "PEMAINPANJANG"; // longer than 10: the balance moves right
     canvas.fill(Qt::black);
     r.RedrawTable();
     EXPECT_TRUE(textAt("12", g.OriginX + 31 * g.CellWidth + 8, g.StatusY, Yellow, true));
@@ -202,7 +205,7 @@ TEST_F(Screen, BeforeTheSeat) {
     s.Balance = 1500;
     s.Credit = 20;
     r.RedrawTable();
-    EXPECT_EQ(user, "BUDI");  // from here on the name travels in capitals
+    EXPECT_EQ(user, "BUDI"); // from here on the name travels in capitals
     EXPECT_TRUE(textAt("BUDI", -12, g.StripHeight + 5, Green));
     EXPECT_TRUE(textAt("1520", 10 * g.CellWidth, g.StripHeight + 5, Yellow));
 
@@ -235,7 +238,7 @@ TEST_F(Screen, BlinkingWinningRow) {
     r.DrawWinRow(6, true);
     EXPECT_TRUE(textAt("      ", g.PayNameX - g.CellWidth, g.rowTop(6), White));
     EXPECT_TRUE(textAt("       ", g.PayAmountX, g.rowTop(6), White, false, true));
-    EXPECT_TRUE(textAt("   4000", g.PayAmountX, g.rowTop(1), Yellow, false, true));  // the others
+    EXPECT_TRUE(textAt("   4000", g.PayAmountX, g.rowTop(1), Yellow, false, true)); // the others
 }
 
 TEST_F(Screen, NegativePayoutIsShownAndStoredAsZero) {

@@ -22,7 +22,7 @@ TEST(Glyphs, Pitches) {
     EXPECT_EQ(r.pitch(false, false), 16);
     EXPECT_EQ(r.pitch(true, false), 15);
     EXPECT_EQ(r.pitch(false, true), 21);
-    EXPECT_EQ(r.pitch(true, true), 15);  // narrow wins
+    EXPECT_EQ(r.pitch(true, true), 15); // narrow wins
     r.setGeometry(ApplyZoom(3, true, {1280, 1024}));
     EXPECT_EQ(r.pitch(false, false), 24);
     EXPECT_EQ(r.pitch(true, false), 22);
@@ -36,14 +36,14 @@ TEST(SetBrightness, KeyAndDarkening) {
     };
     const Case cases[] = {
         {0, qRgb(100, 200, 100), qRgb(0, 255, 0)},
-        {0, qRgb(200, 240, 200), qRgb(200, 240, 200)},  // green leads by only 40
-        {0, qRgb(0, 250, 200), qRgb(0, 250, 200)},      // by exactly 50 over blue: not more
-        {0, qRgb(3, 255, 20), qRgb(0, 255, 0)},         // the sheet's own near-green
+        {0, qRgb(200, 240, 200), qRgb(200, 240, 200)}, // green leads by only 40
+        {0, qRgb(0, 250, 200), qRgb(0, 250, 200)},     // by exactly 50 over blue: not more
+        {0, qRgb(3, 255, 20), qRgb(0, 255, 0)},        // the sheet's own near-green
         {-70, qRgb(200, 200, 200), qRgb(60, 60, 60)},
         {-70, qRgb(100, 200, 100), qRgb(0, 255, 0)},
         {-70, qRgb(200, 0, 0), qRgb(60, 0, 0)},
         {-70, qRgb(255, 255, 255), qRgb(77, 77, 77)},
-        {20, qRgb(100, 100, 100), qRgb(100, 100, 100)},  // never brightens
+        {20, qRgb(100, 100, 100), qRgb(100, 100, 100)}, // never brightens
     };
     for (const Case& c : cases) {
         QImage img(3, 2, QImage::Format_RGB32);
@@ -75,7 +75,8 @@ TEST(Sheets, LoadedWithTheirGrids) {
     const QImage blank = set.font2[White].cell(39);
     for (int y = 0; y < blank.height(); ++y) {
         for (int x = 0; x < blank.width(); ++x)
-            ASSERT_EQ(qRed(blank.pixel(x, y)) + qGreen(blank.pixel(x, y)) + qBlue(blank.pixel(x, y)), 0);
+            ASSERT_EQ(
+                qRed(blank.pixel(x, y)) + qGreen(blank.pixel(x, y)) + qBlue(blank.pixel(x, y)), 0);
     }
     int greenest = 0;
     const QImage a = set.font[Green].cell(0);

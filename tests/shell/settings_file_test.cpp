@@ -28,7 +28,7 @@ TEST(SettingsFile, Cases) {
         bool readable;
         bool music;
         int speedValue;
-        int interval;  // the last interval set
+        int interval; // the last interval set
         OptionButtons buttons;
         std::vector<int> styles;
     };
@@ -45,7 +45,7 @@ TEST(SettingsFile, Cases) {
     };
     for (const Case& c : cases) {
         PlayerOptions o;
-        o.PrizeMusicOn = !c.music;  // so that the defaults show
+        o.PrizeMusicOn = !c.music; // so that the defaults show
         o.CardStyle = 1;
         Applied applied;
         LoadSettings(c.content, c.readable, o, applied.effects());
@@ -62,7 +62,7 @@ TEST(SettingsFile, Cases) {
             EXPECT_EQ(o.buttons.speed, c.buttons.speed) << c.name;
         }
         if (c.interval == 110) {
-            EXPECT_EQ(o.CardStyle, 0) << c.name;  // the defaults give standard cards
+            EXPECT_EQ(o.CardStyle, 0) << c.name; // the defaults give standard cards
         }
     }
 }
@@ -72,7 +72,7 @@ TEST(SettingsFile, OkRoundTrip) {
     const QString path = dir.filePath("setting.dat");
     PlayerOptions o;
     Applied applied;
-    o.buttons = {1, 1, 2, 1};  // manual chat, sports cards, fast, no music
+    o.buttons = {1, 1, 2, 1}; // manual chat, sports cards, fast, no music
     const QByteArray digits = applyOptionButtons(o, applied.effects());
     EXPECT_EQ(digits, "1121");
     EXPECT_FALSE(o.ChatAutoShow);
@@ -83,7 +83,7 @@ TEST(SettingsFile, OkRoundTrip) {
     ASSERT_TRUE(saveSettingsFile(path, digits));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), "1121");  // four digits, no line end
+    EXPECT_EQ(f.readAll(), "1121"); // four digits, no line end
 
     PlayerOptions again;
     Applied reread;

@@ -35,7 +35,9 @@ struct FakeTableOps final : game::TableWindowOps {
     void setCardBox(int slot, int cell, int brightness, bool visible) override {
         boxes.at(static_cast<size_t>(slot)) = {cell, brightness, visible};
     }
-    void setCardBoxVisible(int slot, bool v) override { boxes.at(static_cast<size_t>(slot)).visible = v; }
+    void setCardBoxVisible(int slot, bool v) override {
+        boxes.at(static_cast<size_t>(slot)).visible = v;
+    }
     void layoutCardBoxes() override { ++layouts; }
     void layoutDoubleCards() override { ++doubleLayouts; }
     void showGuess(const std::string& g) override { guess = g; }
