@@ -7,6 +7,9 @@
 #include "tests/support/scripted_peer.h"
 #include "tests/support/wait.h"
 
+#include <QAbstractButton>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -273,4 +276,70 @@ TEST_F(TableWindow, RoundEndToEndWithRealTimers) {
     test::settle(100);
     EXPECT_TRUE(peer.received().empty());
     EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(TableWindow, MenusAndTheirWindows) {
+    EXPECT_EQ(window->mnGantung->text(), "Keluar");
+    EXPECT_FALSE(window->mnTinggalMeja->isVisible());
+    EXPECT_EQ(window->mnuPilihMeja->title(), "&Play");
+    EXPECT_EQ(window->mnPilihMeja->text(), "Pilih Meja");
+    EXPECT_FALSE(window->mnPilihMeja->isEnabled());  // until the login allows it
+    window->enablePilihMeja();
+    std::string opened;
+    window->openLobby = [&](const std::string& c) { opened = c; };
+    window->mnPilihMeja->trigger();
+    EXPECT_EQ(opened, "500");  // no class chosen yet
+    window->tableClass = [] { return std::string("25"); };
+    window->mnPilihMeja->trigger();
+    EXPECT_EQ(opened, "25");
+    EXPECT_TRUE(window->mnuz2x->isChecked());
+    EXPECT_FALSE(window->mnHistori->isEnabled());  // its window comes later
+    EXPECT_FALSE(window->mnuHelpAbout->isEnabled());
+    EXPECT_EQ(window->mnRumus->text(), "Rumus Baca Kartu");
+
+    // The options window shows the state, and OK writes the four digits.
+    QTemporaryDir dir;
+    window->settingsPath = dir.filePath("setting.dat");
+    forms::frmOptions* optionsWindow = window->options();
+    optionsWindow->settingsPath = window->settingsPath;
+    window->mnPilihan->trigger();
+    EXPECT_TRUE(optionsWindow->isVisible());
+    EXPECT_FALSE(window->isEnabled());
+    EXPECT_EQ(optionsWindow->windowTitle(), " Pilihan");
+    optionsWindow->OptFast->button(2)->setChecked(true);   // "Cepat"
+    optionsWindow->Option5->button(1)->setChecked(true);   // "Tutup Musik"
+    optionsWindow->cmdOk_Click();
+    EXPECT_FALSE(optionsWindow->isVisible());
+    EXPECT_TRUE(window->isEnabled());
+    QFile f(window->settingsPath);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "0021");
+    EXPECT_EQ(game->animator.dealInterval(), 50);
+    window->mnPilihan->trigger();
+    EXPECT_EQ(optionsWindow->OptFast->checkedId(), 2);  // "Cepat" again
+    optionsWindow->reject();
+
+    // The announcement: empty before any, then the login's text; the table is redrawn.
+    account.UserName = "budi";
+    window->mnPengumuman->trigger();
+    forms::frmPengumuman* news = window->pengumuman();
+    EXPECT_TRUE(news->isVisible());
+    EXPECT_EQ(news->Text1->toPlainText(), "");
+    EXPECT_EQ(account.UserName, "BUDI");  // the screen before a seat drew it in capitals
+    news->accept();
+    s.AnnounceText = "<b>Selamat</b> datang";
+    window->showAnnouncement();
+    EXPECT_EQ(news->Text1->toPlainText(), "<b>Selamat</b> datang");  // plain text, never markup
+    news->accept();
+    EXPECT_TRUE(window->isEnabled());
+}
+
+TEST_F(TableWindow, AsksForAttentionOnceWhileWaiting) {
+    window->hide();  // the player is elsewhere
+    ASSERT_FALSE(window->isActiveWindow());
+    window->playerTurn();
+    EXPECT_TRUE(window->alertPending());
+    window->playerTurn();  // asked once only
+    QTest::keyClick(window.get(), Qt::Key_F5);  // any key of the player ends the wait
+    EXPECT_FALSE(window->alertPending());
 }

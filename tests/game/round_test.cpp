@@ -788,3 +788,40 @@ TEST_F(Rounds, LeavingTheTable) {
     EXPECT_EQ(sent(1), std::vector<std::string>{"m:77;BUDI"});
     EXPECT_FALSE(s.InputLocked);
 }
+
+TEST_F(Rounds, BonusCreditNoticeAfterTheResult) {
+    seat("100", 1000);
+    betStage(1, "1|14");
+    cmd().keyDown(vk::Space);
+    runDeal();
+    Result r;
+    r.stage = "2";
+    r.hidden = "5|18|19|20|33";
+    r.creditMoney = "1900";
+    r.bonus = "1500";
+    deliver(r.text());
+    ASSERT_TRUE(game->life.bonusNoticePending());
+    game->life.onTimerBonusTick();
+    EXPECT_FALSE(game->life.bonusNoticePending());
+    EXPECT_EQ(dialogs.shown, std::vector<test::ShownBox>{
+                                 (test::ShownBox{"Anda mendapatkan infiniti credit sebesar 1,500c", 64, ""})});
+    EXPECT_EQ(ops.bonusWindows, 1);
+    EXPECT_EQ(game::groupedNumber(1234567), "1,234,567");
+    EXPECT_EQ(game::groupedNumber(999), "999");
+    EXPECT_EQ(game::groupedNumber(0), "");
+}
+
+TEST_F(Rounds, CardStyleDuringTheDemoRedealsIt) {
+    seat("100", 0);
+    ASSERT_FALSE(s.TableActive);
+    const int layoutsBefore = ops.layouts;
+    game->life.SetCardStyle(1);
+    EXPECT_EQ(options.CardStyle, 1);
+    EXPECT_GT(ops.layouts, layoutsBefore);  // the demo starts over with the other pictures
+    // At a ready table the style only changes the next deal's pictures.
+    seat("100", 500);
+    const int layouts = ops.layouts;
+    game->life.SetCardStyle(0);
+    EXPECT_EQ(options.CardStyle, 0);
+    EXPECT_EQ(ops.layouts, layouts);
+}
