@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the client and starts it against the configured game server.
+# Builds everything, starts the stand-in game server on this machine and the client logged in
+# to its demo account. Closing the client stops the server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -7,6 +8,29 @@ scripts/deps.sh
 
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake --preset default >/dev/null
-cmake --build --preset default -j"$jobs" --target mirelvanta
+cmake --build --preset default -j"$jobs" --target mirelvanta mvserver
 
-exec build/bin/mirelvanta "$@"
+data="${XDG_DATA_HOME:-$HOME/.local/share}/mirelvanta"
+mkdir -p "$data"
+port="${MIRELVANTA_SERVER_PORT:-8989}"
+
+# A fresh demo password for each run, handed over in the environment and the client's
+# command line (which the client wipes), never written anywhere.
+password=$(head -c 64 /dev/urandom | tr -dc 'a-z0-9' | head -c 10)
+MVSERVER_DEMO_PASSWORD="$password" build/bin/mvserver --db "$data/mvserver.db" \
+    --listen "127.0.0.1:$port" --demo-user demo >"$data/mvserver.out" 2>&1 &
+server=$!
+trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT
+
+for _ in $(seq 1 100); do
+    if grep -q "listening on" "$data/mvserver.out" 2>/dev/null; then
+        break
+    fi
+    if ! kill -0 "$server" 2>/dev/null; then
+        cat "$data/mvserver.out" >&2
+        exit 1
+    fi
+    sleep 0.1
+done
+
+MIRELVANTA_SERVER_HOST=127.0.0.1 MIRELVANTA_SERVER_PORT="$port" build/bin/mirelvanta "demo{}$password"

@@ -1,0 +1,193 @@
+#include "server/rules.h"
+
+#include <algorithm>
+
+#include <sodium.h>
+
+namespace mv::server {
+
+namespace {
+
+// Ranks for straights: ace counts low (1) and high (14).
+bool straightPossible(const std::array<int, 5>& cards, int jokers, bool sameSuit, bool royalOnly) {
+    std::array<bool, 15> has{};
+    int suit = -1;
+    for (int c : cards) {
+        if (isJoker(c))
+            continue;
+        if (sameSuit) {
+            if (suit >= 0 && suitOf(c) != suit)
+                return false;
+            suit = suitOf(c);
+        }
+        const int r = rankOf(c);
+        if (has[static_cast<size_t>(r)])
+            return false;  // a pair can never be part of a straight
+        has[static_cast<size_t>(r)] = true;
+        if (r == 1)
+            has[14] = true;
+    }
+    // Windows of five ranks: 1-5 up to 10-14.
+    for (int low = royalOnly ? 10 : 1; low <= 10; ++low) {
+        int covered = 0;
+        for (int r = low; r < low + 5; ++r)
+            covered += has[static_cast<size_t>(r)] ? 1 : 0;
+        // Every natural card must fall inside the window; the jokers fill the gaps.
+        int naturals = 0;
+        for (int c : cards)
+            naturals += isJoker(c) ? 0 : 1;
+        if (covered == naturals && covered + jokers >= 5)
+            return true;
+    }
+    return false;
+}
+
+bool flushPossible(const std::array<int, 5>& cards) {
+    int suit = -1;
+    for (int c : cards) {
+        if (isJoker(c))
+            continue;
+        if (suit >= 0 && suitOf(c) != suit)
+            return false;
+        suit = suitOf(c);
+    }
+    return true;
+}
+
+} // namespace
+
+int rowOfFive(const std::array<int, 5>& cards) {
+    int jokers = 0;
+    std::array<int, 14> count{};
+    for (int c : cards) {
+        if (isJoker(c))
+            ++jokers;
+        else
+            ++count[static_cast<size_t>(rankOf(c))];
+    }
+    std::array<int, 14> sorted = count;
+    std::sort(sorted.begin(), sorted.end(), std::greater<>());
+    const int most = sorted[0];
+    const int second = sorted[1];
+
+    if (straightPossible(cards, jokers, true, true))
+        return 1;
+    if (most + jokers >= 5)
+        return 2;
+    if (straightPossible(cards, jokers, true, false))
+        return 3;
+    if (most + jokers >= 4)
+        return 4;
+    if (most + second + jokers >= 5)
+        return 5;
+    if (flushPossible(cards))
+        return 6;
+    if (straightPossible(cards, jokers, false, false))
+        return 7;
+    if (most + jokers >= 3)
+        return 8;
+    if (most == 2 && second == 2) {
+        // The higher pair must be tens or better (an ace is high).
+        int high = 0;
+        for (int r = 1; r <= 13; ++r) {
+            if (count[static_cast<size_t>(r)] == 2)
+                high = std::max(high, r == 1 ? 14 : r);
+        }
+        if (high >= 10)
+            return 9;
+    }
+    if (count[1] + jokers >= 2)
+        return 10;
+    return 0;
+}
+
+Judgement judge(const std::array<int, 7>& cards) {
+    Judgement best;
+    int bestRow = 99;
+    bool bestPure = false;
+    // Every choice of the two cards left out.
+    for (int a = 0; a < 7; ++a) {
+        for (int b = a + 1; b < 7; ++b) {
+            std::array<int, 5> five{};
+            int n = 0;
+            bool withJoker = false;
+            for (int i = 0; i < 7; ++i) {
+                if (i == a || i == b)
+                    continue;
+                five[static_cast<size_t>(n++)] = cards[static_cast<size_t>(i)];
+                withJoker |= isJoker(cards[static_cast<size_t>(i)]);
+            }
+            int row = rowOfFive(five);
+            if (row == 0)
+                row = 99;
+            const bool pure = !withJoker;
+            // A better row wins; the same row made pure is preferred.
+            if (row < bestRow || (row == bestRow && pure && !bestPure)) {
+                bestRow = row;
+                bestPure = pure;
+                best.outside = {a, b};
+                best.tripleRank = 0;
+                if (row == 5) {
+                    std::array<int, 14> count{};
+                    int jokers = 0;
+                    for (int c : five) {
+                        if (isJoker(c))
+                            ++jokers;
+                        else
+                            ++count[static_cast<size_t>(rankOf(c))];
+                    }
+                    // The three is the rank with most cards (jokers join the higher count).
+                    int top = 1;
+                    for (int r = 1; r <= 13; ++r) {
+                        const int rv = r == 1 ? 14 : r;
+                        const int tv = top == 1 ? 14 : top;
+                        if (count[static_cast<size_t>(r)] > count[static_cast<size_t>(top)] ||
+                            (count[static_cast<size_t>(r)] == count[static_cast<size_t>(top)] && rv > tv))
+                            top = r;
+                    }
+                    best.tripleRank = top;
+                }
+            }
+        }
+    }
+    best.row = bestRow == 99 ? 0 : bestRow;
+    best.pure = best.row != 0 && bestPure;
+    return best;
+}
+
+bool guessWins(Guess g, int hidden) {
+    if (isJoker(hidden) || hidden < 1 || hidden > 52)
+        return false;
+    const int r = rankOf(hidden);
+    if (r == 7)
+        return false;
+    const bool big = r >= 8;
+    return g == Guess::Big ? big : !big;
+}
+
+Dealer::Dealer() : m_rng(0) {
+    if (sodium_init() < 0)
+        m_seeded = true;  // without the system's source, fall back to a fixed generator
+}
+
+Dealer::Dealer(uint64_t seed) : m_seeded(true), m_rng(seed) {}
+
+int Dealer::below(int n) {
+    if (n <= 1)
+        return 0;
+    if (m_seeded)
+        return static_cast<int>(std::uniform_int_distribution<int>(0, n - 1)(m_rng));
+    return static_cast<int>(randombytes_uniform(static_cast<uint32_t>(n)));
+}
+
+std::array<int, kDeckSize> Dealer::shuffledDeck() {
+    std::array<int, kDeckSize> deck{};
+    for (int i = 0; i < kDeckSize; ++i)
+        deck[static_cast<size_t>(i)] = i + 1;
+    // Fisher-Yates.
+    for (int i = kDeckSize - 1; i > 0; --i)
+        std::swap(deck[static_cast<size_t>(i)], deck[static_cast<size_t>(below(i + 1))]);
+    return deck;
+}
+
+} // namespace mv::server

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+// The house rules of the stand-in server: the deck, the judgement of a seven-card hand and the
+// double-up.
+namespace mv::server {
+
+// Card codes as on the wire: 1..52 (spades, hearts, diamonds, clubs; ace 1 .. king 13),
+// 53 and 54 the jokers, which are wild.
+inline constexpr int kDeckSize = 54;
+constexpr bool isJoker(int c) { return c == 53 || c == 54; }
+constexpr int rankOf(int c) { return (c - 1) % 13 + 1; }
+constexpr int suitOf(int c) { return (c - 1) / 13; }
+
+// Paytable rows: 1 royal flush, 2 five of a kind, 3 straight flush, 4 four of a kind, 5 full
+// house, 6 flush, 7 straight, 8 three of a kind, 9 two pair with the higher pair tens or
+// better, 10 a pair of aces; 0 nothing.
+inline constexpr std::array<int, 11> kMultipliers = {0, 400, 200, 100, 50, 7, 5, 3, 2, 1, 1};
+
+struct Judgement {
+    int row = 0;
+    bool pure = false;              // the row is made without a joker
+    std::array<int, 2> outside{};   // the two slots (0..6) not in the best five
+    int tripleRank = 0;             // for a full house: the rank of its three (ace 1)
+};
+
+// The best paying row of any five of the seven cards.
+Judgement judge(const std::array<int, 7>& cards);
+
+// The row of five cards (jokers wild).
+int rowOfFive(const std::array<int, 5>& cards);
+
+// Double-up: ace to six are small, eight to king big; a seven or a joker loses every guess.
+enum class Guess { Big, Small };
+bool guessWins(Guess g, int hiddenCard);
+
+// Shuffled decks from a cryptographic source, or from a seed for reproducible tests.
+class Dealer {
+public:
+    Dealer();  // random
+    explicit Dealer(uint64_t seed);
+    std::array<int, kDeckSize> shuffledDeck();
+    // A number in [0, n).
+    int below(int n);
+
+private:
+    bool m_seeded = false;
+    std::mt19937_64 m_rng;
+};
+
+} // namespace mv::server

@@ -1,0 +1,368 @@
+#include "server/store.h"
+
+#include <sqlite3.h>
+
+namespace mv::server {
+
+namespace {
+
+// A prepared statement that finalizes itself.
+class Stmt {
+public:
+    Stmt(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &m_s, nullptr); }
+    ~Stmt() { sqlite3_finalize(m_s); }
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+    bool ok() const { return m_s != nullptr; }
+    Stmt& bind(int i, int64_t v) {
+        sqlite3_bind_int64(m_s, i, v);
+        return *this;
+    }
+    Stmt& bind(int i, const std::string& v) {
+        sqlite3_bind_text(m_s, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Stmt& bindNull(int i) {
+        sqlite3_bind_null(m_s, i);
+        return *this;
+    }
+    int step() { return m_s ? sqlite3_step(m_s) : SQLITE_ERROR; }
+    bool run() { return step() == SQLITE_DONE; }
+    int64_t integer(int col) const { return sqlite3_column_int64(m_s, col); }
+    std::string text(int col) const {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_s, col));
+        return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(m_s, col))) : std::string();
+    }
+
+private:
+    sqlite3_stmt* m_s = nullptr;
+};
+
+const char* const kSchema = R"SQL(
+CREATE TABLE house (id INTEGER PRIMARY KEY CHECK (id = 1), money INTEGER NOT NULL);
+INSERT INTO house VALUES (1, 0);
+CREATE TABLE accounts (
+    id INTEGER PRIMARY KEY,
+    name TEXT NOT NULL UNIQUE COLLATE NOCASE,
+    pw_hash TEXT NOT NULL,
+    balance INTEGER NOT NULL,
+    bonus INTEGER NOT NULL DEFAULT 0,
+    table_number INTEGER,
+    credit INTEGER NOT NULL DEFAULT 0,
+    round TEXT NOT NULL DEFAULT ''
+);
+CREATE TABLE tables (
+    number INTEGER PRIMARY KEY,
+    class TEXT NOT NULL,
+    unit INTEGER NOT NULL,
+    j1 INTEGER NOT NULL, j2 INTEGER NOT NULL, j3 INTEGER NOT NULL, j4 INTEGER NOT NULL,
+    specials TEXT NOT NULL DEFAULT '',
+    rounds INTEGER NOT NULL DEFAULT 0,
+    seated_account INTEGER
+);
+CREATE TABLE ledger (
+    id INTEGER PRIMARY KEY,
+    at TEXT NOT NULL DEFAULT (datetime('now')),
+    account INTEGER,
+    table_number INTEGER,
+    kind TEXT NOT NULL,
+    balance_delta INTEGER NOT NULL,
+    credit_delta INTEGER NOT NULL,
+    j1_delta INTEGER NOT NULL, j2_delta INTEGER NOT NULL, j3_delta INTEGER NOT NULL,
+    j4_delta INTEGER NOT NULL,
+    house_delta INTEGER NOT NULL
+);
+CREATE TABLE game_history (
+    id INTEGER PRIMARY KEY,
+    at TEXT NOT NULL DEFAULT (datetime('now')),
+    account INTEGER NOT NULL,
+    table_number INTEGER NOT NULL,
+    bet INTEGER NOT NULL,
+    win INTEGER NOT NULL,
+    credit_before INTEGER NOT NULL,
+    credit_after INTEGER NOT NULL,
+    cards TEXT NOT NULL,
+    row INTEGER NOT NULL
+);
+CREATE TABLE bank_history (
+    id INTEGER PRIMARY KEY,
+    at TEXT NOT NULL DEFAULT (datetime('now')),
+    account INTEGER NOT NULL,
+    kind TEXT NOT NULL,
+    amount INTEGER NOT NULL,
+    balance_after INTEGER NOT NULL
+);
+)SQL";
+
+} // namespace
+
+const TableClassInfo* classOfTable(int number) {
+    for (const TableClassInfo& c : kClasses) {
+        if (number >= c.first && number <= c.last)
+            return &c;
+    }
+    return nullptr;
+}
+
+const TableClassInfo* classByName(const std::string& tableClass) {
+    for (const TableClassInfo& c : kClasses) {
+        if (tableClass == c.tableClass)
+            return &c;
+    }
+    return nullptr;
+}
+
+Store::~Store() {
+    if (m_db)
+        sqlite3_close(m_db);
+}
+
+bool Store::exec(const char* sql) {
+    return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+std::optional<QString> Store::open(const QString& path) {
+    const QByteArray file = path.toUtf8();
+    if (sqlite3_open_v2(file.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr) != SQLITE_OK)
+        return QStringLiteral("cannot open the database %1").arg(path);
+    sqlite3_busy_timeout(m_db, 2000);
+    // Committed changes survive a crash of the server; fsync per commit is not needed for that.
+    exec("PRAGMA journal_mode=WAL");
+    exec("PRAGMA synchronous=NORMAL");
+    exec("PRAGMA foreign_keys=ON");
+    int version = 0;
+    {
+        Stmt s(m_db, "PRAGMA user_version");
+        if (s.step() == SQLITE_ROW)
+            version = static_cast<int>(s.integer(0));
+    }
+    if (version == 0) {
+        if (!createSchema())
+            return QStringLiteral("cannot create the schema in %1: %2")
+                .arg(path, QString::fromUtf8(sqlite3_errmsg(m_db)));
+    } else if (version != kSchemaVersion) {
+        return QStringLiteral("%1 has schema version %2; this server knows %3")
+            .arg(path)
+            .arg(version)
+            .arg(kSchemaVersion);
+    }
+    return std::nullopt;
+}
+
+bool Store::createSchema() {
+    return transaction([this] {
+        if (!exec(kSchema))
+            return false;
+        for (const TableClassInfo& c : kClasses) {
+            for (int n = c.first; n <= c.last; ++n) {
+                TableRow t;
+                t.number = n;
+                t.tableClass = c.tableClass;
+                t.unit = c.unit;
+                t.jackpot = kJackpotSeed;
+                Stmt s(m_db, "INSERT INTO tables (number, class, unit, j1, j2, j3, j4) "
+                             "VALUES (?, ?, ?, ?, ?, ?, ?)");
+                s.bind(1, n).bind(2, t.tableClass).bind(3, c.unit);
+                for (int k = 1; k <= 4; ++k)
+                    s.bind(3 + k, t.jackpot[static_cast<size_t>(k)]);
+                if (!s.run())
+                    return false;
+                // The seed jackpots are the house's money.
+                int64_t seeded = 0;
+                for (int k = 1; k <= 4; ++k)
+                    seeded += kJackpotSeed[static_cast<size_t>(k)] * c.unit;
+                if (!addHouse(-seeded))
+                    return false;
+            }
+        }
+        return exec("PRAGMA user_version = 1");
+    });
+}
+
+bool Store::transaction(const std::function<bool()>& work) {
+    if (!exec("BEGIN IMMEDIATE"))
+        return false;
+    bool ok = false;
+    try {
+        ok = work();
+    } catch (...) {
+        exec("ROLLBACK");
+        throw;
+    }
+    if (!ok) {
+        exec("ROLLBACK");
+        return false;
+    }
+    return exec("COMMIT");
+}
+
+namespace {
+Account accountFrom(const Stmt& s) {
+    Account a;
+    a.id = s.integer(0);
+    a.name = s.text(1);
+    a.balance = s.integer(2);
+    a.bonus = s.integer(3);
+    a.tableNumber = static_cast<int>(s.integer(4));
+    a.credit = s.integer(5);
+    a.round = s.text(6);
+    return a;
+}
+} // namespace
+
+std::optional<Account> Store::accountByName(const std::string& name) {
+    Stmt s(m_db, "SELECT id, name, balance, bonus, IFNULL(table_number, 0), credit, round "
+                 "FROM accounts WHERE name = ? COLLATE NOCASE");
+    s.bind(1, name);
+    if (s.step() != SQLITE_ROW)
+        return std::nullopt;
+    return accountFrom(s);
+}
+
+std::optional<Account> Store::accountById(int64_t id) {
+    Stmt s(m_db, "SELECT id, name, balance, bonus, IFNULL(table_number, 0), credit, round "
+                 "FROM accounts WHERE id = ?");
+    s.bind(1, id);
+    if (s.step() != SQLITE_ROW)
+        return std::nullopt;
+    return accountFrom(s);
+}
+
+std::optional<std::string> Store::passwordHash(int64_t account) {
+    Stmt s(m_db, "SELECT pw_hash FROM accounts WHERE id = ?");
+    s.bind(1, account);
+    if (s.step() != SQLITE_ROW)
+        return std::nullopt;
+    return s.text(0);
+}
+
+std::optional<int64_t> Store::createAccount(const std::string& name, const std::string& pwHash,
+                                            int64_t balance) {
+    std::optional<int64_t> id;
+    transaction([&] {
+        Stmt s(m_db, "INSERT INTO accounts (name, pw_hash, balance) VALUES (?, ?, ?)");
+        s.bind(1, name).bind(2, pwHash).bind(3, balance);
+        if (!s.run())
+            return false;
+        id = sqlite3_last_insert_rowid(m_db);
+        LedgerEntry e;
+        e.account = *id;
+        e.kind = "opening";
+        e.balanceDelta = balance;
+        e.houseDelta = -balance;
+        return addLedger(e) && addHouse(-balance);
+    });
+    return id;
+}
+
+bool Store::setPasswordHash(int64_t account, const std::string& pwHash) {
+    Stmt s(m_db, "UPDATE accounts SET pw_hash = ? WHERE id = ?");
+    s.bind(1, pwHash).bind(2, account);
+    return s.run();
+}
+
+bool Store::saveAccount(const Account& a) {
+    Stmt s(m_db, "UPDATE accounts SET balance = ?, bonus = ?, table_number = ?, credit = ?, "
+                 "round = ? WHERE id = ?");
+    s.bind(1, a.balance).bind(2, a.bonus);
+    if (a.tableNumber > 0)
+        s.bind(3, a.tableNumber);
+    else
+        s.bindNull(3);
+    s.bind(4, a.credit).bind(5, a.round).bind(6, a.id);
+    return s.run();
+}
+
+namespace {
+TableRow tableFrom(const Stmt& s) {
+    TableRow t;
+    t.number = static_cast<int>(s.integer(0));
+    t.tableClass = s.text(1);
+    t.unit = static_cast<int>(s.integer(2));
+    for (int k = 1; k <= 4; ++k)
+        t.jackpot[static_cast<size_t>(k)] = static_cast<int>(s.integer(2 + k));
+    t.specials = s.text(7);
+    t.rounds = s.integer(8);
+    t.seatedAccount = s.integer(9);
+    return t;
+}
+} // namespace
+
+std::optional<TableRow> Store::table(int number) {
+    Stmt s(m_db, "SELECT number, class, unit, j1, j2, j3, j4, specials, rounds, "
+                 "IFNULL(seated_account, 0) FROM tables WHERE number = ?");
+    s.bind(1, number);
+    if (s.step() != SQLITE_ROW)
+        return std::nullopt;
+    return tableFrom(s);
+}
+
+std::vector<TableRow> Store::tablesOfClass(const std::string& tableClass) {
+    std::vector<TableRow> out;
+    Stmt s(m_db, "SELECT number, class, unit, j1, j2, j3, j4, specials, rounds, "
+                 "IFNULL(seated_account, 0) FROM tables WHERE class = ? ORDER BY number");
+    s.bind(1, tableClass);
+    while (s.step() == SQLITE_ROW)
+        out.push_back(tableFrom(s));
+    return out;
+}
+
+bool Store::saveTable(const TableRow& t) {
+    Stmt s(m_db, "UPDATE tables SET j1 = ?, j2 = ?, j3 = ?, j4 = ?, specials = ?, rounds = ?, "
+                 "seated_account = ? WHERE number = ?");
+    for (int k = 1; k <= 4; ++k)
+        s.bind(k, t.jackpot[static_cast<size_t>(k)]);
+    s.bind(5, t.specials).bind(6, t.rounds);
+    if (t.seatedAccount > 0)
+        s.bind(7, t.seatedAccount);
+    else
+        s.bindNull(7);
+    s.bind(8, t.number);
+    return s.run();
+}
+
+bool Store::addLedger(const LedgerEntry& e) {
+    Stmt s(m_db, "INSERT INTO ledger (account, table_number, kind, balance_delta, credit_delta, "
+                 "j1_delta, j2_delta, j3_delta, j4_delta, house_delta) "
+                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    s.bind(1, e.account).bind(2, e.table).bind(3, e.kind).bind(4, e.balanceDelta);
+    s.bind(5, e.creditDelta);
+    for (int k = 1; k <= 4; ++k)
+        s.bind(5 + k, e.jackpotDelta[static_cast<size_t>(k)]);
+    s.bind(10, e.houseDelta);
+    return s.run();
+}
+
+int64_t Store::house() {
+    Stmt s(m_db, "SELECT money FROM house WHERE id = 1");
+    return s.step() == SQLITE_ROW ? s.integer(0) : 0;
+}
+
+bool Store::addHouse(int64_t delta) {
+    Stmt s(m_db, "UPDATE house SET money = money + ? WHERE id = 1");
+    s.bind(1, delta);
+    return s.run();
+}
+
+int64_t Store::totalMoney() {
+    Stmt s(m_db,
+           "SELECT (SELECT IFNULL(SUM(balance), 0) FROM accounts)"
+           " + (SELECT IFNULL(SUM(a.credit * t.unit), 0) FROM accounts a"
+           "    JOIN tables t ON t.number = a.table_number)"
+           " + (SELECT IFNULL(SUM((j1 + j2 + j3 + j4) * unit), 0) FROM tables)"
+           " + (SELECT money FROM house WHERE id = 1)");
+    return s.step() == SQLITE_ROW ? s.integer(0) : 0;
+}
+
+bool Store::addGameHistory(int64_t account, int table, int bet, int64_t win,
+                           int64_t creditBefore, int64_t creditAfter, const std::string& cards,
+                           int row) {
+    Stmt s(m_db, "INSERT INTO game_history (account, table_number, bet, win, credit_before, "
+                 "credit_after, cards, row) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    s.bind(1, account).bind(2, table).bind(3, bet).bind(4, win).bind(5, creditBefore);
+    s.bind(6, creditAfter).bind(7, cards).bind(8, row);
+    return s.run();
+}
+
+} // namespace mv::server

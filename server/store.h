@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace mv::server {
+
+inline constexpr int kSchemaVersion = 1;
+
+struct Account {
+    int64_t id = 0;
+    std::string name;
+    int64_t balance = 0;  // money
+    int64_t bonus = 0;
+    int tableNumber = 0;  // 0 = not seated
+    int64_t credit = 0;   // credits at the seated table
+    std::string round;    // the round in progress, serialized; empty when none
+};
+
+struct TableRow {
+    int number = 0;
+    std::string tableClass;  // "500", "250", ... as the lobby names it
+    int unit = 1;            // money per credit
+    std::array<int, 5> jackpot{};  // 1..4, credits
+    std::string specials;          // the special-result characters, newest last
+    int64_t rounds = 0;
+    int64_t seatedAccount = 0;     // 0 = free
+};
+
+// One movement of money: what changed where, in money for balances and the house, in credits
+// for the table credit and the jackpots (which the table's unit turns into money).
+struct LedgerEntry {
+    int64_t account = 0;
+    int table = 0;
+    std::string kind;
+    int64_t balanceDelta = 0;
+    int64_t creditDelta = 0;
+    std::array<int64_t, 5> jackpotDelta{};
+    int64_t houseDelta = 0;
+};
+
+// The stand-in server's database. Every change of money is one transaction that also writes
+// its ledger entry.
+class Store {
+public:
+    ~Store();
+    // Opens (and on first use creates) the database; an error text when it cannot.
+    std::optional<QString> open(const QString& path);
+    sqlite3* db() const { return m_db; }
+
+    // Runs work in one transaction; rolls back when it returns false or throws.
+    bool transaction(const std::function<bool()>& work);
+
+    std::optional<Account> accountByName(const std::string& name);
+    std::optional<Account> accountById(int64_t id);
+    std::optional<std::string> passwordHash(int64_t account);
+    // Creates an account with a starting balance given by the house.
+    std::optional<int64_t> createAccount(const std::string& name, const std::string& pwHash,
+                                         int64_t balance);
+    bool setPasswordHash(int64_t account, const std::string& pwHash);
+    bool saveAccount(const Account& a);
+
+    std::optional<TableRow> table(int number);
+    std::vector<TableRow> tablesOfClass(const std::string& tableClass);
+    bool saveTable(const TableRow& t);
+
+    bool addLedger(const LedgerEntry& e);
+    int64_t house();
+    bool addHouse(int64_t delta);
+
+    // The sum that never changes: balances, table credits, jackpots and the house, in money.
+    int64_t totalMoney();
+
+    bool addGameHistory(int64_t account, int table, int bet, int64_t win, int64_t creditBefore,
+                        int64_t creditAfter, const std::string& cards, int row);
+
+private:
+    bool exec(const char* sql);
+    bool createSchema();
+
+    sqlite3* m_db = nullptr;
+};
+
+// The six classes of tables and their numbers, as the lobby tabs show them.
+struct TableClassInfo {
+    const char* tableClass;
+    int first, last;
+    int unit;
+    int maxStageBet;
+};
+inline constexpr std::array<TableClassInfo, 6> kClasses = {{
+    {"500", 1, 50, 10, 50},
+    {"250", 51, 100, 5, 50},
+    {"100", 101, 180, 2, 50},
+    {"50", 181, 350, 1, 50},
+    {"25", 351, 480, 1, 25},
+    {"10", 481, 600, 1, 10},
+}};
+const TableClassInfo* classOfTable(int number);
+const TableClassInfo* classByName(const std::string& tableClass);
+
+// Jackpot seeds per row, in credits.
+inline constexpr std::array<int, 5> kJackpotSeed = {0, 5000, 3000, 2000, 1000};
+
+} // namespace mv::server
