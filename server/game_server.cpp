@@ -13,7 +13,9 @@ namespace {
 
 using net::out::compose;
 
-std::string num(int64_t v) { return std::to_string(v); }
+std::string num(int64_t v) {
+    return std::to_string(v);
+}
 
 // A two-byte big-endian number as the lobby list and "d:" carry it.
 void put2(std::string& out, int v) {
@@ -28,8 +30,7 @@ std::string upper(std::string s) {
 }
 
 bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
            });
@@ -55,7 +56,9 @@ constexpr int kCoinCredits = 100;
 constexpr int64_t kCreditLimit = 100000;
 
 // Each stage bet feeds the four jackpots a little (credits per stage bet).
-std::array<int, 5> jackpotFeed(int bet) { return {0, bet / 25, bet / 50, bet / 50, bet / 100}; }
+std::array<int, 5> jackpotFeed(int bet) {
+    return {0, bet / 25, bet / 50, bet / 50, bet / 100};
+}
 
 } // namespace
 
@@ -64,7 +67,8 @@ std::string hashPassword(const std::string& password, bool fast) {
     if (!ready)
         return {};
     char out[crypto_pwhash_STRBYTES];
-    const unsigned long long ops = fast ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE;
+    const unsigned long long ops =
+        fast ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE;
     const size_t mem = fast ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE;
     if (crypto_pwhash_str(out, password.data(), password.size(), ops, mem) != 0)
         return {};
@@ -108,7 +112,8 @@ void GameServer::onNewConnection() {
         session->lastSeen = QDateTime::currentSecsSinceEpoch();
         socket->setReadBufferSize(256 * 1024);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] { onDisconnected(socket); });
+        connect(socket, &QTcpSocket::disconnected, this,
+                [this, socket] { onDisconnected(socket); });
         m_sessions[socket] = std::move(session);
     }
 }
@@ -191,7 +196,7 @@ void GameServer::handle(Session& s, std::string_view text) {
         return;
     }
     if (!s.account)
-        return;  // nothing else before a login
+        return; // nothing else before a login
     if (head == "b")
         TakeSeat(s, msg.fields);
     else if (head == "v")
@@ -220,8 +225,9 @@ void GameServer::handle(Session& s, std::string_view text) {
 void GameServer::Login(Session& s, const net::Fields& f) {
     const std::string failed = "Username atau password salah";
     if (f[3] != kClientVersion) {
-        send(s, compose("i:", {"3", "", "", "Versi program tidak sesuai, silakan perbarui program Anda.",
-                               "", "", "", "", "", "", "00"}));
+        send(s, compose("i:",
+                        {"3", "", "", "Versi program tidak sesuai, silakan perbarui program Anda.",
+                         "", "", "", "", "", "", "00"}));
         closeSession(s);
         return;
     }
@@ -245,13 +251,14 @@ void GameServer::Login(Session& s, const net::Fields& f) {
     Account a = *found;
     std::optional<TableRow> t = a.tableNumber ? m_store.table(a.tableNumber) : std::nullopt;
     const Round r = Round::parse(a.round);
-    const bool seated = t && (a.credit > 0 || r.phase == Round::Phase::Betting ||
-                              r.phase == Round::Phase::Double ||
-                              (r.phase != Round::Phase::None && !r.acknowledged));
+    const bool seated =
+        t && (a.credit > 0 || r.phase == Round::Phase::Betting || r.phase == Round::Phase::Double ||
+              (r.phase != Round::Phase::None && !r.acknowledged));
     if (seated) {
-        send(s, compose("i:", {"4", num(a.credit * t->unit), num(a.balance), m_options.announcement,
-                               num(t->number), t->tableClass, num(t->jackpot[1]), num(t->jackpot[2]),
-                               num(t->jackpot[3]), num(t->jackpot[4]), num(t->rounds % 100)}));
+        send(s,
+             compose("i:", {"4", num(a.credit * t->unit), num(a.balance), m_options.announcement,
+                            num(t->number), t->tableClass, num(t->jackpot[1]), num(t->jackpot[2]),
+                            num(t->jackpot[3]), num(t->jackpot[4]), num(t->rounds % 100)}));
         return;
     }
     if (t) {
@@ -263,8 +270,8 @@ void GameServer::Login(Session& s, const net::Fields& f) {
             return m_store.saveTable(*t) && m_store.saveAccount(a);
         });
     }
-    send(s, compose("i:", {"2", "0", num(a.balance), m_options.announcement, "", "", "", "", "",
-                           "", "00"}));
+    send(s, compose("i:", {"2", "0", num(a.balance), m_options.announcement, "", "", "", "", "", "",
+                           "00"}));
 }
 
 std::string GameServer::tableList(const std::string& tableClass) {
@@ -285,8 +292,10 @@ std::string GameServer::tableList(const std::string& tableClass) {
         const std::string& sp = t.specials;
         const size_t n = sp.size();
         const std::string recent = sp.substr(n > 4 ? n - 4 : 0);
-        const std::string older = n > 4 ? sp.substr(n > 8 ? n - 8 : 0, std::min<size_t>(4, n - 4)) : "";
-        rec += std::string(recent.rbegin(), recent.rend()) + "/" + std::string(older.rbegin(), older.rend());
+        const std::string older =
+            n > 4 ? sp.substr(n > 8 ? n - 8 : 0, std::min<size_t>(4, n - 4)) : "";
+        rec += std::string(recent.rbegin(), recent.rend()) + "/" +
+               std::string(older.rbegin(), older.rend());
         body.push_back(static_cast<char>(rec.size()));
         body += rec;
     }
@@ -311,9 +320,10 @@ void GameServer::TakeSeat(Session& s, const net::Fields& f) {
     }
     const bool mine = t->seatedAccount == a->id;
     const bool freeTable = t->seatedAccount == 0 || mine;
-    const bool busyElsewhere = a->tableNumber && a->tableNumber != number &&
-                               (a->credit > 0 || Round::parse(a->round).phase == Round::Phase::Betting ||
-                                Round::parse(a->round).phase == Round::Phase::Double);
+    const bool busyElsewhere =
+        a->tableNumber && a->tableNumber != number &&
+        (a->credit > 0 || Round::parse(a->round).phase == Round::Phase::Betting ||
+         Round::parse(a->round).phase == Round::Phase::Double);
     if (!freeTable || busyElsewhere) {
         send(s, "b:0x" + tableList(t->tableClass));
         return;
@@ -357,32 +367,47 @@ void GameServer::resumeRound(Session& s, const Account& a, const TableRow& t) {
                 cards += '|';
             cards += (i == 1 || i == 3) ? "0" : num(r.cards[static_cast<size_t>(i)]);
         }
-        send(s, compose("j:", {num(t.number), cards, money(r.bets[1]), money(r.bets[2]),
-                               money(r.bets[3]), money(r.bets[4]), num(r.colokan), money(a.credit),
-                               num(a.balance), num(t.jackpot[1]), num(t.jackpot[2]),
-                               num(t.jackpot[3]), num(t.jackpot[4]), t.tableClass,
-                               m_options.announcement, num(r.status)}));
+        send(s, compose("j:",
+                        {num(t.number), cards, money(r.bets[1]), money(r.bets[2]), money(r.bets[3]),
+                         money(r.bets[4]), num(r.colokan), money(a.credit), num(a.balance),
+                         num(t.jackpot[1]), num(t.jackpot[2]), num(t.jackpot[3]), num(t.jackpot[4]),
+                         t.tableClass, m_options.announcement, num(r.status)}));
     } else if (r.phase == Round::Phase::Double) {
         for (int i = 0; i < 6; ++i)
             cards += (i ? "|" : "") + num(r.visible[static_cast<size_t>(i)]);
         send(s, compose("k:", {num(t.number), cards, money(r.bets[1]), money(r.bets[2]),
                                money(r.bets[3]), money(r.bets[4]), num(r.colokan), money(a.credit),
                                num(a.balance), num(t.jackpot[1]), num(t.jackpot[2]),
-                               num(t.jackpot[3]), num(t.jackpot[4]), t.tableClass,
-                               money(r.atRisk), num(r.row), m_options.announcement, num(r.status)}));
+                               num(t.jackpot[3]), num(t.jackpot[4]), t.tableClass, money(r.atRisk),
+                               num(r.row), m_options.announcement, num(r.status)}));
     } else if ((r.phase == Round::Phase::Decision || r.phase == Round::Phase::Done) &&
                !r.acknowledged) {
         for (int i = 0; i < 7; ++i)
             cards += (i ? "|" : "") + num(r.cards[static_cast<size_t>(i)]);
-        send(s, compose("pg:", {num(t.number), cards, money(r.bets[1]), money(r.bets[2]),
-                                money(r.bets[3]), money(r.bets[4]), num(r.colokan),
-                                money(r.creditAfter), num(a.balance), num(r.jackpotsAfter[1]),
-                                num(r.jackpotsAfter[2]), num(r.jackpotsAfter[3]),
-                                num(r.jackpotsAfter[4]), t.tableClass, num(r.row),
-                                num(r.outside[0] + 1) + "|" + num(r.outside[1] + 1), "0",
-                                r.colokanHit ? "1" : "0", num(r.jackpotWon),
-                                r.doublePay ? "1" : "0", num(r.spinTarget),
-                                money(r.creditBefore), m_options.announcement, num(r.status)}));
+        send(s, compose("pg:", {num(t.number),
+                                cards,
+                                money(r.bets[1]),
+                                money(r.bets[2]),
+                                money(r.bets[3]),
+                                money(r.bets[4]),
+                                num(r.colokan),
+                                money(r.creditAfter),
+                                num(a.balance),
+                                num(r.jackpotsAfter[1]),
+                                num(r.jackpotsAfter[2]),
+                                num(r.jackpotsAfter[3]),
+                                num(r.jackpotsAfter[4]),
+                                t.tableClass,
+                                num(r.row),
+                                num(r.outside[0] + 1) + "|" + num(r.outside[1] + 1),
+                                "0",
+                                r.colokanHit ? "1" : "0",
+                                num(r.jackpotWon),
+                                r.doublePay ? "1" : "0",
+                                num(r.spinTarget),
+                                money(r.creditBefore),
+                                m_options.announcement,
+                                num(r.status)}));
     }
 }
 
@@ -395,7 +420,8 @@ void GameServer::CoinIn(Session& s) {
         return;
     Round r = Round::parse(a->round);
     const int64_t credits = std::min<int64_t>(kCoinCredits, a->balance / t->unit);
-    if (r.phase != Round::Phase::Double && credits > 0 && a->credit + kCoinCredits <= kCreditLimit) {
+    if (r.phase != Round::Phase::Double && credits > 0 &&
+        a->credit + kCoinCredits <= kCreditLimit) {
         m_store.transaction([&] {
             a->balance -= credits * t->unit;
             a->credit += credits;
@@ -441,7 +467,8 @@ bool GameServer::betStage(Account& a, TableRow& t, Round& r, int stage, int bet)
     LedgerEntry e{a.id, t.number, "bet", 0, -bet, {}, int64_t(bet) * t.unit};
     const std::array<int, 5> feed = jackpotFeed(bet);
     for (int k = 1; k <= 4; ++k) {
-        const int add = std::min(feed[static_cast<size_t>(k)], kJackpotCap - t.jackpot[static_cast<size_t>(k)]);
+        const int add =
+            std::min(feed[static_cast<size_t>(k)], kJackpotCap - t.jackpot[static_cast<size_t>(k)]);
         t.jackpot[static_cast<size_t>(k)] += add;
         e.jackpotDelta[static_cast<size_t>(k)] = add;
         e.houseDelta -= int64_t(add) * t.unit;
@@ -473,7 +500,7 @@ void GameServer::StartRound(Session& s, const net::Fields& f) {
         return;
     Round r = Round::parse(a->round);
     if (r.phase == Round::Phase::Betting || r.phase == Round::Phase::Double)
-        return;  // a repeated request: the round is under way
+        return; // a repeated request: the round is under way
     const TableClassInfo* c = classOfTable(t->number);
     int rank = wholeField(f[1], 1);
     if (rank < 1 || rank > 13)
@@ -498,9 +525,10 @@ void GameServer::Deal(Session& s, const net::Fields& f) {
     Round r = Round::parse(a->round);
     const int stage = wholeField(f[1], 0);
     if (r.phase != Round::Phase::Betting || stage != r.stage + 1 || stage < 2 || stage > 4)
-        return;  // not the next stage: a repeat, or out of turn
+        return; // not the next stage: a repeat, or out of turn
     // A later stage matches the one before, as far as the credit goes.
-    const int bet = static_cast<int>(std::min<int64_t>(r.bets[static_cast<size_t>(stage - 1)], a->credit));
+    const int bet =
+        static_cast<int>(std::min<int64_t>(r.bets[static_cast<size_t>(stage - 1)], a->credit));
     if (!m_store.transaction([&] { return betStage(*a, *t, r, stage, bet); }))
         return;
     if (stage < 4)
@@ -518,7 +546,7 @@ void GameServer::OpenAll(Session& s, const net::Fields& f) {
     const int stage = wholeField(f[1], 0);
     if (r.phase != Round::Phase::Betting || stage != r.stage + 1 || stage < 2 || stage > 4)
         return;
-    finishRound(s, *a, *t, r, stage);  // no bet at this stage or after
+    finishRound(s, *a, *t, r, stage); // no bet at this stage or after
 }
 
 void GameServer::finishRound(Session& s, Account& a, TableRow& t, Round& r, int tipe) {
@@ -535,7 +563,8 @@ void GameServer::finishRound(Session& s, Account& a, TableRow& t, Round& r, int 
     r.jackpotWon = 0;
     r.doublePay = jackpotRow && j.pure && !fullBet;
     r.spinTarget = 0;
-    int64_t paytable = int64_t(kMultipliers[static_cast<size_t>(j.row)]) * T * (r.doublePay ? 2 : 1);
+    int64_t paytable =
+        int64_t(kMultipliers[static_cast<size_t>(j.row)]) * T * (r.doublePay ? 2 : 1);
     int64_t bonus = 0;
     int64_t colokanBonus = 0;
     LedgerEntry e{a.id, t.number, "win", 0, 0, {}, 0};
@@ -543,19 +572,22 @@ void GameServer::finishRound(Session& s, Account& a, TableRow& t, Round& r, int 
         // A pure top hand on a full bet takes the table's jackpot; the house seeds it again.
         const int k = j.row;
         r.jackpotWon = t.jackpot[static_cast<size_t>(k)];
-        e.jackpotDelta[static_cast<size_t>(k)] = kJackpotSeed[static_cast<size_t>(k)] - r.jackpotWon;
+        e.jackpotDelta[static_cast<size_t>(k)] =
+            kJackpotSeed[static_cast<size_t>(k)] - r.jackpotWon;
         t.jackpot[static_cast<size_t>(k)] = kJackpotSeed[static_cast<size_t>(k)];
         e.houseDelta -= int64_t(kJackpotSeed[static_cast<size_t>(k)]) * t.unit;
     }
     if (jackpotRow && T == 200)
-        bonus = j.row <= 3 ? 2000 : 1000;  // the maximum-bet bonus
+        bonus = j.row <= 3 ? 2000 : 1000; // the maximum-bet bonus
     if (r.colokanHit)
         colokanBonus = 10 * T;
-    if (j.row >= 5 && !r.colokanHit && m_options.spinOneIn > 0 && m_dealer.below(m_options.spinOneIn) == 0) {
+    if (j.row >= 5 && !r.colokanHit && m_options.spinOneIn > 0 &&
+        m_dealer.below(m_options.spinOneIn) == 0) {
         // The bonus spin lifts the hand to a better row; both multipliers pay.
         r.spinTarget = 2 + m_dealer.below(j.row - 2);
         paytable = int64_t(kMultipliers[static_cast<size_t>(r.spinTarget)] +
-                           kMultipliers[static_cast<size_t>(j.row)]) * T;
+                           kMultipliers[static_cast<size_t>(j.row)]) *
+                   T;
     }
     const int64_t win = r.jackpotWon + bonus + colokanBonus + paytable;
     r.creditBefore = a.credit;
@@ -618,7 +650,7 @@ void GameServer::DoubleStart(Session& s, const net::Fields& f) {
     else if (variant == "b" && r.stake <= 5000 && a->credit >= 2 * r.stake)
         atRisk = 2 * r.stake;
     else if (variant == "s" && r.stake <= 10000)
-        atRisk = r.stake / 2;  // the larger half stays with the player
+        atRisk = r.stake / 2; // the larger half stays with the player
     else
         return;
     const auto deck = m_dealer.shuffledDeck();
@@ -653,7 +685,7 @@ void GameServer::DoubleGuess(Session& s, const net::Fields& f) {
     int64_t back = 0;
     bool lost = false;
     if (guess == "x") {
-        back = r.atRisk;  // stopped: the stake comes back
+        back = r.atRisk; // stopped: the stake comes back
         r.phase = Round::Phase::Done;
         r.stake = 0;
     } else if (guessWins(guess == "b" ? Guess::Big : Guess::Small, r.hidden)) {

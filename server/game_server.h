@@ -24,7 +24,7 @@ struct ServerOptions {
     quint16 port = 8989;
     std::string protocolKey = "q#47]!%";
     std::optional<uint64_t> seed;
-    int spinOneIn = 30;  // a winning hand of the lower rows spins to a better row once in this many
+    int spinOneIn = 30; // a winning hand of the lower rows spins to a better row once in this many
     int idleSeconds = 300;
     std::string announcement = "Selamat datang di Mirelvanta. Semoga beruntung!";
 };
@@ -90,10 +90,10 @@ struct GameServer::Session {
     explicit Session(const net::Rc4Key& key) : reader(key) {}
     QPointer<QTcpSocket> socket;
     net::FrameReader reader;
-    int64_t account = 0;  // 0 until logged in
+    int64_t account = 0; // 0 until logged in
     qint64 lastSeen = 0;
     bool closing = false;
-    std::string sent;  // the messages sent when there is no socket (tests, fuzzing)
+    std::string sent; // the messages sent when there is no socket (tests, fuzzing)
 };
 
 // Salted, slow password hashes.

@@ -51,35 +51,42 @@ int main(int argc, char** argv) {
         "The stand-in game server for the Mirelvanta client: accounts, tables and rounds in a\n"
         "SQLite database, played over the client's enciphered protocol."));
     parser.addHelpOption();
-    const QCommandLineOption listen(QStringLiteral("listen"),
-                                    QStringLiteral("Address and port to listen on (default 127.0.0.1:8989)."),
-                                    QStringLiteral("HOST:PORT"), QStringLiteral("127.0.0.1:8989"));
-    const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("The database file (created on first use)."),
+    const QCommandLineOption listen(
+        QStringLiteral("listen"),
+        QStringLiteral("Address and port to listen on (default 127.0.0.1:8989)."),
+        QStringLiteral("HOST:PORT"), QStringLiteral("127.0.0.1:8989"));
+    const QCommandLineOption db(QStringLiteral("db"),
+                                QStringLiteral("The database file (created on first use)."),
                                 QStringLiteral("FILE"));
     const QCommandLineOption seed(QStringLiteral("seed"),
                                   QStringLiteral("Deal reproducible decks from this seed (tests)."),
                                   QStringLiteral("N"));
-    const QCommandLineOption demoUser(QStringLiteral("demo-user"),
-                                      QStringLiteral("Create this account, or reset its password, at start (default demo)."),
-                                      QStringLiteral("NAME"), QStringLiteral("demo"));
+    const QCommandLineOption demoUser(
+        QStringLiteral("demo-user"),
+        QStringLiteral("Create this account, or reset its password, at start (default demo)."),
+        QStringLiteral("NAME"), QStringLiteral("demo"));
     const QCommandLineOption demoPassword(
         QStringLiteral("demo-password"),
-        QStringLiteral("The demo account's password; MVSERVER_DEMO_PASSWORD gives it without showing "
-                       "it in the process list. Without either, a new account gets a random one, "
-                       "printed once."),
+        QStringLiteral(
+            "The demo account's password; MVSERVER_DEMO_PASSWORD gives it without showing "
+            "it in the process list. Without either, a new account gets a random one, "
+            "printed once."),
         QStringLiteral("PASSWORD"));
-    const QCommandLineOption key(QStringLiteral("protocol-key"),
-                                 QStringLiteral("The key both sides encipher with (default the protocol's key)."),
-                                 QStringLiteral("KEY"), QStringLiteral("q#47]!%"));
-    const QCommandLineOption publicOption(QStringLiteral("public"),
-                                          QStringLiteral("Allow listening on an address other than loopback."));
+    const QCommandLineOption key(
+        QStringLiteral("protocol-key"),
+        QStringLiteral("The key both sides encipher with (default the protocol's key)."),
+        QStringLiteral("KEY"), QStringLiteral("q#47]!%"));
+    const QCommandLineOption publicOption(
+        QStringLiteral("public"),
+        QStringLiteral("Allow listening on an address other than loopback."));
     parser.addOptions({listen, db, seed, demoUser, demoPassword, key, publicOption});
     if (!parser.parse(QCoreApplication::arguments()))
         return fail(parser.errorText());
     if (parser.isSet(QStringLiteral("help")))
         parser.showHelp(0);
     if (!parser.positionalArguments().isEmpty())
-        return fail(QStringLiteral("unexpected argument %1").arg(parser.positionalArguments().first()));
+        return fail(
+            QStringLiteral("unexpected argument %1").arg(parser.positionalArguments().first()));
 
     mv::server::ServerOptions options;
     const QString where = parser.value(listen);
@@ -90,9 +97,11 @@ int main(int argc, char** argv) {
     if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
         host = host.mid(1, host.size() - 2);
     if (!portOk || port < 1 || port > 65535 || !options.address.setAddress(host))
-        return fail(QStringLiteral("--listen wants HOST:PORT with a numeric address, not \"%1\"").arg(where));
+        return fail(QStringLiteral("--listen wants HOST:PORT with a numeric address, not \"%1\"")
+                        .arg(where));
     if (!options.address.isLoopback() && !parser.isSet(publicOption))
-        return fail(QStringLiteral("%1 is not a loopback address; add --public to listen on it").arg(host));
+        return fail(
+            QStringLiteral("%1 is not a loopback address; add --public to listen on it").arg(host));
     options.port = static_cast<quint16>(port);
     options.protocolKey = parser.value(key).toStdString();
     if (options.protocolKey.empty())
@@ -123,8 +132,9 @@ int main(int argc, char** argv) {
     const std::optional<mv::server::Account> existing = store.accountByName(user);
     const QByteArray fromEnv = qgetenv("MVSERVER_DEMO_PASSWORD");
     const bool given = parser.isSet(demoPassword) || !fromEnv.isEmpty();
-    const std::string givenPassword =
-        parser.isSet(demoPassword) ? parser.value(demoPassword).toStdString() : fromEnv.toStdString();
+    const std::string givenPassword = parser.isSet(demoPassword)
+                                          ? parser.value(demoPassword).toStdString()
+                                          : fromEnv.toStdString();
     if (!existing) {
         const std::string password = given ? givenPassword : randomPassword();
         if (!store.createAccount(user, mv::server::hashPassword(password), 100000))
@@ -142,7 +152,8 @@ int main(int argc, char** argv) {
     QString error;
     if (!server.listen(&error))
         return fail(QStringLiteral("cannot listen on %1: %2").arg(where, error));
-    std::printf("mvserver: listening on %s:%d\n", qPrintable(options.address.toString()), server.port());
+    std::printf("mvserver: listening on %s:%d\n", qPrintable(options.address.toString()),
+                server.port());
     std::fflush(stdout);
     return QCoreApplication::exec();
 }

@@ -22,7 +22,7 @@ bool straightPossible(const std::array<int, 5>& cards, int jokers, bool sameSuit
         }
         const int r = rankOf(c);
         if (has[static_cast<size_t>(r)])
-            return false;  // a pair can never be part of a straight
+            return false; // a pair can never be part of a straight
         has[static_cast<size_t>(r)] = true;
         if (r == 1)
             has[14] = true;
@@ -142,7 +142,8 @@ Judgement judge(const std::array<int, 7>& cards) {
                         const int rv = r == 1 ? 14 : r;
                         const int tv = top == 1 ? 14 : top;
                         if (count[static_cast<size_t>(r)] > count[static_cast<size_t>(top)] ||
-                            (count[static_cast<size_t>(r)] == count[static_cast<size_t>(top)] && rv > tv))
+                            (count[static_cast<size_t>(r)] == count[static_cast<size_t>(top)] &&
+                             rv > tv))
                             top = r;
                     }
                     best.tripleRank = top;
@@ -167,7 +168,7 @@ bool guessWins(Guess g, int hidden) {
 
 Dealer::Dealer() : m_rng(0) {
     if (sodium_init() < 0)
-        m_seeded = true;  // without the system's source, fall back to a fixed generator
+        m_seeded = true; // without the system's source, fall back to a fixed generator
 }
 
 Dealer::Dealer(uint64_t seed) : m_seeded(true), m_rng(seed) {}

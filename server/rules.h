@@ -12,9 +12,15 @@ namespace mv::server {
 // Card codes as on the wire: 1..52 (spades, hearts, diamonds, clubs; ace 1 .. king 13),
 // 53 and 54 the jokers, which are wild.
 inline constexpr int kDeckSize = 54;
-constexpr bool isJoker(int c) { return c == 53 || c == 54; }
-constexpr int rankOf(int c) { return (c - 1) % 13 + 1; }
-constexpr int suitOf(int c) { return (c - 1) / 13; }
+constexpr bool isJoker(int c) {
+    return c == 53 || c == 54;
+}
+constexpr int rankOf(int c) {
+    return (c - 1) % 13 + 1;
+}
+constexpr int suitOf(int c) {
+    return (c - 1) / 13;
+}
 
 // Paytable rows: 1 royal flush, 2 five of a kind, 3 straight flush, 4 four of a kind, 5 full
 // house, 6 flush, 7 straight, 8 three of a kind, 9 two pair with the higher pair tens or
@@ -23,9 +29,9 @@ inline constexpr std::array<int, 11> kMultipliers = {0, 400, 200, 100, 50, 7, 5,
 
 struct Judgement {
     int row = 0;
-    bool pure = false;              // the row is made without a joker
-    std::array<int, 2> outside{};   // the two slots (0..6) not in the best five
-    int tripleRank = 0;             // for a full house: the rank of its three (ace 1)
+    bool pure = false;            // the row is made without a joker
+    std::array<int, 2> outside{}; // the two slots (0..6) not in the best five
+    int tripleRank = 0;           // for a full house: the rank of its three (ace 1)
 };
 
 // The best paying row of any five of the seven cards.
@@ -41,7 +47,7 @@ bool guessWins(Guess g, int hiddenCard);
 // Shuffled decks from a cryptographic source, or from a seed for reproducible tests.
 class Dealer {
 public:
-    Dealer();  // random
+    Dealer(); // random
     explicit Dealer(uint64_t seed);
     std::array<int, kDeckSize> shuffledDeck();
     // A number in [0, n).

@@ -31,7 +31,8 @@ public:
     int64_t integer(int col) const { return sqlite3_column_int64(m_s, col); }
     std::string text(int col) const {
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_s, col));
-        return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(m_s, col))) : std::string();
+        return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(m_s, col)))
+                 : std::string();
     }
 
 private:
@@ -346,18 +347,16 @@ bool Store::addHouse(int64_t delta) {
 }
 
 int64_t Store::totalMoney() {
-    Stmt s(m_db,
-           "SELECT (SELECT IFNULL(SUM(balance), 0) FROM accounts)"
-           " + (SELECT IFNULL(SUM(a.credit * t.unit), 0) FROM accounts a"
-           "    JOIN tables t ON t.number = a.table_number)"
-           " + (SELECT IFNULL(SUM((j1 + j2 + j3 + j4) * unit), 0) FROM tables)"
-           " + (SELECT money FROM house WHERE id = 1)");
+    Stmt s(m_db, "SELECT (SELECT IFNULL(SUM(balance), 0) FROM accounts)"
+                 " + (SELECT IFNULL(SUM(a.credit * t.unit), 0) FROM accounts a"
+                 "    JOIN tables t ON t.number = a.table_number)"
+                 " + (SELECT IFNULL(SUM((j1 + j2 + j3 + j4) * unit), 0) FROM tables)"
+                 " + (SELECT money FROM house WHERE id = 1)");
     return s.step() == SQLITE_ROW ? s.integer(0) : 0;
 }
 
-bool Store::addGameHistory(int64_t account, int table, int bet, int64_t win,
-                           int64_t creditBefore, int64_t creditAfter, const std::string& cards,
-                           int row) {
+bool Store::addGameHistory(int64_t account, int table, int bet, int64_t win, int64_t creditBefore,
+                           int64_t creditAfter, const std::string& cards, int row) {
     Stmt s(m_db, "INSERT INTO game_history (account, table_number, bet, win, credit_before, "
                  "credit_after, cards, row) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     s.bind(1, account).bind(2, table).bind(3, bet).bind(4, win).bind(5, creditBefore);

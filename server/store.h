@@ -18,21 +18,21 @@ inline constexpr int kSchemaVersion = 1;
 struct Account {
     int64_t id = 0;
     std::string name;
-    int64_t balance = 0;  // money
+    int64_t balance = 0; // money
     int64_t bonus = 0;
-    int tableNumber = 0;  // 0 = not seated
-    int64_t credit = 0;   // credits at the seated table
-    std::string round;    // the round in progress, serialized; empty when none
+    int tableNumber = 0; // 0 = not seated
+    int64_t credit = 0;  // credits at the seated table
+    std::string round;   // the round in progress, serialized; empty when none
 };
 
 struct TableRow {
     int number = 0;
-    std::string tableClass;  // "500", "250", ... as the lobby names it
-    int unit = 1;            // money per credit
-    std::array<int, 5> jackpot{};  // 1..4, credits
-    std::string specials;          // the special-result characters, newest last
+    std::string tableClass;       // "500", "250", ... as the lobby names it
+    int unit = 1;                 // money per credit
+    std::array<int, 5> jackpot{}; // 1..4, credits
+    std::string specials;         // the special-result characters, newest last
     int64_t rounds = 0;
-    int64_t seatedAccount = 0;     // 0 = free
+    int64_t seatedAccount = 0; // 0 = free
 };
 
 // One movement of money: what changed where, in money for balances and the house, in credits

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "client/net/frame_codec.h"
+#include "tests/support/wait.h"
+
+#include <QTcpSocket>
+#include <deque>
+#include <string>
+
+namespace mv::test {
+
+// A bare client of the game protocol: sends texts, collects the server's messages.
+class ProtocolClient {
+public:
+    explicit ProtocolClient(quint16 port, std::string key = "q#47]!%")
+        : m_port(port), m_key(key), m_reader(m_key) {
+        QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] { read(); });
+        m_socket.connectToHost(QHostAddress::LocalHost, port);
+        m_socket.waitForConnected(3000);
+    }
+    void send(std::string_view text) {
+        const std::string frame = *net::EncodeFrame(text, m_key);
+        m_socket.write(frame.data(), static_cast<qint64>(frame.size()));
+        m_socket.flush();
+    }
+    // The next message from the server; empty when none came in time.
+    std::string next(int timeoutMs = 3000) {
+        waitUntil([this] { return !m_inbox.empty(); }, timeoutMs);
+        if (m_inbox.empty())
+            return {};
+        std::string m = m_inbox.front();
+        m_inbox.pop_front();
+        return m;
+    }
+    std::string request(std::string_view text) {
+        send(text);
+        return next();
+    }
+    // Nothing arrives for a moment.
+    bool quiet(int ms = 150) {
+        settle(ms);
+        return m_inbox.empty();
+    }
+    bool connected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
+    void drop() { m_socket.abort(); }
+    quint16 port() const { return m_port; }
+
+private:
+    void read() {
+        const QByteArray bytes = m_socket.readAll();
+        m_reader.append(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+        std::string text;
+        while (m_reader.next(text) == net::FrameReader::Result::Message)
+            m_inbox.push_back(text);
+    }
+
+    quint16 m_port;
+    net::Rc4Key m_key;
+    net::FrameReader m_reader;
+    QTcpSocket m_socket;
+    std::deque<std::string> m_inbox;
+};
+
+} // namespace mv::test

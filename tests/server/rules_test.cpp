@@ -1,0 +1,183 @@
+#include "server/rules.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace mv::server;
+
+namespace {
+enum S { Sp = 0, He = 1, Di = 2, Cl = 3 };
+constexpr int c(int rank, S suit) {
+    return suit * 13 + rank;
+}
+constexpr int J1 = 53, J2 = 54;
+constexpr int A = 1, T = 10, Jk = 11, Q = 12, K = 13;
+} // namespace
+
+TEST(Judgement, SevenCardHands) {
+    struct Case {
+        const char* name;
+        std::array<int, 7> cards;
+        int row;
+        bool pure;
+    };
+    const Case cases[] = {
+        {"royal flush",
+         {c(T, Sp), c(Jk, Sp), c(Q, Sp), c(K, Sp), c(A, Sp), c(2, He), c(5, Di)},
+         1,
+         true},
+        {"royal flush with a joker",
+         {c(Jk, He), c(Q, He), c(K, He), c(A, He), J1, c(2, Cl), c(3, Di)},
+         1,
+         false},
+        {"five of a kind",
+         {c(K, Sp), c(K, He), c(K, Di), c(K, Cl), J2, c(2, He), c(9, Di)},
+         2,
+         false},
+        {"five of a kind, two jokers",
+         {c(7, Sp), c(7, He), c(7, Di), J1, J2, c(2, He), c(9, Cl)},
+         2,
+         false},
+        {"straight flush",
+         {c(5, He), c(6, He), c(7, He), c(8, He), c(9, He), c(K, Sp), c(2, Cl)},
+         3,
+         true},
+        {"straight flush from the ace",
+         {c(A, Cl), c(2, Cl), c(3, Cl), c(4, Cl), c(5, Cl), c(K, Sp), c(9, He)},
+         3,
+         true},
+        {"straight flush with a joker",
+         {c(5, Di), c(6, Di), c(8, Di), c(9, Di), J1, c(K, Sp), c(2, Cl)},
+         3,
+         false},
+        {"four of a kind",
+         {c(9, Sp), c(9, He), c(9, Di), c(9, Cl), c(2, He), c(5, Sp), c(K, Cl)},
+         4,
+         true},
+        {"four of a kind with a joker",
+         {c(9, Sp), c(9, He), c(9, Di), J1, c(2, He), c(5, Sp), c(K, Cl)},
+         4,
+         false},
+        {"full house",
+         {c(Q, Sp), c(Q, He), c(Q, Di), c(4, Cl), c(4, He), c(8, Sp), c(2, Cl)},
+         5,
+         true},
+        {"full house with a joker",
+         {c(Q, Sp), c(Q, He), c(4, Di), c(4, Cl), J2, c(8, Sp), c(2, Cl)},
+         5,
+         false},
+        {"flush", {c(2, Sp), c(5, Sp), c(9, Sp), c(Jk, Sp), c(K, Sp), c(3, He), c(4, Di)}, 6, true},
+        {"straight to the ace",
+         {c(T, Sp), c(Jk, He), c(Q, Di), c(K, Cl), c(A, Sp), c(3, He), c(4, Di)},
+         7,
+         true},
+        {"straight from the ace",
+         {c(A, He), c(2, Sp), c(3, Di), c(4, Cl), c(5, Sp), c(9, He), c(K, Di)},
+         7,
+         true},
+        {"straight through a joker",
+         {c(5, He), c(6, Sp), c(8, Di), c(9, Cl), J1, c(K, He), c(2, Di)},
+         7,
+         false},
+        {"no straight round the corner",
+         {c(Q, He), c(K, Sp), c(A, Di), c(2, Cl), c(3, Sp), c(7, He), c(9, Di)},
+         0,
+         false},
+        {"three of a kind",
+         {c(6, Sp), c(6, He), c(6, Di), c(2, Cl), c(9, Sp), c(Jk, He), c(K, Di)},
+         8,
+         true},
+        {"three of a kind with a joker",
+         {c(6, Sp), c(6, He), J1, c(2, Cl), c(9, Sp), c(Jk, He), c(K, Di)},
+         8,
+         false},
+        {"two pair, tens high",
+         {c(T, Sp), c(T, He), c(4, Di), c(4, Cl), c(2, Sp), c(7, He), c(K, Di)},
+         9,
+         true},
+        {"two pair, aces high",
+         {c(A, Sp), c(A, He), c(2, Di), c(2, Cl), c(5, Sp), c(7, He), c(9, Di)},
+         9,
+         true},
+        {"two pair, nines high: nothing",
+         {c(9, Sp), c(9, He), c(4, Di), c(4, Cl), c(2, Sp), c(7, He), c(K, Di)},
+         0,
+         false},
+        {"pair of aces",
+         {c(A, Sp), c(A, He), c(4, Di), c(6, Cl), c(8, Sp), c(T, He), c(Q, Di)},
+         10,
+         true},
+        {"an ace and a joker",
+         {c(A, Sp), J1, c(4, Di), c(6, Cl), c(8, Sp), c(T, He), c(Q, Di)},
+         10,
+         false},
+        {"pair of kings: nothing",
+         {c(K, Sp), c(K, He), c(4, Di), c(6, Cl), c(8, Sp), c(T, He), c(2, Di)},
+         0,
+         false},
+        {"nothing",
+         {c(2, Sp), c(5, He), c(9, Di), c(Jk, Cl), c(3, Sp), c(7, He), c(K, Di)},
+         0,
+         false},
+    };
+    for (const Case& k : cases) {
+        const Judgement j = judge(k.cards);
+        EXPECT_EQ(j.row, k.row) << k.name;
+        EXPECT_EQ(j.pure, k.pure) << k.name;
+        if (j.row != 0) {
+            // The two cards left out are two different slots, and the five kept make the row.
+            EXPECT_NE(j.outside[0], j.outside[1]) << k.name;
+            std::array<int, 5> five{};
+            int n = 0;
+            for (int i = 0; i < 7; ++i) {
+                if (i != j.outside[0] && i != j.outside[1])
+                    five[static_cast<size_t>(n++)] = k.cards[static_cast<size_t>(i)];
+            }
+            EXPECT_EQ(rowOfFive(five), k.row) << k.name;
+        }
+    }
+}
+
+TEST(Judgement, PureHandPreferredOverTheSameRowWithAJoker) {
+    // A natural straight and one made with the joker: the natural one is kept.
+    const Judgement j = judge({c(5, He), c(6, Sp), c(7, Di), c(8, Cl), c(9, Sp), J1, c(K, Di)});
+    EXPECT_EQ(j.row, 7);
+    EXPECT_TRUE(j.pure);
+}
+
+TEST(Judgement, FullHouseKnowsItsThree) {
+    EXPECT_EQ(
+        judge({c(Q, Sp), c(Q, He), c(Q, Di), c(4, Cl), c(4, He), c(8, Sp), c(2, Cl)}).tripleRank,
+        Q);
+    // Two pairs and a joker: the joker joins the higher pair.
+    EXPECT_EQ(judge({c(A, Sp), c(A, He), c(4, Di), c(4, Cl), J2, c(8, Sp), c(2, Cl)}).tripleRank,
+              A);
+}
+
+TEST(DoubleUp, BigSmallAndTheSeven) {
+    for (int rank = 1; rank <= 6; ++rank) {
+        EXPECT_TRUE(guessWins(Guess::Small, c(rank, He))) << rank;
+        EXPECT_FALSE(guessWins(Guess::Big, c(rank, He))) << rank;
+    }
+    for (int rank = 8; rank <= 13; ++rank) {
+        EXPECT_TRUE(guessWins(Guess::Big, c(rank, Cl))) << rank;
+        EXPECT_FALSE(guessWins(Guess::Small, c(rank, Cl))) << rank;
+    }
+    for (int card : {c(7, Sp), J1, J2}) {
+        EXPECT_FALSE(guessWins(Guess::Big, card));
+        EXPECT_FALSE(guessWins(Guess::Small, card));
+    }
+}
+
+TEST(Dealer, SeededDecksRepeatAndHoldEveryCardOnce) {
+    Dealer a(42), b(42), other(43);
+    const auto d1 = a.shuffledDeck();
+    EXPECT_EQ(d1, b.shuffledDeck());
+    EXPECT_NE(d1, other.shuffledDeck());
+    EXPECT_EQ(std::set<int>(d1.begin(), d1.end()).size(), 54u);
+    Dealer random;
+    const auto r1 = random.shuffledDeck();
+    EXPECT_EQ(std::set<int>(r1.begin(), r1.end()).size(), 54u);
+    EXPECT_NE(r1, random.shuffledDeck());
+}

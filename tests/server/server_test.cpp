@@ -1,0 +1,277 @@
+// The stand-in server through real sockets.
+#include "client/game/jackpot_keys.h"
+#include "client/lobby/table_list.h"
+#include "client/net/message.h"
+#include "server/game_server.h"
+#include "tests/server/protocol_client.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace mv;
+using namespace mv::server;
+using test::ProtocolClient;
+
+namespace {
+
+std::vector<std::string> fieldsOf(const std::string& message) {
+    const net::SplitText s = net::SplitMessage(message);
+    std::vector<std::string> out;
+    for (int i = 1; i <= s.fields.count(); ++i)
+        out.emplace_back(s.fields[i]);
+    return out;
+}
+
+struct Server : ::testing::Test {
+    QTemporaryDir dir;
+    Store store;
+    std::unique_ptr<GameServer> server;
+    int64_t startMoney = 0;
+
+    void SetUp() override {
+        ASSERT_FALSE(store.open(dir.filePath("test.db")).has_value());
+        ASSERT_TRUE(store.createAccount("budi", hashPassword("rahasia", true), 100000));
+        ASSERT_TRUE(store.createAccount("dewi", hashPassword("sandi", true), 100000));
+        ServerOptions o;
+        o.port = 0;
+        o.seed = 7;
+        o.spinOneIn = 0;
+        server = std::make_unique<GameServer>(store, o);
+        QString error;
+        ASSERT_TRUE(server->listen(&error)) << error.toStdString();
+        startMoney = store.totalMoney();
+        game::InitJackpotKeys();
+    }
+    void TearDown() override {
+        // Money is never made or lost, whatever happened.
+        EXPECT_EQ(store.totalMoney(), startMoney);
+        EXPECT_EQ(startMoney, 0);
+    }
+
+    std::unique_ptr<ProtocolClient> login(const std::string& user = "budi",
+                                          const std::string& password = "rahasia") {
+        auto c = std::make_unique<ProtocolClient>(server->port());
+        const std::string reply =
+            c->request("i:" + user + ";" + password + ";31;00-11-22-33-44-55");
+        EXPECT_EQ(reply.substr(0, 4), "i:2;") << reply;
+        return c;
+    }
+    void sit(ProtocolClient& c, int table, const std::string& user = "budi") {
+        const std::string reply = c.request("b:" + std::to_string(table) + ";" + user);
+        EXPECT_EQ(reply.substr(0, 3), "b:1") << reply;
+    }
+    Account account(const std::string& name) { return *store.accountByName(name); }
+};
+
+} // namespace
+
+TEST_F(Server, LoginReplies) {
+    ProtocolClient wrong(server->port());
+    EXPECT_EQ(wrong.request("i:budi;salah;31;mac"), "i:0;;;Username atau password salah;;;;;;;00");
+    ProtocolClient unknown(server->port());
+    EXPECT_EQ(fieldsOf(unknown.request("i:nobody;x;31;mac"))[0], "0");
+    ProtocolClient old(server->port());
+    const std::string fatal = old.request("i:budi;rahasia;30;mac");
+    EXPECT_EQ(fieldsOf(fatal)[0], "3");
+    EXPECT_TRUE(test::waitUntil([&] { return !old.connected(); }));
+
+    // Names compare without regard to case; blanks around them are trimmed.
+    ProtocolClient right(server->port());
+    const std::vector<std::string> f = fieldsOf(right.request("i:Budi ;rahasia;31;mac"));
+    ASSERT_EQ(f.size(), 11u);
+    EXPECT_EQ(f[0], "2");
+    EXPECT_EQ(f[1], "0");
+    EXPECT_EQ(f[2], "100000");
+    EXPECT_FALSE(f[3].empty());
+    // Nothing but a login is answered before one.
+    ProtocolClient anonymous(server->port());
+    anonymous.send("a:500");
+    anonymous.send("v:");
+    EXPECT_TRUE(anonymous.quiet());
+}
+
+TEST_F(Server, LobbyListsAndSeats) {
+    auto budi = login();
+    const std::string list = budi->request("a:10");
+    ASSERT_EQ(list.substr(0, 2), "a:");
+    std::vector<lobby::TableEntry> entries;
+    EXPECT_TRUE(lobby::parseTableList(std::string_view(list).substr(2), entries));
+    ASSERT_EQ(entries.size(), 120u); // tables 481 to 600
+    EXPECT_EQ(entries.front().Number, "481");
+    EXPECT_EQ(entries.back().Number, "600");
+    EXPECT_EQ(entries.front().Jackpot[1], 5000);
+    EXPECT_TRUE(entries.front().Player.empty());
+
+    sit(*budi, 490);
+    auto dewi = login("dewi", "sandi");
+    // The table is taken: the refusal carries the fresh list with the player in it.
+    const std::string refused = dewi->request("b:490;dewi");
+    ASSERT_EQ(refused.substr(0, 4), "b:0x");
+    ASSERT_TRUE(lobby::parseTableList(std::string_view(refused).substr(4), entries));
+    EXPECT_EQ(entries[9].Number, "490");
+    EXPECT_EQ(entries[9].Player, "BUDI");
+    sit(*dewi, 491, "dewi");
+}
+
+TEST_F(Server, CoinsMoveMoneyBetweenBalanceAndTable) {
+    auto c = login();
+    sit(*c, 1); // unit 10
+    EXPECT_EQ(c->request("v:"), "h:1000;99000");
+    EXPECT_EQ(c->request("v:"), "h:2000;98000");
+    EXPECT_EQ(account("budi").credit, 200);
+    EXPECT_EQ(c->request("w:50"), "w:100000;0");
+    EXPECT_EQ(account("budi").credit, 0);
+    sit(*c, 481); // unit 1
+    EXPECT_EQ(c->request("v:"), "h:100;99900");
+}
+
+TEST_F(Server, FullRound) {
+    auto c = login();
+    sit(*c, 101);                               // value 100: unit 2, stages of 50
+    EXPECT_EQ(c->request("v:"), "h:200;99800"); // 100 credits
+    ASSERT_EQ(c->request("v:"), "h:400;99600");
+
+    const std::string d1 = c->request("n:3");
+    ASSERT_EQ(d1.substr(0, 2), "d:");
+    ASSERT_EQ(d1.back(), '\x01');
+    const std::string body = d1.substr(2, d1.size() - 3);
+    ASSERT_GT(body.size(), 8u);
+    EXPECT_NE(body.find('|', 8), std::string::npos); // two cards: slots 0 and 2
+    EXPECT_EQ(account("budi").credit, 150);
+
+    c->send("n:3"); // a repeat is never dealt or charged again
+    EXPECT_TRUE(c->quiet());
+    const std::string d2 = c->request("d:2");
+    EXPECT_EQ(d2.back(), '\x02');
+    c->send("d:2");
+    EXPECT_TRUE(c->quiet());
+    EXPECT_EQ(account("budi").credit, 100);
+    EXPECT_EQ(c->request("d:3").back(), '\x03');
+    const std::string e = c->request("d:4");
+    const std::vector<std::string> f = fieldsOf(e);
+    ASSERT_EQ(f.size(), 17u) << e;
+    EXPECT_EQ(f[14], "4");
+    EXPECT_EQ(std::count(f[13].begin(), f[13].end(), '|'), 2); // slots 1, 3 and 6
+    const Account a = account("budi");
+    EXPECT_EQ(f[7], std::to_string(a.credit * 2)); // the credit after the round, in money
+    EXPECT_EQ(f[8], "99600");
+    const int row = std::stoi(f[0]);
+    const int64_t win = a.credit; // everything was bet: what is left is the win
+    if (row == 0) {
+        EXPECT_EQ(win, 0);
+    } else {
+        EXPECT_GT(win, 0);
+    }
+    c->send("d:4");
+    c->send("e:4");
+    EXPECT_TRUE(c->quiet());
+}
+
+TEST_F(Server, OpenAllDealsTheRestWithoutBets) {
+    auto c = login();
+    sit(*c, 481); // value 10
+    c->request("v:");
+    c->request("n:1");
+    const std::string e = c->request("e:2");
+    const std::vector<std::string> f = fieldsOf(e);
+    ASSERT_EQ(f.size(), 17u);
+    EXPECT_EQ(f[14], "2");
+    EXPECT_EQ(std::count(f[13].begin(), f[13].end(), '|'), 4); // slots 1, 3, 4, 5, 6
+    const Round r = Round::parse(account("budi").round);
+    EXPECT_EQ(r.totalBet(), 10);
+}
+
+TEST_F(Server, DoubleUp) {
+    auto c = login();
+    sit(*c, 481);
+    c->request("v:"); // 100 credits
+    // A win waiting for the player's decision.
+    Account a = account("budi");
+    Round r;
+    r.phase = Round::Phase::Decision;
+    r.stake = 40;
+    r.row = 5;
+    a.round = r.serialize();
+    a.credit += 40; // the server credits a win at once
+    store.addHouse(-40);
+    store.saveAccount(a);
+
+    c->send("f:BUDI;999;d"); // not the player's table
+    EXPECT_TRUE(c->quiet());
+    const std::string cards = c->request("f:BUDI;481;d");
+    ASSERT_EQ(cards.substr(0, 2), "f:");
+    EXPECT_EQ(std::count(cards.begin(), cards.end(), '|'), 5);
+    EXPECT_EQ(account("budi").credit, 100); // the stake is at risk
+    const std::vector<std::string> g = fieldsOf(c->request("g:BUDI;481;b"));
+    ASSERT_EQ(g.size(), 3u);
+    const bool won = g[0] != "l";
+    const int hidden = std::stoi(g[1]);
+    EXPECT_EQ(won, guessWins(Guess::Big, hidden));
+    EXPECT_EQ(account("budi").credit, won ? 180 : 100);
+    EXPECT_EQ(g[2], std::to_string(account("budi").credit));
+    c->send("g:BUDI;481;b"); // no guess is pending any more
+    EXPECT_TRUE(c->quiet());
+    if (won) {
+        // Half of the doubled stake again, then stop: the stake comes back.
+        ASSERT_EQ(c->request("f:BUDI;481;s").substr(0, 2), "f:");
+        EXPECT_EQ(account("budi").credit, 140);
+        const std::vector<std::string> x = fieldsOf(c->request("g:BUDI;481;x"));
+        EXPECT_EQ(x[2], "180");
+    }
+}
+
+TEST_F(Server, ResumeAfterADroppedConnection) {
+    {
+        auto c = login();
+        sit(*c, 101);
+        c->request("v:");
+        c->request("v:");
+        c->request("n:5");
+        c->request("d:2");
+        c->drop();
+    }
+    test::settle(100);
+    auto c = std::make_unique<ProtocolClient>(server->port());
+    const std::vector<std::string> i = fieldsOf(c->request("i:budi;rahasia;31;mac"));
+    ASSERT_EQ(i.size(), 11u);
+    EXPECT_EQ(i[0], "4");
+    EXPECT_EQ(i[1], "200"); // 100 credits left, in money
+    EXPECT_EQ(i[4], "101");
+    EXPECT_EQ(i[5], "100");
+    EXPECT_EQ(c->request("b:101;BUDI").substr(0, 3), "b:1");
+    const std::string j = c->next();
+    const std::vector<std::string> f = fieldsOf(j);
+    ASSERT_EQ(j.substr(0, 2), "j:") << j;
+    ASSERT_EQ(f.size(), 16u);
+    EXPECT_EQ(f[0], "101");
+    EXPECT_EQ(std::count(f[1].begin(), f[1].end(), '|'), 4); // slots 0 to 4
+    EXPECT_EQ(f[1].substr(f[1].find('|'), 3), "|0|");        // face-down cards stay unknown
+    EXPECT_EQ(f[2], "100");                                  // stage bets in money
+    EXPECT_EQ(f[3], "100");
+    EXPECT_EQ(f[4], "0");
+    EXPECT_EQ(f[6], "5"); // the colokan rank
+    // The round goes on where it stood.
+    EXPECT_EQ(c->request("d:3").back(), '\x03');
+    EXPECT_EQ(fieldsOf(c->request("d:4")).size(), 17u);
+    c->drop();
+
+    // After the result, before the player went on: the round is replayed.
+    test::settle(100);
+    auto again = std::make_unique<ProtocolClient>(server->port());
+    EXPECT_EQ(fieldsOf(again->request("i:budi;rahasia;31;mac"))[0], "4");
+    EXPECT_EQ(again->request("b:101;BUDI").substr(0, 3), "b:1");
+    const std::string pg = again->next();
+    EXPECT_EQ(pg.substr(0, 3), "pg:");
+    EXPECT_EQ(fieldsOf(pg).size(), 24u);
+}
+
+TEST_F(Server, LogoutNeedsAnEmptyTable) {
+    auto c = login();
+    sit(*c, 481);
+    c->request("v:");
+    EXPECT_EQ(fieldsOf(c->request("m:481;BUDI"))[0], "0");
+    c->request("w:10");
+    EXPECT_EQ(fieldsOf(c->request("m:481;BUDI"))[0], "1");
+    EXPECT_TRUE(test::waitUntil([&] { return !c->connected(); }));
+    EXPECT_EQ(store.table(481)->seatedAccount, 0);
+}
