@@ -55,9 +55,15 @@ constexpr int kJackpotCap = 32767;
 constexpr int kCoinCredits = 100;
 constexpr int64_t kCreditLimit = 100000;
 
-// Each stage bet feeds the four jackpots a little (credits per stage bet).
-std::array<int, 5> jackpotFeed(int bet) {
-    return {0, bet / 25, bet / 50, bet / 50, bet / 100};
+// Each stage bet feeds the four jackpots 1/25, 1/50, 1/50 and 1/100 of it. Stage bets are
+// small (10 credits at the smallest tables), so the fraction is rounded up or down at random in
+// proportion: on average every jackpot grows by its share, at every table.
+std::array<int, 5> jackpotFeed(int bet, Dealer& dealer) {
+    constexpr std::array<int, 5> kShare = {0, 25, 50, 50, 100};
+    std::array<int, 5> feed{};
+    for (size_t k = 1; k <= 4; ++k)
+        feed[k] = (bet + dealer.below(kShare[k])) / kShare[k];
+    return feed;
 }
 
 } // namespace
@@ -465,7 +471,7 @@ bool GameServer::betStage(Account& a, TableRow& t, Round& r, int stage, int bet)
     a.credit -= bet;
     // The house takes the bet and feeds the jackpots from it.
     LedgerEntry e{a.id, t.number, "bet", 0, -bet, {}, int64_t(bet) * t.unit};
-    const std::array<int, 5> feed = jackpotFeed(bet);
+    const std::array<int, 5> feed = jackpotFeed(bet, m_dealer);
     for (int k = 1; k <= 4; ++k) {
         const int add =
             std::min(feed[static_cast<size_t>(k)], kJackpotCap - t.jackpot[static_cast<size_t>(k)]);

@@ -188,8 +188,7 @@ frmPengumuman* frmPlay::pengumuman() {
 
 // A window over the table: the table waits, disabled, until it closes.
 void frmPlay::openOwned(QDialog* window, bool centreOverTable) {
-    setEnabled(false);
-    window->setEnabled(true);
+    setTableWindowEnabled(false);
     if (centreOverTable) {
         const QRect table = frameGeometry();
         window->move(table.left() + (table.width() - window->width()) / 2,
@@ -449,7 +448,11 @@ void frmPlay::loadSettingsAndShow() {
 }
 
 void frmPlay::setTableWindowEnabled(bool enabled) {
-    setEnabled(enabled);
+    // Only the table's own parts: disabling the window itself would disable the windows it
+    // owns (the lobby, options), which must stay usable meanwhile.
+    m_tableEnabled = enabled;
+    menuBar()->setEnabled(enabled);
+    m_canvas->setEnabled(enabled);
     if (enabled) {
         activateWindow();
         setFocus();

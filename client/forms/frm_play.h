@@ -139,7 +139,7 @@ public:
     void playerTurn() override;
 
     // game::TableInput
-    bool tableEnabled() const override { return isEnabled(); }
+    bool tableEnabled() const override { return m_tableEnabled; }
     void disableTable() override { setEnabled(false); }
     void toggleTickerStrip() override;
 
@@ -177,6 +177,7 @@ private:
     shell::Dialogs& m_dialogs;
 
     TableCanvas* m_canvas = nullptr;
+    bool m_tableEnabled = true;
     QWidget* picScroll = nullptr;
     render::Geometry m_g;
     render::SpriteSet m_sprites;

@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QFile>
+#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -283,17 +284,17 @@ TEST_F(TableWindow, MenusAndTheirWindows) {
     EXPECT_FALSE(window->mnTinggalMeja->isVisible());
     EXPECT_EQ(window->mnuPilihMeja->title(), "&Play");
     EXPECT_EQ(window->mnPilihMeja->text(), "Pilih Meja");
-    EXPECT_FALSE(window->mnPilihMeja->isEnabled());  // until the login allows it
+    EXPECT_FALSE(window->mnPilihMeja->isEnabled()); // until the login allows it
     window->enablePilihMeja();
     std::string opened;
     window->openLobby = [&](const std::string& c) { opened = c; };
     window->mnPilihMeja->trigger();
-    EXPECT_EQ(opened, "500");  // no class chosen yet
+    EXPECT_EQ(opened, "500"); // no class chosen yet
     window->tableClass = [] { return std::string("25"); };
     window->mnPilihMeja->trigger();
     EXPECT_EQ(opened, "25");
     EXPECT_TRUE(window->mnuz2x->isChecked());
-    EXPECT_FALSE(window->mnHistori->isEnabled());  // its window comes later
+    EXPECT_FALSE(window->mnHistori->isEnabled()); // its window comes later
     EXPECT_FALSE(window->mnuHelpAbout->isEnabled());
     EXPECT_EQ(window->mnRumus->text(), "Rumus Baca Kartu");
 
@@ -304,19 +305,23 @@ TEST_F(TableWindow, MenusAndTheirWindows) {
     optionsWindow->settingsPath = window->settingsPath;
     window->mnPilihan->trigger();
     EXPECT_TRUE(optionsWindow->isVisible());
-    EXPECT_FALSE(window->isEnabled());
+    EXPECT_FALSE(window->tableEnabled());
+    EXPECT_FALSE(window->menuBar()->isEnabled());
+    EXPECT_TRUE(optionsWindow->isEnabled()); // the window it owns stays usable
+    EXPECT_TRUE(optionsWindow->OptFast->button(2)->isEnabled());
     EXPECT_EQ(optionsWindow->windowTitle(), " Pilihan");
-    optionsWindow->OptFast->button(2)->setChecked(true);   // "Cepat"
-    optionsWindow->Option5->button(1)->setChecked(true);   // "Tutup Musik"
+    optionsWindow->OptFast->button(2)->setChecked(true); // "Cepat"
+    optionsWindow->Option5->button(1)->setChecked(true); // "Tutup Musik"
     optionsWindow->cmdOk_Click();
     EXPECT_FALSE(optionsWindow->isVisible());
-    EXPECT_TRUE(window->isEnabled());
+    EXPECT_TRUE(window->tableEnabled());
+    EXPECT_TRUE(window->menuBar()->isEnabled());
     QFile f(window->settingsPath);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "0021");
     EXPECT_EQ(game->animator.dealInterval(), 50);
     window->mnPilihan->trigger();
-    EXPECT_EQ(optionsWindow->OptFast->checkedId(), 2);  // "Cepat" again
+    EXPECT_EQ(optionsWindow->OptFast->checkedId(), 2); // "Cepat" again
     optionsWindow->reject();
 
     // The announcement: empty before any, then the login's text; the table is redrawn.
@@ -325,21 +330,28 @@ TEST_F(TableWindow, MenusAndTheirWindows) {
     forms::frmPengumuman* news = window->pengumuman();
     EXPECT_TRUE(news->isVisible());
     EXPECT_EQ(news->Text1->toPlainText(), "");
-    EXPECT_EQ(account.UserName, "BUDI");  // the screen before a seat drew it in capitals
+    EXPECT_EQ(account.UserName, "BUDI"); // the screen before a seat drew it in capitals
     news->accept();
     s.AnnounceText = "<b>Selamat</b> datang";
     window->showAnnouncement();
-    EXPECT_EQ(news->Text1->toPlainText(), "<b>Selamat</b> datang");  // plain text, never markup
+    EXPECT_EQ(news->Text1->toPlainText(), "<b>Selamat</b> datang"); // plain text, never markup
     news->accept();
-    EXPECT_TRUE(window->isEnabled());
+    EXPECT_TRUE(window->tableEnabled());
+
+    // The lobby is owned by the table window too: it stays usable while the table waits.
+    QDialog lobbyWindow(window.get());
+    window->setTableWindowEnabled(false);
+    EXPECT_TRUE(lobbyWindow.isEnabled());
+    EXPECT_FALSE(window->tableEnabled());
+    window->setTableWindowEnabled(true);
 }
 
 TEST_F(TableWindow, AsksForAttentionOnceWhileWaiting) {
-    window->hide();  // the player is elsewhere
+    window->hide(); // the player is elsewhere
     ASSERT_FALSE(window->isActiveWindow());
     window->playerTurn();
     EXPECT_TRUE(window->alertPending());
-    window->playerTurn();  // asked once only
-    QTest::keyClick(window.get(), Qt::Key_F5);  // any key of the player ends the wait
+    window->playerTurn();                      // asked once only
+    QTest::keyClick(window.get(), Qt::Key_F5); // any key of the player ends the wait
     EXPECT_FALSE(window->alertPending());
 }

@@ -181,6 +181,26 @@ TEST_F(Server, OpenAllDealsTheRestWithoutBets) {
     EXPECT_EQ(r.totalBet(), 10);
 }
 
+TEST_F(Server, SmallStageBetsStillFeedTheJackpots) {
+    auto c = login();
+    sit(*c, 481); // stages of 10 credits: less than one credit of any jackpot's share
+    for (int round = 0; round < 60; ++round) {
+        if (account("budi").credit < 10) {
+            ASSERT_EQ(c->request("v:").substr(0, 2), "h:");
+        }
+        ASSERT_EQ(c->request("n:1").substr(0, 2), "d:");
+        ASSERT_EQ(c->request("e:2").substr(0, 2), "e:");
+    }
+    const TableRow t = *store.table(481);
+    // 600 credits bet: on average 24, 12, 12 and 6 credits, never more than one per bet.
+    for (int k = 1; k <= 4; ++k) {
+        const int grown = t.jackpot[static_cast<size_t>(k)] - kJackpotSeed[static_cast<size_t>(k)];
+        EXPECT_GT(grown, 0) << "jackpot " << k;
+        EXPECT_LE(grown, 60) << "jackpot " << k;
+    }
+    EXPECT_GT(t.jackpot[1] - 5000, t.jackpot[4] - 1000);
+}
+
 TEST_F(Server, DoubleUp) {
     auto c = login();
     sit(*c, 481);
