@@ -118,8 +118,11 @@ void GameServer::onNewConnection() {
         session->lastSeen = QDateTime::currentSecsSinceEpoch();
         socket->setReadBufferSize(256 * 1024);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
-        connect(socket, &QTcpSocket::disconnected, this,
-                [this, socket] { onDisconnected(socket); });
+        // Queued: closing a session inside a handler (or while walking the sessions) may
+        // disconnect at once, and the session must outlive the code that closed it.
+        connect(
+            socket, &QTcpSocket::disconnected, this, [this, socket] { onDisconnected(socket); },
+            Qt::QueuedConnection);
         m_sessions[socket] = std::move(session);
     }
 }
