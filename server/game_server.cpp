@@ -563,50 +563,37 @@ void GameServer::finishRound(Session& s, Account& a, TableRow& t, Round& r, int 
     const TableClassInfo* c = classOfTable(t.number);
     const int T = r.totalBet();
     const bool jackpotRow = j.row >= 1 && j.row <= 4;
-    const bool fullBet = T == 4 * c->maxStageBet;
+    int spinTarget = 0;
+    if (canSpin(j, r.colokan) && m_options.spinOneIn > 0 &&
+        m_dealer.below(m_options.spinOneIn) == 0)
+        spinTarget = 2 + m_dealer.below(j.row - 2);
+    const Payout pay = settle(j, T, c->maxStageBet, r.colokan,
+                              jackpotRow ? t.jackpot[static_cast<size_t>(j.row)] : 0, spinTarget);
 
     r.tipe = tipe;
     r.row = j.row;
     r.outside = j.outside;
-    r.colokanHit = j.row == 5 && j.tripleRank == r.colokan;
-    r.jackpotWon = 0;
-    r.doublePay = jackpotRow && j.pure && !fullBet;
-    r.spinTarget = 0;
-    int64_t paytable =
-        int64_t(kMultipliers[static_cast<size_t>(j.row)]) * T * (r.doublePay ? 2 : 1);
-    int64_t bonus = 0;
-    int64_t colokanBonus = 0;
+    r.colokanHit = pay.colokanHit;
+    r.jackpotWon = pay.jackpotWon;
+    r.doublePay = pay.doublePay;
+    r.spinTarget = pay.spinTarget;
     LedgerEntry e{a.id, t.number, "win", 0, 0, {}, 0};
-    if (jackpotRow && j.pure && fullBet) {
-        // A pure top hand on a full bet takes the table's jackpot; the house seeds it again.
-        const int k = j.row;
-        r.jackpotWon = t.jackpot[static_cast<size_t>(k)];
-        e.jackpotDelta[static_cast<size_t>(k)] =
-            kJackpotSeed[static_cast<size_t>(k)] - r.jackpotWon;
-        t.jackpot[static_cast<size_t>(k)] = kJackpotSeed[static_cast<size_t>(k)];
-        e.houseDelta -= int64_t(kJackpotSeed[static_cast<size_t>(k)]) * t.unit;
+    if (pay.jackpotWon) {
+        // The house seeds the pool again.
+        const size_t k = static_cast<size_t>(j.row);
+        e.jackpotDelta[k] = kJackpotSeed[k] - pay.jackpotWon;
+        t.jackpot[k] = kJackpotSeed[k];
+        e.houseDelta -= int64_t(kJackpotSeed[k]) * t.unit;
     }
-    if (jackpotRow && T == 200)
-        bonus = j.row <= 3 ? 2000 : 1000; // the maximum-bet bonus
-    if (r.colokanHit)
-        colokanBonus = 10 * T;
-    if (j.row >= 5 && !r.colokanHit && m_options.spinOneIn > 0 &&
-        m_dealer.below(m_options.spinOneIn) == 0) {
-        // The bonus spin lifts the hand to a better row; both multipliers pay.
-        r.spinTarget = 2 + m_dealer.below(j.row - 2);
-        paytable = int64_t(kMultipliers[static_cast<size_t>(r.spinTarget)] +
-                           kMultipliers[static_cast<size_t>(j.row)]) *
-                   T;
-    }
-    const int64_t win = r.jackpotWon + bonus + colokanBonus + paytable;
+    const int64_t win = pay.total();
     r.creditBefore = a.credit;
     a.credit += win;
     r.creditAfter = a.credit;
     e.creditDelta = win;
     e.houseDelta -= (win - r.jackpotWon) * t.unit;
     r.jackpotsAfter = t.jackpot;
-    r.stake = paytable;
-    r.phase = paytable > 0 ? Round::Phase::Decision : Round::Phase::Done;
+    r.stake = pay.paytable;
+    r.phase = pay.paytable > 0 ? Round::Phase::Decision : Round::Phase::Done;
     r.acknowledged = false;
     ++t.rounds;
     if (jackpotRow) {

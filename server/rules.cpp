@@ -156,6 +156,38 @@ Judgement judge(const std::array<int, 7>& cards) {
     return best;
 }
 
+bool colokanHits(const Judgement& j, int colokanRank) {
+    return j.row == 5 && j.tripleRank == colokanRank;
+}
+
+bool canSpin(const Judgement& j, int colokanRank) {
+    return j.row >= 5 && !colokanHits(j, colokanRank);
+}
+
+Payout settle(const Judgement& j, int totalBet, int maxStageBet, int colokanRank, int jackpot,
+              int spinTarget) {
+    Payout p;
+    const bool topRow = j.row >= 1 && j.row <= 4;
+    const bool fullBet = totalBet == 4 * maxStageBet;
+    const int64_t T = totalBet;
+    p.colokanHit = colokanHits(j, colokanRank);
+    // A pure top hand takes the jackpot on a full bet, and is paid double on less.
+    p.jackpotWon = topRow && j.pure && fullBet ? jackpot : 0;
+    p.doublePay = topRow && j.pure && !fullBet;
+    p.paytable = kMultipliers[static_cast<size_t>(j.row)] * T * (p.doublePay ? 2 : 1);
+    if (spinTarget >= 2 && spinTarget < j.row && canSpin(j, colokanRank)) {
+        p.spinTarget = spinTarget;
+        p.paytable = (kMultipliers[static_cast<size_t>(spinTarget)] +
+                      kMultipliers[static_cast<size_t>(j.row)]) *
+                     T;
+    }
+    if (topRow && totalBet == 200)
+        p.maxBetBonus = j.row <= 3 ? 2000 : 1000;
+    if (p.colokanHit)
+        p.colokanBonus = 10 * T;
+    return p;
+}
+
 bool guessWins(Guess g, int hidden) {
     if (isJoker(hidden) || hidden < 1 || hidden > 52)
         return false;

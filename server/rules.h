@@ -40,6 +40,26 @@ Judgement judge(const std::array<int, 7>& cards);
 // The row of five cards (jokers wild).
 int rowOfFive(const std::array<int, 5>& cards);
 
+// What a judged hand pays, in credits.
+struct Payout {
+    int64_t paytable = 0;     // the row's multiplier times the total bet (doubled, or spun)
+    int64_t maxBetBonus = 0;  // a top hand on a total bet of 200
+    int64_t colokanBonus = 0; // the full house whose three is the chosen rank
+    int jackpotWon = 0;       // the table's pool for the row
+    bool doublePay = false;
+    bool colokanHit = false;
+    int spinTarget = 0;
+    int64_t total() const { return paytable + maxBetBonus + colokanBonus + jackpotWon; }
+};
+
+bool colokanHits(const Judgement& j, int colokanRank);
+// Only the lower rows, and not a colokan win, may spin to a better row.
+bool canSpin(const Judgement& j, int colokanRank);
+// The pay of a hand on totalBet at a table whose stage bet is at most maxStageBet; jackpot is
+// the pool of the hand's row, spinTarget the better row a spin landed on (0: no spin).
+Payout settle(const Judgement& j, int totalBet, int maxStageBet, int colokanRank, int jackpot,
+              int spinTarget);
+
 // Double-up: ace to six are small, eight to king big; a seven or a joker loses every guess.
 enum class Guess { Big, Small };
 bool guessWins(Guess g, int hiddenCard);

@@ -181,3 +181,53 @@ TEST(Dealer, SeededDecksRepeatAndHoldEveryCardOnce) {
     EXPECT_EQ(std::set<int>(r1.begin(), r1.end()).size(), 54u);
     EXPECT_NE(r1, random.shuffledDeck());
 }
+
+TEST(Payout, JackpotsBonusesColokanAndSpin) {
+    struct Case {
+        const char* name;
+        int row;
+        bool pure;
+        int tripleRank;
+        int totalBet, maxStageBet, colokan, jackpot, spinTarget;
+        int64_t paytable, maxBetBonus, colokanBonus;
+        int jackpotWon;
+        bool doublePay;
+        int spun;
+    };
+    const Case cases[] = {
+        {"pure royal flush on the full bet", 1, true, 0, 200, 50, 1, 7000, 0, 80000, 2000, 0, 7000,
+         false, 0},
+        {"royal flush with a joker: no jackpot", 1, false, 0, 200, 50, 1, 7000, 0, 80000, 2000, 0,
+         0, false, 0},
+        {"pure four of a kind below the full bet pays double", 4, true, 0, 100, 50, 1, 1500, 0,
+         10000, 0, 0, 0, true, 0},
+        {"pure four of a kind on the full bet", 4, true, 0, 200, 50, 1, 1500, 0, 10000, 1000, 0,
+         1500, false, 0},
+        {"four of a kind with a joker below the full bet", 4, false, 0, 100, 50, 1, 1500, 0, 5000,
+         0, 0, 0, false, 0},
+        {"full bet at the small tables: jackpot, no bonus", 3, true, 0, 40, 10, 1, 2100, 0, 4000, 0,
+         0, 2100, false, 0},
+        {"colokan hit: no spin", 5, true, 7, 100, 50, 7, 0, 3, 700, 0, 1000, 0, false, 0},
+        {"full house of another rank spins", 5, true, 7, 100, 50, 8, 0, 3, 10700, 0, 0, 0, false,
+         3},
+        {"flush spun to five of a kind", 6, false, 0, 40, 10, 1, 0, 2, 8200, 0, 0, 0, false, 2},
+        {"a spin must land higher", 6, true, 0, 40, 10, 1, 0, 6, 200, 0, 0, 0, false, 0},
+        {"two pair, tens high", 9, true, 0, 40, 10, 1, 0, 0, 40, 0, 0, 0, false, 0},
+        {"nothing", 0, false, 0, 200, 50, 1, 0, 0, 0, 0, 0, 0, false, 0},
+    };
+    for (const Case& k : cases) {
+        Judgement j;
+        j.row = k.row;
+        j.pure = k.pure;
+        j.tripleRank = k.tripleRank;
+        const Payout p = settle(j, k.totalBet, k.maxStageBet, k.colokan, k.jackpot, k.spinTarget);
+        EXPECT_EQ(p.paytable, k.paytable) << k.name;
+        EXPECT_EQ(p.maxBetBonus, k.maxBetBonus) << k.name;
+        EXPECT_EQ(p.colokanBonus, k.colokanBonus) << k.name;
+        EXPECT_EQ(p.jackpotWon, k.jackpotWon) << k.name;
+        EXPECT_EQ(p.doublePay, k.doublePay) << k.name;
+        EXPECT_EQ(p.colokanHit, k.colokanBonus > 0) << k.name;
+        EXPECT_EQ(p.spinTarget, k.spun) << k.name;
+        EXPECT_EQ(p.total(), k.paytable + k.maxBetBonus + k.colokanBonus + k.jackpotWon) << k.name;
+    }
+}
