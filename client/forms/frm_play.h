@@ -140,7 +140,7 @@ public:
 
     // game::TableInput
     bool tableEnabled() const override { return m_tableEnabled; }
-    void disableTable() override { setEnabled(false); }
+    void disableTable() override { setTableWindowEnabled(false); }
     void toggleTickerStrip() override;
 
     // lobby::LobbyHost
