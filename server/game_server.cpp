@@ -329,10 +329,10 @@ void GameServer::TakeSeat(Session& s, const net::Fields& f) {
     }
     const bool mine = t->seatedAccount == a->id;
     const bool freeTable = t->seatedAccount == 0 || mine;
+    const Round::Phase phase = Round::parse(a->round).phase;
     const bool busyElsewhere =
         a->tableNumber && a->tableNumber != number &&
-        (a->credit > 0 || Round::parse(a->round).phase == Round::Phase::Betting ||
-         Round::parse(a->round).phase == Round::Phase::Double);
+        (a->credit > 0 || phase == Round::Phase::Betting || phase == Round::Phase::Double);
     if (!freeTable || busyElsewhere) {
         send(s, "b:0x" + tableList(t->tableClass));
         return;
@@ -420,51 +420,67 @@ void GameServer::resumeRound(Session& s, const Account& a, const TableRow& t) {
     }
 }
 
+std::optional<GameServer::Seat> GameServer::seatOf(const Session& s) {
+    std::optional<Account> a = m_store.accountById(s.account);
+    std::optional<TableRow> t = a && a->tableNumber ? m_store.table(a->tableNumber) : std::nullopt;
+    if (!t)
+        return std::nullopt;
+    Round r = Round::parse(a->round);
+    return Seat{std::move(*a), std::move(*t), std::move(r)};
+}
+
+int GameServer::nextStage(const Round& r, const net::Fields& f) {
+    const int stage = wholeField(f[1], 0);
+    const bool next =
+        r.phase == Round::Phase::Betting && stage == r.stage + 1 && stage >= 2 && stage <= 4;
+    return next ? stage : 0; // otherwise a repeat, or out of turn
+}
+
 // --- Coins. ---
 
 void GameServer::CoinIn(Session& s) {
-    std::optional<Account> a = m_store.accountById(s.account);
-    std::optional<TableRow> t = a && a->tableNumber ? m_store.table(a->tableNumber) : std::nullopt;
-    if (!a || !t)
+    std::optional<Seat> seat = seatOf(s);
+    if (!seat)
         return;
-    Round r = Round::parse(a->round);
-    const int64_t credits = std::min<int64_t>(kCoinCredits, a->balance / t->unit);
-    if (r.phase != Round::Phase::Double && credits > 0 &&
-        a->credit + kCoinCredits <= kCreditLimit) {
-        m_store.transaction([&] {
-            a->balance -= credits * t->unit;
-            a->credit += credits;
+    auto& [a, t, r] = *seat;
+    const int64_t credits = std::min<int64_t>(kCoinCredits, a.balance / t.unit);
+    if (r.phase != Round::Phase::Double && credits > 0 && a.credit + kCoinCredits <= kCreditLimit) {
+        Account after = a;
+        const bool ok = m_store.transaction([&] {
+            after.balance -= credits * t.unit;
+            after.credit += credits;
             if (r.phase == Round::Phase::Decision || r.phase == Round::Phase::Done) {
                 r.acknowledged = true;
-                a->round = r.serialize();
+                after.round = r.serialize();
             }
-            LedgerEntry e{a->id, t->number, "coin in", -credits * t->unit, credits, {}, 0};
-            return m_store.saveAccount(*a) && m_store.addLedger(e);
+            LedgerEntry e{a.id, t.number, "coin in", -credits * t.unit, credits, {}, 0};
+            return m_store.saveAccount(after) && m_store.addLedger(e);
         });
-        a = m_store.accountById(s.account);
+        if (ok)
+            a = after;
     }
-    send(s, compose("h:", {num(a->credit * t->unit), num(a->balance)}));
+    send(s, compose("h:", {num(a.credit * t.unit), num(a.balance)}));
 }
 
 void GameServer::CoinOut(Session& s) {
-    std::optional<Account> a = m_store.accountById(s.account);
-    std::optional<TableRow> t = a && a->tableNumber ? m_store.table(a->tableNumber) : std::nullopt;
-    if (!a || !t)
+    std::optional<Seat> seat = seatOf(s);
+    if (!seat)
         return;
-    Round r = Round::parse(a->round);
-    if (r.phase != Round::Phase::Betting && r.phase != Round::Phase::Double && a->credit > 0) {
-        m_store.transaction([&] {
-            const int64_t credits = a->credit;
-            a->balance += credits * t->unit;
-            a->credit = 0;
+    auto& [a, t, r] = *seat;
+    if (r.phase != Round::Phase::Betting && r.phase != Round::Phase::Double && a.credit > 0) {
+        Account after = a;
+        const bool ok = m_store.transaction([&] {
+            after.balance += a.credit * t.unit;
+            after.credit = 0;
             r.acknowledged = true;
-            a->round = r.phase == Round::Phase::None ? std::string() : r.serialize();
-            LedgerEntry e{a->id, t->number, "coin out", credits * t->unit, -credits, {}, 0};
-            return m_store.saveAccount(*a) && m_store.addLedger(e);
+            after.round = r.phase == Round::Phase::None ? std::string() : r.serialize();
+            LedgerEntry e{a.id, t.number, "coin out", a.credit * t.unit, -a.credit, {}, 0};
+            return m_store.saveAccount(after) && m_store.addLedger(e);
         });
-        a = m_store.accountById(s.account);
+        if (ok)
+            a = after;
     }
-    send(s, compose("w:", {num(a->balance), num(a->credit)}));
+    send(s, compose("w:", {num(a.balance), num(a.credit)}));
 }
 
 // --- The round. ---
@@ -503,59 +519,50 @@ std::string GameServer::stageMessage(const Round& r, const TableRow& t, int stag
 }
 
 void GameServer::StartRound(Session& s, const net::Fields& f) {
-    std::optional<Account> a = m_store.accountById(s.account);
-    std::optional<TableRow> t = a && a->tableNumber ? m_store.table(a->tableNumber) : std::nullopt;
-    if (!a || !t || a->credit <= 0)
+    std::optional<Seat> seat = seatOf(s);
+    if (!seat || seat->account.credit <= 0)
         return;
-    Round r = Round::parse(a->round);
+    auto& [a, t, r] = *seat;
     if (r.phase == Round::Phase::Betting || r.phase == Round::Phase::Double)
         return; // a repeated request: the round is under way
-    const TableClassInfo* c = classOfTable(t->number);
     int rank = wholeField(f[1], 1);
     if (rank < 1 || rank > 13)
         rank = 1;
     Round next;
     next.phase = Round::Phase::Betting;
     next.colokan = rank;
-    next.status = static_cast<int>((t->rounds + 1) % 100);
+    next.status = static_cast<int>((t.rounds + 1) % 100);
     const auto deck = m_dealer.shuffledDeck();
     std::copy(deck.begin(), deck.begin() + 7, next.cards.begin());
-    const int bet = static_cast<int>(std::min<int64_t>(c->maxStageBet, a->credit));
-    if (!m_store.transaction([&] { return betStage(*a, *t, next, 1, bet); }))
+    const int bet =
+        static_cast<int>(std::min<int64_t>(classOfTable(t.number)->maxStageBet, a.credit));
+    if (!m_store.transaction([&] { return betStage(a, t, next, 1, bet); }))
         return;
-    send(s, stageMessage(next, *t, 1));
+    send(s, stageMessage(next, t, 1));
 }
 
 void GameServer::Deal(Session& s, const net::Fields& f) {
-    std::optional<Account> a = m_store.accountById(s.account);
-    std::optional<TableRow> t = a && a->tableNumber ? m_store.table(a->tableNumber) : std::nullopt;
-    if (!a || !t)
+    std::optional<Seat> seat = seatOf(s);
+    const int stage = seat ? nextStage(seat->round, f) : 0;
+    if (!stage)
         return;
-    Round r = Round::parse(a->round);
-    const int stage = wholeField(f[1], 0);
-    if (r.phase != Round::Phase::Betting || stage != r.stage + 1 || stage < 2 || stage > 4)
-        return; // not the next stage: a repeat, or out of turn
+    auto& [a, t, r] = *seat;
     // A later stage matches the one before, as far as the credit goes.
     const int bet =
-        static_cast<int>(std::min<int64_t>(r.bets[static_cast<size_t>(stage - 1)], a->credit));
-    if (!m_store.transaction([&] { return betStage(*a, *t, r, stage, bet); }))
+        static_cast<int>(std::min<int64_t>(r.bets[static_cast<size_t>(stage - 1)], a.credit));
+    if (!m_store.transaction([&] { return betStage(a, t, r, stage, bet); }))
         return;
     if (stage < 4)
-        send(s, stageMessage(r, *t, stage));
+        send(s, stageMessage(r, t, stage));
     else
-        finishRound(s, *a, *t, r, 4);
+        finishRound(s, a, t, r, 4);
 }
 
 void GameServer::OpenAll(Session& s, const net::Fields& f) {
-    std::optional<Account> a = m_store.accountById(s.account);
-    std::optional<TableRow> t = a && a->tableNumber ? m_store.table(a->tableNumber) : std::nullopt;
-    if (!a || !t)
-        return;
-    Round r = Round::parse(a->round);
-    const int stage = wholeField(f[1], 0);
-    if (r.phase != Round::Phase::Betting || stage != r.stage + 1 || stage < 2 || stage > 4)
-        return;
-    finishRound(s, *a, *t, r, stage); // no bet at this stage or after
+    std::optional<Seat> seat = seatOf(s);
+    const int stage = seat ? nextStage(seat->round, f) : 0;
+    if (stage)
+        finishRound(s, seat->account, seat->table, seat->round, stage); // no bet from here on
 }
 
 void GameServer::finishRound(Session& s, Account& a, TableRow& t, Round& r, int tipe) {
@@ -632,18 +639,17 @@ std::string GameServer::resultMessage(const Round& r, const Account& a, const Ta
 // --- The double-up. ---
 
 void GameServer::DoubleStart(Session& s, const net::Fields& f) {
-    std::optional<Account> a = m_store.accountById(s.account);
-    std::optional<TableRow> t = a && a->tableNumber ? m_store.table(a->tableNumber) : std::nullopt;
-    if (!a || !t || !sameName(f[1], a->name) || wholeField(f[2], -1) != t->number)
+    std::optional<Seat> seat = seatOf(s);
+    if (!seat || !sameName(f[1], seat->account.name) || wholeField(f[2], -1) != seat->table.number)
         return;
-    Round r = Round::parse(a->round);
+    auto& [a, t, r] = *seat;
     if (r.phase != Round::Phase::Decision || r.stake <= 0)
         return;
     const std::string_view variant = f[3];
     int64_t atRisk = 0;
     if (variant == "d" && r.stake <= 10000)
         atRisk = r.stake;
-    else if (variant == "b" && r.stake <= 5000 && a->credit >= 2 * r.stake)
+    else if (variant == "b" && r.stake <= 5000 && a.credit >= 2 * r.stake)
         atRisk = 2 * r.stake;
     else if (variant == "s" && r.stake <= 10000)
         atRisk = r.stake / 2; // the larger half stays with the player
@@ -656,10 +662,10 @@ void GameServer::DoubleStart(Session& s, const net::Fields& f) {
     r.phase = Round::Phase::Double;
     r.acknowledged = true;
     const bool ok = m_store.transaction([&] {
-        a->credit -= atRisk;
-        a->round = r.serialize();
-        LedgerEntry e{a->id, t->number, "double stake", 0, -atRisk, {}, atRisk * t->unit};
-        return m_store.saveAccount(*a) && m_store.addLedger(e) && m_store.addHouse(e.houseDelta);
+        a.credit -= atRisk;
+        a.round = r.serialize();
+        LedgerEntry e{a.id, t.number, "double stake", 0, -atRisk, {}, atRisk * t.unit};
+        return m_store.saveAccount(a) && m_store.addLedger(e) && m_store.addHouse(e.houseDelta);
     });
     if (!ok)
         return;
@@ -670,11 +676,10 @@ void GameServer::DoubleStart(Session& s, const net::Fields& f) {
 }
 
 void GameServer::DoubleGuess(Session& s, const net::Fields& f) {
-    std::optional<Account> a = m_store.accountById(s.account);
-    std::optional<TableRow> t = a && a->tableNumber ? m_store.table(a->tableNumber) : std::nullopt;
-    if (!a || !t || !sameName(f[1], a->name) || wholeField(f[2], -1) != t->number)
+    std::optional<Seat> seat = seatOf(s);
+    if (!seat || !sameName(f[1], seat->account.name) || wholeField(f[2], -1) != seat->table.number)
         return;
-    Round r = Round::parse(a->round);
+    auto& [a, t, r] = *seat;
     const std::string_view guess = f[3];
     if (r.phase != Round::Phase::Double || (guess != "b" && guess != "s" && guess != "x"))
         return;
@@ -695,13 +700,13 @@ void GameServer::DoubleGuess(Session& s, const net::Fields& f) {
     }
     r.atRisk = 0;
     const bool ok = m_store.transaction([&] {
-        a->credit += back;
-        a->round = r.serialize();
-        LedgerEntry e{a->id, t->number, "double result", 0, back, {}, -back * t->unit};
-        return m_store.saveAccount(*a) && m_store.addLedger(e) && m_store.addHouse(e.houseDelta);
+        a.credit += back;
+        a.round = r.serialize();
+        LedgerEntry e{a.id, t.number, "double result", 0, back, {}, -back * t.unit};
+        return m_store.saveAccount(a) && m_store.addLedger(e) && m_store.addHouse(e.houseDelta);
     });
     if (ok)
-        send(s, compose("g:", {lost ? "l" : "w", num(r.hidden), num(a->credit * t->unit)}));
+        send(s, compose("g:", {lost ? "l" : "w", num(r.hidden), num(a.credit * t.unit)}));
 }
 
 // --- Leaving. ---

@@ -70,6 +70,16 @@ private:
     void Logout(Session& s, const net::Fields& f);
     void GantungCoin(Session& s);
 
+    // The player's account, table and round; none without a seat.
+    struct Seat {
+        Account account;
+        TableRow table;
+        Round round;
+    };
+    std::optional<Seat> seatOf(const Session& s);
+    // The stage a deal or open-all names when it is the next one of a round being bet; 0 when not.
+    static int nextStage(const Round& r, const net::Fields& f);
+
     std::string tableList(const std::string& tableClass);
     void resumeRound(Session& s, const Account& a, const TableRow& t);
     bool betStage(Account& a, TableRow& t, Round& r, int stage, int bet);

@@ -1,13 +1,24 @@
 #pragma once
 
 #include "client/net/frame_codec.h"
+#include "client/net/message.h"
 #include "tests/support/wait.h"
 
 #include <QTcpSocket>
 #include <deque>
 #include <string>
+#include <vector>
 
 namespace mv::test {
+
+// A message's fields, 1 to the last.
+inline std::vector<std::string> fieldsOf(const std::string& message) {
+    const net::SplitText s = net::SplitMessage(message);
+    std::vector<std::string> out;
+    for (int i = 1; i <= s.fields.count(); ++i)
+        out.emplace_back(s.fields[i]);
+    return out;
+}
 
 // A bare client of the game protocol: sends texts, collects the server's messages.
 class ProtocolClient {

@@ -10,17 +10,10 @@
 
 using namespace mv;
 using namespace mv::server;
+using test::fieldsOf;
 using test::ProtocolClient;
 
 namespace {
-
-std::vector<std::string> fieldsOf(const std::string& message) {
-    const net::SplitText s = net::SplitMessage(message);
-    std::vector<std::string> out;
-    for (int i = 1; i <= s.fields.count(); ++i)
-        out.emplace_back(s.fields[i]);
-    return out;
-}
 
 struct Server : ::testing::Test {
     QTemporaryDir dir;

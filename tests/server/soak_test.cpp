@@ -12,20 +12,13 @@
 
 using namespace mv;
 using namespace mv::server;
+using test::fieldsOf;
 using test::ProtocolClient;
 
 namespace {
 
 constexpr int kPlayers = 20;
 constexpr int kRounds = 200;
-
-std::vector<std::string> fieldsOf(const std::string& message) {
-    const net::SplitText s = net::SplitMessage(message);
-    std::vector<std::string> out;
-    for (int i = 1; i <= s.fields.count(); ++i)
-        out.emplace_back(s.fields[i]);
-    return out;
-}
 
 int64_t scalar(Store& store, const std::string& sql) {
     sqlite3_stmt* st = nullptr;
