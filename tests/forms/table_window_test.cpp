@@ -2,7 +2,7 @@
 #include "client/game/jackpot_keys.h"
 #include "client/net/dispatcher.h"
 #include "client/platform/virtual_keys.h"
-#include "tests/support/counting_sink.h"
+#include "tests/support/connected_client.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/scripted_peer.h"
 #include "tests/support/wait.h"
@@ -18,13 +18,7 @@ using namespace mv;
 
 namespace {
 
-struct TableWindow : ::testing::Test {
-    test::ScriptedPeer peer;
-    test::FakeDialogs dialogs;
-    test::FakeAppExit appExit;
-    std::unique_ptr<net::frmTemp> conn;
-    std::unique_ptr<net::Dispatcher> dispatcher;
-    test::CountingSink sink;
+struct TableWindow : ::testing::Test, test::ConnectedClient {
     game::TableState s;
     game::Paytable paytable;
     shell::PlayerOptions options;
@@ -34,16 +28,7 @@ struct TableWindow : ::testing::Test {
 
     void SetUp() override {
         shell::GameTimer::setManual(true);
-        shell::ServerSettings settings;
-        settings.port = peer.port();
-        conn = std::make_unique<net::frmTemp>(settings, dialogs, appExit);
-        dispatcher = std::make_unique<net::Dispatcher>(*conn, dialogs);
-        sink.dispatcher = dispatcher.get();
-        conn->setMessageSink(&sink);
-        conn->Connect();
-        ASSERT_TRUE(peer.waitForMessages(1));
-        peer.clearReceived();
-        conn->stopWatchdog();
+        ASSERT_TRUE(connect());
         account.UserName = "BUDI";
         account.IsNewWindows = true;
         game = std::make_unique<game::TableGame>(s, paytable, options, *conn, dialogs,

@@ -6,16 +6,7 @@ namespace mv::test {
 
 void TableRig::SetUp() {
     shell::GameTimer::setManual(true);
-    shell::ServerSettings settings;
-    settings.port = peer.port();
-    conn = std::make_unique<net::frmTemp>(settings, dialogs, appExit);
-    dispatcher = std::make_unique<net::Dispatcher>(*conn, dialogs);
-    sink.dispatcher = dispatcher.get();
-    conn->setMessageSink(&sink);
-    conn->Connect();
-    ASSERT_TRUE(peer.waitForMessages(1)); // the (empty) login request of the watchdog
-    peer.clearReceived();
-    conn->stopWatchdog();
+    ASSERT_TRUE(connect());
     conn->startHeartbeat();
 
     game =

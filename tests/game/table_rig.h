@@ -3,7 +3,7 @@
 #include "client/game/table_game.h"
 #include "client/net/dispatcher.h"
 #include "client/shell/game_timer.h"
-#include "tests/support/counting_sink.h"
+#include "tests/support/connected_client.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/scripted_peer.h"
 #include "tests/support/table_fakes.h"
@@ -14,13 +14,7 @@
 namespace mv::test {
 
 // A seated player against a scripted server, with the table's timers in manual mode.
-struct TableRig : ::testing::Test {
-    ScriptedPeer peer;
-    FakeDialogs dialogs;
-    FakeAppExit appExit;
-    std::unique_ptr<net::frmTemp> conn;
-    std::unique_ptr<net::Dispatcher> dispatcher;
-    CountingSink sink;
+struct TableRig : ::testing::Test, ConnectedClient {
     game::TableState s;
     game::Paytable paytable;
     shell::PlayerOptions options;

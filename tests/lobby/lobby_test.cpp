@@ -2,7 +2,7 @@
 #include "client/lobby/lobby.h"
 #include "client/net/dispatcher.h"
 #include "tests/lobby/lobby_records.h"
-#include "tests/support/counting_sink.h"
+#include "tests/support/connected_client.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/scripted_peer.h"
 #include "tests/support/wait.h"
@@ -56,13 +56,7 @@ struct FakeLobbyHost final : LobbyHost {
     void startGame() override { ++games; }
 };
 
-struct Lobby : ::testing::Test {
-    test::ScriptedPeer peer;
-    test::FakeDialogs dialogs;
-    test::FakeAppExit appExit;
-    std::unique_ptr<net::frmTemp> conn;
-    std::unique_ptr<net::Dispatcher> dispatcher;
-    test::CountingSink sink;
+struct Lobby : ::testing::Test, test::ConnectedClient {
     LobbyState state;
     game::TableState table;
     std::string user = "BUDI";
@@ -74,16 +68,7 @@ struct Lobby : ::testing::Test {
     void SetUp() override {
         game::InitJackpotKeys();
         shell::GameTimer::setManual(true);
-        shell::ServerSettings s;
-        s.port = peer.port();
-        conn = std::make_unique<net::frmTemp>(s, dialogs, appExit);
-        dispatcher = std::make_unique<net::Dispatcher>(*conn, dialogs);
-        sink.dispatcher = dispatcher.get();
-        conn->setMessageSink(&sink);
-        conn->Connect();
-        ASSERT_TRUE(peer.waitForMessages(1));
-        peer.clearReceived();
-        conn->stopWatchdog();
+        ASSERT_TRUE(connect());
         lobby = std::make_unique<LobbyController>(state, table, *conn, dialogs, user, resumeSeat);
         lobby->setView(&view);
         lobby->setHost(&host);
