@@ -76,7 +76,7 @@ bool App::start(const QString& commandLine) {
 
 void App::enableTableWindow() {
     if (m_frmPlay)
-        m_frmPlay->setEnabled(true);
+        m_frmPlay->enableTableWindow();
 }
 
 bool App::tableWindowVisible() const {

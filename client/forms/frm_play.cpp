@@ -447,12 +447,16 @@ void frmPlay::loadSettingsAndShow() {
     repaintDirty();
 }
 
-void frmPlay::setTableWindowEnabled(bool enabled) {
+void frmPlay::setTablePartsEnabled(bool enabled) {
     // Only the table's own parts: disabling the window itself would disable the windows it
     // owns (the lobby, options), which must stay usable meanwhile.
     m_tableEnabled = enabled;
     menuBar()->setEnabled(enabled);
     m_canvas->setEnabled(enabled);
+}
+
+void frmPlay::setTableWindowEnabled(bool enabled) {
+    setTablePartsEnabled(enabled);
     if (enabled) {
         activateWindow();
         setFocus();

@@ -119,7 +119,7 @@ public:
 
     // game::TableWindowOps
     void showTableWindow() override;
-    void enableTableWindow() override { setEnabled(true); }
+    void enableTableWindow() override { setTablePartsEnabled(true); }
     void reloadSettings() override { loadSettings(); }
     bool chatVisible() const override { return chatOpen(); }
     void bringChatToFront() override {}
@@ -140,7 +140,7 @@ public:
 
     // game::TableInput
     bool tableEnabled() const override { return m_tableEnabled; }
-    void disableTable() override { setTableWindowEnabled(false); }
+    void disableTable() override { setTablePartsEnabled(false); }
     void toggleTickerStrip() override;
 
     // lobby::LobbyHost
@@ -175,6 +175,9 @@ private:
     account::AccountState& m_account;
     game::TableGame& m_game;
     shell::Dialogs& m_dialogs;
+
+    // The switch behind every enabling and disabling of the table; takes no focus.
+    void setTablePartsEnabled(bool enabled);
 
     TableCanvas* m_canvas = nullptr;
     bool m_tableEnabled = true;

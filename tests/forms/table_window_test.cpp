@@ -329,6 +329,13 @@ TEST_F(TableWindow, MenusAndTheirWindows) {
     EXPECT_TRUE(lobbyWindow.isEnabled());
     EXPECT_FALSE(window->tableEnabled());
     window->setTableWindowEnabled(true);
+
+    // The chat disables the table; a round reply enables it again, by the same switch.
+    window->disableTable();
+    EXPECT_FALSE(window->menuBar()->isEnabled());
+    window->enableTableWindow();
+    EXPECT_TRUE(window->tableEnabled());
+    EXPECT_TRUE(window->menuBar()->isEnabled());
 }
 
 TEST_F(TableWindow, AsksForAttentionOnceWhileWaiting) {
