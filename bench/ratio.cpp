@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 
 namespace mv::bench {
 
@@ -9,9 +10,12 @@ namespace {
 class Collecting final : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> timeNs;
+    std::set<std::string> failed; // runs that reported an error: their times mean nothing
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+            if (r.error_occurred)
+                failed.insert(r.benchmark_name());
+            else if (r.run_type == Run::RT_Iteration && r.iterations > 0)
                 timeNs[r.benchmark_name()] = r.GetAdjustedCPUTime();
         }
         ConsoleReporter::ReportRuns(runs);
@@ -26,10 +30,15 @@ int runWithBudgets(int argc, char** argv, const std::vector<Budget>& budgets) {
     int status = 0;
     std::printf("\n");
     for (const Budget& b : budgets) {
+        if (reporter.failed.count(b.ours) || reporter.failed.count(b.baseline)) {
+            std::printf("%-34s FAILED (the benchmark reported an error)\n", b.ours.c_str());
+            status = 1;
+            continue;
+        }
         const auto o = reporter.timeNs.find(b.ours);
         const auto base = reporter.timeNs.find(b.baseline);
         if (o == reporter.timeNs.end() || base == reporter.timeNs.end() || o->second <= 0) {
-            std::printf("%-34s not measured\n", b.ours.c_str());
+            std::printf("%-34s not measured (filtered out)\n", b.ours.c_str());
             continue;
         }
         if (b.kind == Budget::FasterBy) {

@@ -16,7 +16,7 @@ port="${MIRELVANTA_SERVER_PORT:-8989}"
 
 # A fresh demo password for each run, handed over in the environment and the client's
 # command line (which the client wipes), never written anywhere.
-password=$(head -c 64 /dev/urandom | tr -dc 'a-z0-9' | head -c 10)
+password=$(od -An -N6 -tx1 /dev/urandom | tr -d ' \n')
 MVSERVER_DEMO_PASSWORD="$password" build/bin/mvserver --db "$data/mvserver.db" \
     --listen "127.0.0.1:$port" --demo-user demo >"$data/mvserver.out" 2>&1 &
 server=$!

@@ -80,6 +80,7 @@ frmLogin::frmLogin(account::LoginController& login, platform::KeyInjector& injec
 
     // Below the skin, outside the window: it keeps the last status text.
     statusbar1 = new QLabel(this);
+    statusbar1->setTextFormat(Qt::PlainText); // shows the server's words
     statusbar1->setGeometry(twipsRect(0, 3120, 4620, 240));
     statusbar1->setFont(uiFont(11, true));
     statusbar1->setStyleSheet(QStringLiteral("color: white; background: rgb(77,0,0);"));

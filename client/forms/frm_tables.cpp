@@ -104,6 +104,7 @@ frmTables::frmTables(lobby::LobbyController& lobby, QWidget* owner)
     gridTable->installEventFilter(this);
 
     statusbar1 = new QLabel(Frame1);
+    statusbar1->setTextFormat(Qt::PlainText); // shows the server's words
     statusbar1->setStyleSheet(QStringLiteral("color: white; background: black; padding: 2px;"));
     QFont statusFont(QStringLiteral("DejaVu Sans"));
     statusFont.setPixelSize(13);

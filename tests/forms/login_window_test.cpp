@@ -174,6 +174,7 @@ TEST_F(LoginWindow, EnterMovesOnThenLogsIn) {
     ASSERT_TRUE(test::waitUntil([&] { return window->txtUserName->isEnabled(); }));
     EXPECT_EQ(window->pbLogin->image(), 0);
     EXPECT_EQ(window->statusbar1->text(), " Ditolak");
+    EXPECT_EQ(window->statusbar1->textFormat(), Qt::PlainText); // the server's words, never markup
 }
 
 TEST_F(LoginWindow, PictureButtonsFollowTheMouseAndFocus) {

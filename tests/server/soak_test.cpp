@@ -22,7 +22,10 @@ constexpr int kRounds = 200;
 
 int64_t scalar(Store& store, const std::string& sql) {
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(store.db(), sql.c_str(), -1, &st, nullptr);
+    if (sqlite3_prepare_v2(store.db(), sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << sqlite3_errmsg(store.db()) << " in " << sql;
+        return -1;
+    }
     const int64_t v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
     sqlite3_finalize(st);
     return v;
