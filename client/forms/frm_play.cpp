@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
+#include <algorithm>
 
 namespace mv::forms {
 
@@ -225,7 +226,6 @@ void frmPlay::loadTable() {
     const qreal dpr = devicePixelRatioF();
     m_sprites = render::SpriteSet::load(dpr);
     m_renderer.setSprites(&m_sprites);
-    m_star = art(QStringLiteral("star"), dpr);
     m_highlightImage = art(QStringLiteral("highlight"), dpr);
     QPixmap hand = art(QStringLiteral("hand"), dpr);
     m_hand = QCursor(hand, 8, 1);
@@ -244,15 +244,10 @@ void frmPlay::ApplyZoom(int level) {
     const QScreen* scr = screen() ? screen() : QGuiApplication::primaryScreen();
     const QSize screenSize = scr ? scr->size() : QSize(1280, 1024);
     const qreal dpr = devicePixelRatioF();
-    render::ArtSizes sizes;
     m_logo = art(level >= 3 ? QStringLiteral("img50") : QStringLiteral("img60"), dpr);
     m_jackpotIcon = art(level >= 3 ? QStringLiteral("jp_large") : QStringLiteral("jp_medium"), dpr);
     m_star = art(level >= 3 ? QStringLiteral("star_large") : QStringLiteral("star"), dpr);
-    sizes.logoMedium = QSize(240, 150);
-    sizes.logoLarge = QSize(340, 212);
-    sizes.starMedium = QSize(20, 20);
-    sizes.starLarge = QSize(28, 28);
-    m_g = render::ApplyZoom(level, m_account.IsNewWindows, screenSize, sizes);
+    m_g = render::ApplyZoom(level, m_account.IsNewWindows, screenSize);
     m_renderer.setGeometry(m_g);
 
     m_picture = QImage(m_g.canvas * dpr, QImage::Format_RGB32);
@@ -284,7 +279,6 @@ void frmPlay::Relayout() {
     if (m_game.life.demoRunning())
         m_game.life.enableDemo();
     m_renderer.clearAndRedraw();
-    repaintDirty();
 }
 
 void frmPlay::changeZoom(int level) {
@@ -306,7 +300,6 @@ void frmPlay::changeZoom(int level) {
     if (m_game.life.demoRunning())
         m_game.life.enableDemo();
     m_renderer.clearAndRedraw();
-    repaintDirty();
 }
 
 void frmPlay::toggleTickerStrip() {
@@ -329,10 +322,8 @@ void frmPlay::refreshBox(int slot) {
         image = image.scaled(logical * dpr, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         image.setDevicePixelRatio(dpr);
     }
-    render::SetBrightness(image, 0);
-    if (box.brightness < 0)
-        render::SetBrightness(image, static_cast<float>(box.brightness));
-    box.image = image;
+    // One pass cleans the green key and, for a dimmed card, darkens it.
+    render::SetBrightness(image, static_cast<float>(std::min(box.brightness, 0)));
     box.shown = keyedPixmap(image);
     m_canvas->update(box.rect);
 }
@@ -390,7 +381,6 @@ void frmPlay::showGuess(const std::string& guess) {
     m_renderer.DrawSpriteText(
         guess, box.left() + box.width() - static_cast<int>(std::lround(m_g.CellWidth / 1.1)),
         box.top() + box.height() / 2 - m_g.RowHeight, render::Green);
-    repaintDirty();
 }
 
 void frmPlay::startSpinDisplay() {
@@ -425,12 +415,6 @@ void frmPlay::setJackpotIconVisible(bool visible) {
     m_canvas->update(m_g.jackpotIcon);
 }
 
-void frmPlay::repaintDirty() {
-    const QRect dirty = m_renderer.takeDirty();
-    if (!dirty.isEmpty())
-        m_canvas->update(dirty);
-}
-
 void frmPlay::showTableWindow() {
     hideLogin();
     loadTable();
@@ -444,7 +428,6 @@ void frmPlay::loadSettingsAndShow() {
     showTableWindow();
     // The screen before a seat shows the player's name and money.
     m_renderer.RedrawTable();
-    repaintDirty();
 }
 
 void frmPlay::setTablePartsEnabled(bool enabled) {
@@ -506,7 +489,6 @@ void frmPlay::clickAt(QPoint p, Qt::MouseButton button) {
     }
     m_alerted = false;
     m_game.commands.click(target, b);
-    repaintDirty();
 }
 
 void frmPlay::keyPressEvent(QKeyEvent* e) {
@@ -517,7 +499,6 @@ void frmPlay::keyPressEvent(QKeyEvent* e) {
     }
     m_alerted = false;
     m_game.commands.keyDown(vk);
-    repaintDirty();
 }
 
 void frmPlay::closeEvent(QCloseEvent* e) {
@@ -529,7 +510,6 @@ void frmPlay::closeEvent(QCloseEvent* e) {
 void frmPlay::focusOutEvent(QFocusEvent* e) {
     QMainWindow::focusOutEvent(e);
     m_renderer.RedrawTable();
-    repaintDirty();
 }
 
 } // namespace mv::forms

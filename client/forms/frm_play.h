@@ -103,7 +103,6 @@ public:
         int brightness = 0;
         bool visible = false;
         QRect rect;
-        QImage image;  // the cell after the brightness pass
         QPixmap shown; // pure green made transparent
     };
     const std::array<CardBox, 7>& cardBoxes() const { return m_boxes; }
@@ -164,7 +163,6 @@ private:
     friend class TableCanvas;
     const render::SpriteSheet& cardSheet() const;
     void refreshBox(int slot);
-    void repaintDirty();
     void updateCursor(QPoint p);
     void buildMenus();
     void openOwned(QDialog* window, bool centreOverTable);

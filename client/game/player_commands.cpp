@@ -56,9 +56,9 @@ constexpr int kAckTicksLimit = 9;   // the eleventh tick, about 5.5 s
 constexpr int kResendFrom = 3;      // re-send from the fifth tick on
 } // namespace
 
-PlayerCommands::PlayerCommands(TableState& state, Paytable& paytable, net::frmTemp& connection,
+PlayerCommands::PlayerCommands(TableState& state, net::frmTemp& connection,
                                const std::string& userName, QObject* parent)
-    : QObject(parent), s(state), m_paytable(paytable), m_conn(connection), m_userName(userName),
+    : QObject(parent), s(state), m_conn(connection), m_userName(userName),
       TimerCek(500, [this] { onTimerCekTick(); }), TimerCek2(500, [this] { onTimerCek2Tick(); }) {}
 
 void PlayerCommands::setParts(RoundAnimation* animation, TableLifecycle* life,
@@ -265,7 +265,7 @@ void PlayerCommands::AddBet(int amount, bool force) {
     }
     if (!s.NewRoundAllowed && !s.AwaitingCards && s.Credit == 0)
         m_anim->Draw_Card(t); // the credit ran out in the middle of the round
-    s.ColokanBonusShown = 10 * (s.StageBet[1] + s.StageBet[2] + s.StageBet[3] + s.StageBet[4]);
+    s.ColokanBonusShown = 10 * s.totalBet();
     m_screen->RedrawTable();
 }
 

@@ -34,8 +34,8 @@ public:
 class PlayerCommands final : public QObject {
     Q_OBJECT
 public:
-    PlayerCommands(TableState& state, Paytable& paytable, net::frmTemp& connection,
-                   const std::string& userName, QObject* parent = nullptr);
+    PlayerCommands(TableState& state, net::frmTemp& connection, const std::string& userName,
+                   QObject* parent = nullptr);
 
     void setParts(RoundAnimation* animation, TableLifecycle* life, TableWindowOps* window,
                   TableScreen* screen, TableInput* input);
@@ -80,7 +80,6 @@ private:
     void sendGuess(std::string_view guess, const char* shown);
 
     TableState& s;
-    Paytable& m_paytable;
     net::frmTemp& m_conn;
     const std::string& m_userName;
     RoundAnimation* m_anim = nullptr;

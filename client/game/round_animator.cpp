@@ -12,9 +12,6 @@ constexpr int kRedrawMs = 300;
 constexpr int kRedrawAfterBonusMs = 100;
 constexpr int kMaxBet = 200; // a total bet of four full stages
 
-int totalBet(const TableState& s) {
-    return s.StageBet[1] + s.StageBet[2] + s.StageBet[3] + s.StageBet[4];
-}
 bool isJackpotHand(int code) {
     return code >= 1 && code <= kJackpotRows;
 }
@@ -207,7 +204,7 @@ void RoundAnimator::onTimerBlinkTick() {
         s.HandCode = s.SpinTargetCode;
         auto& m = m_paytable.HandMultipliers;
         m[s.HandCode] += m[static_cast<size_t>(old)];
-        s.PayoutLeft = m[s.HandCode] * totalBet(s);
+        s.PayoutLeft = m[s.HandCode] * s.totalBet();
         m[static_cast<size_t>(old)] = 0;
         m_window->playerTurn();
         return;
@@ -223,7 +220,7 @@ void RoundAnimator::onTimerBlinkTick() {
 }
 
 int32_t RoundAnimator::paytableWin() const {
-    const int32_t win = m_paytable.HandMultipliers[s.HandCode] * totalBet(s);
+    const int32_t win = m_paytable.HandMultipliers[s.HandCode] * s.totalBet();
     return s.DoublePay ? 2 * win : win;
 }
 
@@ -268,7 +265,7 @@ void RoundAnimator::onTimerTransferTick() {
     } else {
         if (s.JackpotPhase) {
             s.JackpotPhase = false;
-            if (totalBet(s) == kMaxBet) {
+            if (s.totalBet() == kMaxBet) {
                 s.MaxBetBonusPhase = true;
                 s.PayoutLeft = s.HandCode <= 3 ? 2000 : 1000;
                 TimerRedraw.setInterval(TimerTransfer.interval());

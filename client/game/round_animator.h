@@ -49,9 +49,7 @@ public:
 
     bool waitRunning() const { return TimerWait.isActive(); }
     bool dealRunning() const { return Timer_DrawCard.isActive(); }
-    bool redrawRunning() const { return TimerRedraw.isActive(); }
     bool blinkRunning() const { return TimerBlink.isActive(); }
-    int redrawInterval() const { return TimerRedraw.interval(); }
     // Stops the row blink (a new round, or the demo).
     void stopBlink() { TimerBlink.stop(); }
 

@@ -15,10 +15,6 @@ std::string str(std::string_view v) {
     return std::string(v);
 }
 
-int totalBet(const TableState& s) {
-    return s.StageBet[1] + s.StageBet[2] + s.StageBet[3] + s.StageBet[4];
-}
-
 uint8_t credits8(std::string_view money, double unit) {
     return toField<uint8_t>(number(money) / unit);
 }
@@ -190,7 +186,7 @@ void RoundMessages::RoundReplay(const net::Fields& f) {
     s.TableActive = true;
     s.tipe = 1;
     const int n = std::min(leadingStagesWithBet(s) + 1, 4);
-    s.ColokanBonusShown = 10 * totalBet(s);
+    s.ColokanBonusShown = 10 * s.totalBet();
     s.NewRoundAllowed = false;
     s.RoundStarted = false;
     s.StageCardsReady = false;
@@ -301,7 +297,7 @@ void RoundMessages::RoundResult(const net::Fields& f) {
     s.CollectRequested = true;
     if (f[1] != "0") {
         s.ColokanHit = f[10].empty() ? '0' : f[10][0];
-        s.PayoutLeft = m_paytable.HandMultipliers[s.HandCode] * totalBet(s);
+        s.PayoutLeft = m_paytable.HandMultipliers[s.HandCode] * s.totalBet();
         const std::string_view outside = f[2];
         const size_t bar = outside.find('|');
         if (bar != std::string_view::npos) {

@@ -5,8 +5,7 @@ namespace mv::game {
 TableGame::TableGame(TableState& state, Paytable& paytable, shell::PlayerOptions& options,
                      net::frmTemp& connection, shell::Dialogs& dialogs, const std::string& userName,
                      bool& resumeSeat)
-    : commands(state, paytable, connection, userName),
-      animator(state, paytable, connection, commands),
+    : commands(state, connection, userName), animator(state, paytable, connection, commands),
       messages(state, paytable, connection, commands),
       life(state, paytable, options, connection, dialogs, commands, animator, userName,
            resumeSeat) {}

@@ -1,5 +1,6 @@
 #include "client/game/table_life.h"
 
+#include "client/game/credit.h"
 #include "client/net/outbound.h"
 #include "client/shell/ansi.h"
 
@@ -8,7 +9,6 @@ namespace mv::game {
 namespace {
 const char* const kBonusText = "Anda mendapatkan infiniti credit sebesar ";
 const char* const kAskClose = "Apakah Anda yakin ingin menutup program ini ?";
-const char* const kCreditLeft = "Credit masih ada, cancel credit terlebih dahulu";
 const char* const kRoundOpen = "Logout tidak diperbolehkan, buka semua kartu terlebih dahulu";
 } // namespace
 
@@ -181,7 +181,7 @@ void TableLife::mnTinggalMeja() {
                            QStringLiteral("Konfirmasi")) != shell::box::IdYes)
         return;
     if (s.Credit > 0) {
-        m_dialogs.MsgBoxKu(QString::fromLatin1(kCreditLeft), shell::box::Critical,
+        m_dialogs.MsgBoxKu(QString::fromLatin1(kCreditLeftText), shell::box::Critical,
                            QStringLiteral("Error"));
         return;
     }

@@ -26,6 +26,7 @@ struct TableState {
     // The round.
     uint8_t tipe = 1; // current stage 1..4
     std::array<uint8_t, 5> StageBet{};
+    int totalBet() const { return StageBet[1] + StageBet[2] + StageBet[3] + StageBet[4]; }
     std::array<uint8_t, 5> StageCardCount{0, 3, 2, 1, 3};
     std::array<uint8_t, 7> Cards{}; // card code per slot; 0 = none yet
     std::array<bool, 5> StageAnswered{};

@@ -19,7 +19,6 @@ namespace {
 const char* const kWait = " Harap tunggu...";
 const char* const kTaken = "Meja sedang ditempati pemain lain, silakan pilih meja yang lain";
 const char* const kTakenTitle = "Meja Ada Pemain";
-const char* const kCreditLeft = "Credit masih ada, cancel credit terlebih dahulu";
 } // namespace
 
 int tabOfClass(std::string_view tableClass) {
@@ -111,7 +110,7 @@ void LobbyController::pick() {
     }
     if (m_table.Credit > 0 && !m_table.TableNumber.empty()) {
         closeLobby();
-        m_dialogs.MsgBoxKu(QString::fromLatin1(kCreditLeft), shell::box::Information,
+        m_dialogs.MsgBoxKu(QString::fromLatin1(game::kCreditLeftText), shell::box::Information,
                            QStringLiteral("Gantung Coin"));
         return;
     }
@@ -121,8 +120,7 @@ void LobbyController::pick() {
     SelectedTable = row;
     const TableEntry& entry = m_tableList[static_cast<size_t>(row - 1)];
     if (!entry.Player.empty()) {
-        m_dialogs.MsgBoxKu(QString::fromLatin1(kTaken), shell::box::Information,
-                           QString::fromLatin1(kTakenTitle));
+        tableTaken();
         return;
     }
     m_view->setFrameEnabled(false);

@@ -63,10 +63,10 @@ struct Geometry {
     }
 };
 
-// The sizes of the pictures the layout places (their pixels differ by level).
+// The sizes of the pictures the layout places (their pixels differ by level), as drawn.
 struct ArtSizes {
-    QSize logoMedium{150, 150}; // img60, level 2
-    QSize logoLarge{220, 220};  // img50, levels 3 and 4
+    QSize logoMedium{240, 150}; // img60, level 2
+    QSize logoLarge{340, 212};  // img50, levels 3 and 4
     QSize starMedium{20, 20};
     QSize starLarge{28, 28};
 };

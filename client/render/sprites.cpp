@@ -79,7 +79,6 @@ QImage loadSheet(const QString& name, qreal dpr) {
 
 SpriteSet SpriteSet::load(qreal dpr) {
     SpriteSet set;
-    set.devicePixelRatio = dpr > 1.0 ? dpr : 1.0;
     static const char* const colours[] = {"green", "red", "yellow", "white"};
     for (int i = 0; i < 4; ++i) {
         set.font[static_cast<size_t>(i)] =

@@ -43,7 +43,6 @@ struct SpriteSet {
     SpriteSheet large;                // imgLarge: 165 x 318
     SpriteSheet botak;                // imgBotak: 113 x 218
     SpriteSheet display;              // imgDisplay: 57 x 109
-    qreal devicePixelRatio = 1;
 
     // Loads the embedded sheets drawn for the given device-pixel ratio.
     static SpriteSet load(qreal devicePixelRatio);

@@ -42,12 +42,6 @@ TableRenderer::TableRenderer(game::TableState& state, game::Paytable& paytable,
                              std::string& userName)
     : s(state), m_paytable(paytable), m_userName(userName) {}
 
-QRect TableRenderer::takeDirty() {
-    const QRect r = m_dirty;
-    m_dirty = QRect();
-    return r;
-}
-
 int TableRenderer::pitch(bool narrow, bool wide) const {
     const bool large = m_g.ZoomLevel >= 3;
     if (narrow)
@@ -89,7 +83,6 @@ void TableRenderer::DrawSpriteText(std::string_view text, int x, int y, int shee
     const QSize cell = font.cellSize();
     const QRect area(x + step, y, step * static_cast<int>(text.size()) + cell.width(),
                      cell.height());
-    m_dirty |= area;
     m_host.painted(area);
 }
 
@@ -97,8 +90,7 @@ void TableRenderer::clear() {
     if (!m_canvas)
         return;
     m_canvas->fill(Qt::black);
-    m_dirty |= QRect(QPoint(0, 0), m_g.canvas);
-    m_host.painted(m_dirty);
+    m_host.painted(QRect(QPoint(0, 0), m_g.canvas));
 }
 
 void TableRenderer::clearAndRedraw() {
@@ -123,7 +115,7 @@ void TableRenderer::RedrawTable() {
     }
     DrawPayAmounts(false);
 
-    const int total = s.StageBet[1] + s.StageBet[2] + s.StageBet[3] + s.StageBet[4];
+    const int total = s.totalBet();
     if (total == 200 && s.JackpotPhase)
         DrawSpriteText(s.HandCode < 4 ? "2000" : "1000", m_g.BonusX, m_g.OriginY, kRed);
     else if (s.MaxBetBonusDone)
@@ -134,7 +126,7 @@ void TableRenderer::RedrawTable() {
         DrawSpriteText("    ", m_g.BonusX, m_g.OriginY, kRed);
 
     if (s.Credit > 0 || s.RoundStarted)
-        DrawStageBets();
+        drawStageBetColumn();
     if (s.DoubleWon) {
         const QRect box = m_host.hiddenCardBox();
         if (box.isValid())
@@ -171,9 +163,9 @@ void TableRenderer::DrawLeftPanel() {
     DrawColokanLine();
     DrawCredit();
     if (s.Credit != 0 || s.StageBet[1] != 0)
-        DrawStageBets();
+        drawStageBetColumn();
     else
-        DrawCurrentStageBet();
+        drawStageBetCell(s.tipe);
     for (int k = 1; k <= 4; ++k) {
         const bool beingPaid = k == s.HandCode && !s.SpinActive &&
                                (s.JackpotPhase || s.WinPending || m_host.pauseRunning());
@@ -205,32 +197,23 @@ void TableRenderer::DrawCredit() {
 }
 
 void TableRenderer::DrawStageBets() {
-    const bool anyBet = s.StageBet[1] || s.StageBet[2] || s.StageBet[3] || s.StageBet[4];
-    if (s.Credit > 0 || anyBet) {
-        for (int st = 1; st <= 4; ++st)
-            DrawSpriteText(rightAligned(s.StageBet[static_cast<size_t>(st)], 2),
-                           m_g.OriginX + 4 * m_g.WidePitch + m_g.CellWidth, stageBetY(st),
-                           st == 1 ? kYellow : kWhite, false, true);
-    }
+    drawStageBetColumn();
     DrawPayAmounts(false);
 }
 
-void TableRenderer::DrawCurrentStageBet() {
-    const int st = s.tipe;
+void TableRenderer::drawStageBetColumn() {
+    const bool anyBet = s.StageBet[1] || s.StageBet[2] || s.StageBet[3] || s.StageBet[4];
+    if (s.Credit > 0 || anyBet) {
+        for (int st = 1; st <= 4; ++st)
+            drawStageBetCell(st);
+    }
+}
+
+void TableRenderer::drawStageBetCell(int st) {
     if (st >= 1 && st <= 4)
         DrawSpriteText(rightAligned(s.StageBet[static_cast<size_t>(st)], 2),
                        m_g.OriginX + 4 * m_g.WidePitch + m_g.CellWidth, stageBetY(st),
                        st == 1 ? kYellow : kWhite, false, true);
-    DrawPayAmounts(false);
-}
-
-void TableRenderer::DrawZeroBets() {
-    game::ClearBets(s);
-    const int x = m_g.OriginX + 4 * m_g.WidePitch + m_g.CellWidth;
-    DrawSpriteText(" 0", x, stageBetY(1), kYellow, false, true);
-    for (int st = 2; st <= 4; ++st)
-        DrawSpriteText(s.Credit == 0 ? "  " : " 0", x, stageBetY(st), kWhite, false, true);
-    DrawPayAmounts(false);
 }
 
 int TableRenderer::jackpotX() const {

@@ -36,9 +36,6 @@ public:
     void setCanvas(QImage* canvas) { m_canvas = canvas; }
     void setHost(RendererHost host) { m_host = std::move(host); }
 
-    // The area painted since the last call, for the window to repaint.
-    QRect takeDirty();
-
     void DrawSpriteText(std::string_view text, int x, int y, int sheet, bool narrow = false,
                         bool wide = false);
     int pitch(bool narrow, bool wide) const;
@@ -58,8 +55,6 @@ public:
 
     void DrawLeftPanel();
     void DrawStatusLine();
-    void DrawCurrentStageBet();
-    void DrawZeroBets();
     void DrawColokanLine();
     void DrawPayNamesTop(bool force);
     void DrawPayNamesBottom(bool force);
@@ -74,6 +69,9 @@ private:
     void drawBeforeSeat();
     int totalForPaytable() const;
     int jackpotX() const;
+    // The stage bets without the pay column they change (callers draw that once).
+    void drawStageBetColumn();
+    void drawStageBetCell(int stage);
     int stageBetY(int stage) const { return m_g.OriginY + (3 + stage) * m_g.RowHeight; }
 
     game::TableState& s;
@@ -83,7 +81,6 @@ private:
     QImage* m_canvas = nullptr;
     Geometry m_g;
     RendererHost m_host;
-    QRect m_dirty;
 };
 
 // A number right-aligned in n characters (blanks in front); longer numbers stay whole.
