@@ -50,10 +50,7 @@ App::App(const shell::ServerSettings& settings)
 }
 
 void App::loadSettings() {
-    shell::SettingsEffects effects;
-    effects.setCardStyle = [this](int style) { m_game.life.SetCardStyle(style); };
-    effects.setDealInterval = [this](int ms) { m_game.animator.setDealInterval(ms); };
-    shell::LoadSettingsFile(shell::settingsDatPath(), m_options, effects);
+    shell::LoadSettingsFile(m_frmPlay->settingsPath, m_options, m_game.settingsEffects());
 }
 
 bool App::start(const QString& commandLine) {

@@ -1,6 +1,6 @@
 #include "client/forms/frm_login.h"
 
-#include "client/forms/twips.h"
+#include "client/render/geometry.h"
 
 #include <QCloseEvent>
 #include <QMouseEvent>
@@ -8,6 +8,9 @@
 #include <QWindow>
 
 namespace mv::forms {
+
+using render::twips;
+using render::twipsRect;
 
 namespace {
 std::vector<QPixmap> images(const char* stem, int count) {

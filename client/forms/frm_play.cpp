@@ -164,11 +164,8 @@ void frmPlay::buildMenus() {
 
 frmOptions* frmPlay::options() {
     if (!m_options) {
-        shell::SettingsEffects effects;
-        effects.setCardStyle = [this](int style) { m_game.life.SetCardStyle(style); };
-        effects.setDealInterval = [this](int ms) { m_game.animator.setDealInterval(ms); };
         m_options = new frmOptions(
-            m_playerOptions, effects, [this] { return m_game.animator.dealInterval(); }, this);
+            m_playerOptions, m_game.settingsEffects(), [this] { return m_game.animator.dealInterval(); }, this);
         m_options->settingsPath = settingsPath;
         m_options->saveFailed = [this] {
             m_dialogs.MsgBoxKu(QStringLiteral("Pilihan tidak dapat disimpan."),

@@ -1,6 +1,6 @@
 #include "client/forms/frm_tables.h"
 
-#include "client/forms/twips.h"
+#include "client/render/geometry.h"
 #include "client/shell/ansi.h"
 
 #include <QApplication>
@@ -13,6 +13,9 @@
 #include <QVBoxLayout>
 
 namespace mv::forms {
+
+using render::twips;
+using render::twipsRect;
 
 namespace {
 constexpr int kColumns = 7;

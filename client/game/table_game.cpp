@@ -17,4 +17,11 @@ void TableGame::attach(TableWindowOps* window, TableScreen* screen, TableInput* 
     life.setParts(window, screen);
 }
 
+shell::SettingsEffects TableGame::settingsEffects() {
+    shell::SettingsEffects effects;
+    effects.setCardStyle = [this](int style) { life.SetCardStyle(style); };
+    effects.setDealInterval = [this](int ms) { animator.setDealInterval(ms); };
+    return effects;
+}
+
 } // namespace mv::game

@@ -4,6 +4,7 @@
 #include "client/game/round_animator.h"
 #include "client/game/round_messages.h"
 #include "client/game/table_life.h"
+#include "client/shell/settings_file.h"
 
 namespace mv::game {
 
@@ -16,6 +17,8 @@ public:
               bool& resumeSeat);
 
     void attach(TableWindowOps* window, TableScreen* screen, TableInput* input);
+    // What the player's settings change at the table: the card style and the deal speed.
+    shell::SettingsEffects settingsEffects();
 
     PlayerCommands commands;
     RoundAnimator animator;

@@ -8,10 +8,6 @@ namespace {
 // The window's frame: borders, caption and menu bar, which the stated window sizes include.
 constexpr int kFrameWidth = 8;
 constexpr int kFrameHeight = 8 + 26 + 20;
-
-int twipsToPixels(double twips) {
-    return static_cast<int>(std::lround(twips / kTwipsPerPixel));
-}
 } // namespace
 
 bool screenFitsLargeLevels(QSize screen) {
@@ -38,11 +34,11 @@ Geometry ApplyZoom(int level, bool strip, QSize screen, const ArtSizes& art) {
         if (level == 3) {
             g.OriginX = -5;
             g.OriginY = stripPx + 10;
-            g.window = QSize(twipsToPixels(12600), twipsToPixels(11400) + stripPx - 5);
+            g.window = QSize(twips(12600), twips(11400) + stripPx - 5);
         } else {
             g.fullScreen = true;
-            g.OriginX = static_cast<int>(std::lround((screen.width() * 15.0 - 12600) / 2 / 15));
-            g.OriginY = static_cast<int>(std::lround((screen.height() * 15.0 - 11500) / 2 / 15));
+            g.OriginX = static_cast<int>(std::lround((screen.width() * double(kTwipsPerPixel) - 12600) / 2 / kTwipsPerPixel));
+            g.OriginY = static_cast<int>(std::lround((screen.height() * double(kTwipsPerPixel) - 11500) / 2 / kTwipsPerPixel));
             if (g.OriginY < stripPx + 10)
                 g.OriginY = stripPx + 10;
             g.window = screen;
@@ -55,7 +51,7 @@ Geometry ApplyZoom(int level, bool strip, QSize screen, const ArtSizes& art) {
         g.OriginX = -5;
         g.OriginY = stripPx + 5;
         g.CardsLeft = 10;
-        g.window = QSize(twipsToPixels(8400), twipsToPixels(7950) + stripPx - 5);
+        g.window = QSize(twips(8400), twips(7950) + stripPx - 5);
         logoSize = art.logoMedium;
         g.jackpotIcon.setSize(QSize(32, 30));
         g.star.setSize(art.starMedium);

@@ -8,7 +8,14 @@
 
 namespace mv::render {
 
+// Layouts are given in twips, 15 to a pixel.
 inline constexpr int kTwipsPerPixel = 15;
+constexpr int twips(int t) {
+    return (t + kTwipsPerPixel / 2) / kTwipsPerPixel;
+}
+inline QRect twipsRect(int x, int y, int w, int h) {
+    return QRect(twips(x), twips(y), twips(w), twips(h));
+}
 
 // A rectangle given by its edges, both inclusive, as the hot zones are.
 struct Zone {

@@ -115,8 +115,12 @@ ServerSettingsResult loadServerSettings(const QString& iniPath, const QProcessEn
     return r;
 }
 
+QString programFilePath(const QString& name) {
+    return QDir(QCoreApplication::applicationDirPath()).filePath(name);
+}
+
 QString programSettingsPath() {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(kSettingsFileName));
+    return programFilePath(QLatin1String(kSettingsFileName));
 }
 
 } // namespace mv::shell

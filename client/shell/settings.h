@@ -29,6 +29,8 @@ ServerSettingsResult loadServerSettings(const QString& iniPath, const QProcessEn
 
 // The settings file beside the running program.
 QString programSettingsPath();
+// A file beside the program.
+QString programFilePath(const QString& name);
 
 bool isUsableHost(const QString& host);
 

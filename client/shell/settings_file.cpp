@@ -1,7 +1,7 @@
 #include "client/shell/settings_file.h"
 
-#include <QCoreApplication>
-#include <QDir>
+#include "client/shell/settings.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -68,16 +68,9 @@ QByteArray applyOptionButtons(PlayerOptions& o, const SettingsEffects& effects) 
     digits += o.ChatAutoShow ? '0' : '1';
     effects.setCardStyle(o.buttons.picture == 0 ? 0 : 1);
     digits += o.buttons.picture == 0 ? '0' : '1';
-    if (o.buttons.speed == 1) {
-        o.SpeedValue = 100;
-        digits += '1';
-    } else if (o.buttons.speed == 2) {
-        o.SpeedValue = 50;
-        digits += '2';
-    } else {
-        o.SpeedValue = 200;
-        digits += '0';
-    }
+    const int speed = o.buttons.speed == 1 || o.buttons.speed == 2 ? o.buttons.speed : 0;
+    o.SpeedValue = kSpeeds[speed];
+    digits += static_cast<char>('0' + speed);
     effects.setDealInterval(o.SpeedValue);
     o.PrizeMusicOn = o.buttons.music == 0;
     digits += o.PrizeMusicOn ? '0' : '1';
@@ -104,7 +97,7 @@ bool saveSettingsFile(const QString& path, const QByteArray& digits) {
 }
 
 QString settingsDatPath() {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(kSettingsDatName));
+    return programFilePath(QLatin1String(kSettingsDatName));
 }
 
 } // namespace mv::shell
