@@ -1,6 +1,8 @@
 // Playing cards, the sports set and the small cards, drawn to any cell size.
 #include "art.h"
 
+#include "client/game/cards.h"
+
 #include <QFont>
 #include <QPainter>
 #include <QRadialGradient>
@@ -22,11 +24,9 @@ QFont boldFont(qreal px, const char* family = "DejaVu Sans") {
     return f;
 }
 
+// The same order of suits as the game's card codes.
 Suit suitOfCode(int code) {
-    return static_cast<Suit>((code - 1) / 13);
-}
-int rankOfCode(int code) {
-    return (code - 1) % 13 + 1;
+    return static_cast<Suit>(game::suitOf(code));
 }
 bool isRed(Suit s) {
     return s == Suit::Heart || s == Suit::Diamond;
@@ -365,7 +365,7 @@ void playingCard(QPainter& p, const QRectF& r, int code) {
         return;
     }
     const Suit s = suitOfCode(code);
-    const int rank = rankOfCode(code);
+    const int rank = game::rankOf(code);
     paperCard(p, r);
     indices(p, r, rankText(rank), s, isRed(s) ? kCardRed : kCardBlack);
     if (rank == 1)
@@ -556,8 +556,8 @@ void sportsCard(QPainter& p, const QRectF& r, int code) {
                     code == 53 ? kCardBlack : kCardRed);
         return;
     }
-    const int row = (code - 1) / 13;
-    const int number = (code - 1) % 13 + 1;
+    const int row = static_cast<int>(game::suitOf(code));
+    const int number = game::rankOf(code);
     const Sport& sport = kSports[row];
     const QFont small = boldFont(r.width() * 0.11);
     centredText(p, QPointF(r.center().x(), r.top() + r.height() * 0.07),

@@ -83,7 +83,6 @@ void LoginController::DoLogin() {
     }
     m_view->setBoxesEnabled(false);
     m_cmdOk = false;
-    m_cmdDaftar = false;
     m_view->setLoginImage(2);
     if (m_conn.state() == net::SocketState::Connected)
         m_conn.sendUNPass = false; // the watchdog sends the login at its next tick
@@ -92,7 +91,7 @@ void LoginController::DoLogin() {
 }
 
 void LoginController::cmdDaftar_Click() {
-    if (!m_cmdDaftar || !m_accountWindows || !m_view)
+    if (!m_cmdOk || !m_accountWindows || !m_view)
         return;
     m_view->setWindowEnabled(false);
     m_accountWindows->openRegistration();
@@ -124,7 +123,6 @@ void LoginController::loginConnectFailed() {
 
 void LoginController::enableForm() {
     m_cmdOk = true;
-    m_cmdDaftar = true;
     if (!m_view)
         return;
     m_view->setBoxesEnabled(true);

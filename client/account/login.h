@@ -50,7 +50,7 @@ public:
     void lupaPassword_Click();
 
     bool cmdOkEnabled() const { return m_cmdOk; }
-    bool cmdDaftarEnabled() const { return m_cmdDaftar; }
+    bool cmdDaftarEnabled() const { return m_cmdOk; } // the two go together
 
     // net::LoginInbound
     void LoginReply(const net::Fields& f) override;
@@ -74,8 +74,7 @@ private:
     LoginView* m_view = nullptr;
     TableWindow* m_table = nullptr;
     AccountWindows* m_accountWindows = nullptr;
-    bool m_cmdOk = true;     // a login may be started
-    bool m_cmdDaftar = true; // a registration may be started
+    bool m_cmdOk = true; // a login or a registration may be started
 };
 
 } // namespace mv::account

@@ -45,62 +45,57 @@ SplitText SplitMessage(std::string_view text) {
     return SplitMessageImpl::split(text);
 }
 
-double fieldNumber(std::string_view s) {
-    size_t i = 0;
+namespace {
+
+struct NumberScan {
+    double value = 0; // signed
+    bool digits = false;
+    size_t end = 0; // where the number stopped
+};
+
+size_t skipBlanks(std::string_view s, size_t i) {
     while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
         ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '-' || s[i] == '+')) {
-        negative = s[i] == '-';
-        ++i;
-    }
-    double v = 0;
-    bool digits = false;
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-        v = v * 10 + (s[i] - '0');
-        digits = true;
-    }
-    if (i < s.size() && s[i] == '.') {
-        double scale = 0.1;
-        for (++i; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-            v += (s[i] - '0') * scale;
-            scale /= 10;
-            digits = true;
-        }
-    }
-    if (!digits || !std::isfinite(v))
-        return 0;
-    return negative ? -v : v;
+    return i;
 }
 
-std::optional<int64_t> fieldWhole(std::string_view s) {
-    size_t i = 0;
-    auto blanks = [&] {
-        while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
-            ++i;
-    };
-    blanks();
+// The number a field starts with: blanks, a sign, digits and a fraction.
+NumberScan scanNumber(std::string_view s) {
+    size_t i = skipBlanks(s, 0);
     bool negative = false;
     if (i < s.size() && (s[i] == '-' || s[i] == '+'))
         negative = s[i++] == '-';
-    const size_t digitsFrom = i;
+    NumberScan n;
     double v = 0;
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
         v = v * 10 + (s[i] - '0');
-    bool anyDigit = i > digitsFrom;
+        n.digits = true;
+    }
     if (i < s.size() && s[i] == '.') {
         double scale = 0.1;
         for (++i; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, scale /= 10) {
             v += (s[i] - '0') * scale;
-            anyDigit = true;
+            n.digits = true;
         }
     }
-    blanks();
+    n.value = negative ? -v : v;
+    n.end = i;
+    return n;
+}
+
+} // namespace
+
+double fieldNumber(std::string_view s) {
+    const NumberScan n = scanNumber(s);
+    return n.digits && std::isfinite(n.value) ? n.value : 0;
+}
+
+std::optional<int64_t> fieldWhole(std::string_view s) {
+    const NumberScan n = scanNumber(s);
     // 2^62 keeps the double exact enough and far beyond any figure of the game.
-    if (!anyDigit || i != s.size() || v > 4.6e18)
+    if (!n.digits || skipBlanks(s, n.end) != s.size() || std::fabs(n.value) > 4.6e18)
         return std::nullopt;
-    const double r = std::nearbyint(negative ? -v : v);
-    return static_cast<int64_t>(r);
+    return static_cast<int64_t>(std::nearbyint(n.value));
 }
 
 } // namespace mv::net
