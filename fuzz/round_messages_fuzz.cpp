@@ -1,15 +1,13 @@
 // Any "d:", "e", "j", "k" or "pg" for a seated player; the deal runs to its end.
 #include "client/game/table_game.h"
-#include "client/net/dispatcher.h"
-#include "tests/support/fake_dialogs.h"
+#include "fuzz/fuzz_client.h"
 #include "tests/support/table_fakes.h"
 
-#include <QCoreApplication>
 #include <cstdint>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    static QCoreApplication app(*argc, *argv);
+    mv::test::initFuzzApp(argc, argv);
     mv::shell::GameTimer::setManual(true);
     return 0;
 }
@@ -18,21 +16,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1)
         return 0;
     static const char* const heads[] = {"d:", "e:", "j:", "k:", "pg:"};
-    mv::test::FakeDialogs dialogs;
-    mv::test::FakeAppExit appExit;
-    mv::net::frmTemp conn(mv::shell::ServerSettings{}, dialogs, appExit);
-    mv::net::Dispatcher dispatcher(conn, dialogs);
+    mv::test::FuzzClient client;
     mv::game::TableState s;
     mv::game::Paytable paytable;
     mv::shell::PlayerOptions options;
     std::string user = "BUDI";
     bool resumeSeat = false;
-    mv::game::TableGame game(s, paytable, options, conn, dialogs, user, resumeSeat);
+    mv::game::TableGame game(s, paytable, options, client.conn, client.dialogs, user, resumeSeat);
     mv::test::FakeTableOps ops;
     mv::test::FakeTableScreen screen;
     mv::test::FakeTableInput input;
     game.attach(&ops, &screen, &input);
-    dispatcher.handlers().round = &game.messages;
+    client.dispatcher.handlers().round = &game.messages;
 
     // A round under way at stage (first byte), then the message.
     s.TableValue = "100";
@@ -43,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s.StageBet = {0, 50, 50, 50, 50};
     std::string text = heads[data[0] % 5];
     text.append(reinterpret_cast<const char*>(data) + 1, size - 1);
-    dispatcher.HandleServerMessage(text);
+    client.dispatcher.HandleServerMessage(text);
 
     auto& a = game.animator;
     for (int i = 0; i < 200 && (a.waitRunning() || a.dealRunning()); ++i) {
@@ -65,6 +60,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (b.cell < -1 || b.cell > 54)
             std::abort();
     }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
 }

@@ -1,8 +1,8 @@
 // Any sequence of requests (one per line) from a logged-in player seated at a table, through
 // the server's dispatching and handlers. Besides surviving, the money must still add up.
+#include "fuzz/fuzz_client.h"
 #include "server/game_server.h"
 
-#include <QCoreApplication>
 #include <cstdint>
 #include <cstdlib>
 #include <sqlite3.h>
@@ -14,7 +14,7 @@ int64_t player = 0;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    static QCoreApplication app(*argc, *argv);
+    mv::test::initFuzzApp(argc, argv);
     store = new mv::server::Store;
     if (store->open(":memory:"))
         std::abort();

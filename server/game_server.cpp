@@ -442,7 +442,9 @@ void GameServer::CoinIn(Session& s) {
     std::optional<Seat> seat = seatOf(s);
     if (!seat)
         return;
-    auto& [a, t, r] = *seat;
+    Account& a = seat->account;
+    TableRow& t = seat->table;
+    Round& r = seat->round;
     const int64_t credits = std::min<int64_t>(kCoinCredits, a.balance / t.unit);
     if (r.phase != Round::Phase::Double && credits > 0 && a.credit + kCoinCredits <= kCreditLimit) {
         Account after = a;
@@ -466,7 +468,9 @@ void GameServer::CoinOut(Session& s) {
     std::optional<Seat> seat = seatOf(s);
     if (!seat)
         return;
-    auto& [a, t, r] = *seat;
+    Account& a = seat->account;
+    TableRow& t = seat->table;
+    Round& r = seat->round;
     if (r.phase != Round::Phase::Betting && r.phase != Round::Phase::Double && a.credit > 0) {
         Account after = a;
         const bool ok = m_store.transaction([&] {
@@ -522,7 +526,9 @@ void GameServer::StartRound(Session& s, const net::Fields& f) {
     std::optional<Seat> seat = seatOf(s);
     if (!seat || seat->account.credit <= 0)
         return;
-    auto& [a, t, r] = *seat;
+    Account& a = seat->account;
+    TableRow& t = seat->table;
+    Round& r = seat->round;
     if (r.phase == Round::Phase::Betting || r.phase == Round::Phase::Double)
         return; // a repeated request: the round is under way
     int rank = wholeField(f[1], 1);
@@ -546,7 +552,9 @@ void GameServer::Deal(Session& s, const net::Fields& f) {
     const int stage = seat ? nextStage(seat->round, f) : 0;
     if (!stage)
         return;
-    auto& [a, t, r] = *seat;
+    Account& a = seat->account;
+    TableRow& t = seat->table;
+    Round& r = seat->round;
     // A later stage matches the one before, as far as the credit goes.
     const int bet =
         static_cast<int>(std::min<int64_t>(r.bets[static_cast<size_t>(stage - 1)], a.credit));
@@ -642,7 +650,9 @@ void GameServer::DoubleStart(Session& s, const net::Fields& f) {
     std::optional<Seat> seat = seatOf(s);
     if (!seat || !sameName(f[1], seat->account.name) || wholeField(f[2], -1) != seat->table.number)
         return;
-    auto& [a, t, r] = *seat;
+    Account& a = seat->account;
+    TableRow& t = seat->table;
+    Round& r = seat->round;
     if (r.phase != Round::Phase::Decision || r.stake <= 0)
         return;
     const std::string_view variant = f[3];
@@ -679,7 +689,9 @@ void GameServer::DoubleGuess(Session& s, const net::Fields& f) {
     std::optional<Seat> seat = seatOf(s);
     if (!seat || !sameName(f[1], seat->account.name) || wholeField(f[2], -1) != seat->table.number)
         return;
-    auto& [a, t, r] = *seat;
+    Account& a = seat->account;
+    TableRow& t = seat->table;
+    Round& r = seat->round;
     const std::string_view guess = f[3];
     if (r.phase != Round::Phase::Double || (guess != "b" && guess != "s" && guess != "x"))
         return;

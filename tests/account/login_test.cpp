@@ -2,6 +2,7 @@
 #include "client/game/jackpot_keys.h"
 #include "client/net/dispatcher.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/login_fakes.h"
 #include "tests/support/scripted_peer.h"
 #include "tests/support/wait.h"
 
@@ -13,39 +14,6 @@ using test::ShownBox;
 using test::waitUntil;
 
 namespace {
-
-struct FakeView final : LoginView {
-    QString user, pass, status, focus;
-    bool boxesEnabled = true, hidden = false, windowEnabled = true;
-    int image = 0;
-    QString userNameText() const override { return user; }
-    QString passwordText() const override { return pass; }
-    void setUserNameText(const QString& t) override { user = t; }
-    void setPasswordText(const QString& t) override { pass = t; }
-    void setStatus(const QString& t) override { status = t; }
-    void setBoxesEnabled(bool e) override { boxesEnabled = e; }
-    void setLoginImage(int i) override { image = i; }
-    void focusUserName() override { focus = "user"; }
-    void focusPassword() override { focus = "pass"; }
-    void hideWindow() override { hidden = true; }
-    void setWindowEnabled(bool e) override { windowEnabled = e; }
-};
-
-struct FakeTable final : TableWindow {
-    std::vector<std::string> calls;
-    game::TableState* state = nullptr;
-    game::TableState seenAtShow;
-    bool chat = false;
-    void setZoomLevel(int level) override { calls.push_back("zoom" + std::to_string(level)); }
-    void loadSettingsAndShow() override {
-        calls.push_back("show");
-        seenAtShow = *state;
-    }
-    void enablePilihMeja() override { calls.push_back("pilihMeja"); }
-    void showAnnouncement() override { calls.push_back("announce"); }
-    bool chatVisible() const override { return chat; }
-    void bringChatToFront() override { calls.push_back("chatFront"); }
-};
 
 struct FakeAccountWindows final : AccountWindows {
     std::vector<std::string> opened;
@@ -66,8 +34,8 @@ struct Login : ::testing::Test {
     AccountState account;
     game::TableState state;
     lobby::LobbyState lobby;
-    FakeView view;
-    FakeTable table;
+    test::FakeLoginView view;
+    test::FakeLoginTable table;
     FakeAccountWindows accountWindows;
     std::unique_ptr<net::frmTemp> conn;
     std::unique_ptr<net::Dispatcher> dispatcher;
@@ -99,7 +67,7 @@ struct Login : ::testing::Test {
         peer.clearReceived();
         dialogs.shown.clear();
         appExit.calls = 0;
-        view = FakeView{};
+        view = test::FakeLoginView{};
         table.calls.clear();
         state = {};
         account = {};

@@ -1,6 +1,7 @@
 #include "client/forms/frm_tables.h"
 #include "client/game/jackpot_keys.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/lobby_fakes.h"
 
 #include <QApplication>
 #include <QTest>
@@ -9,14 +10,6 @@
 using namespace mv;
 
 namespace {
-
-struct Host final : lobby::LobbyHost {
-    bool enabled = true;
-    void setTableWindowEnabled(bool e) override { enabled = e; }
-    void setPilihMejaEnabled(bool) override {}
-    void setTableCursor() override {}
-    void startGame() override {}
-};
 
 // Pixels in a rectangle of the image that are clearly red (the colour of the top hands).
 int redPixels(const QImage& img, const QRect& r) {
@@ -39,7 +32,7 @@ struct TablesWindow : ::testing::Test {
     std::string user = "BUDI";
     bool resume = false;
     lobby::LobbyController controller{state, table, conn, dialogs, user, resume};
-    Host host;
+    test::FakeLobbyHost host;
     forms::frmTables window{controller};
 
     void SetUp() override {
@@ -90,10 +83,10 @@ TEST_F(TablesWindow, GridAndSpecialsColours) {
 TEST_F(TablesWindow, ClosingGivesTheTableBack) {
     controller.OpenLobby("100");
     EXPECT_TRUE(window.isVisible());
-    EXPECT_FALSE(host.enabled);
+    EXPECT_FALSE(host.tableEnabled);
     EXPECT_EQ(window.SSTab1->currentIndex(), 2);
     QTest::keyClick(&window, Qt::Key_Escape);
     EXPECT_FALSE(window.isVisible());
-    EXPECT_TRUE(host.enabled);
+    EXPECT_TRUE(host.tableEnabled);
     EXPECT_FALSE(controller.timerRunning());
 }

@@ -803,8 +803,8 @@ TEST_F(Rounds, BonusCreditNoticeAfterTheResult) {
     ASSERT_TRUE(game->life.bonusNoticePending());
     game->life.onTimerBonusTick();
     EXPECT_FALSE(game->life.bonusNoticePending());
-    EXPECT_EQ(dialogs.shown, std::vector<test::ShownBox>{
-                                 (test::ShownBox{"Anda mendapatkan infiniti credit sebesar 1,500c", 64, ""})});
+    EXPECT_EQ(dialogs.shown, std::vector<test::ShownBox>{(test::ShownBox{
+                                 "Anda mendapatkan infiniti credit sebesar 1,500c", 64, ""})});
     EXPECT_EQ(ops.bonusWindows, 1);
     EXPECT_EQ(game::groupedNumber(1234567), "1,234,567");
     EXPECT_EQ(game::groupedNumber(999), "999");
@@ -817,7 +817,7 @@ TEST_F(Rounds, CardStyleDuringTheDemoRedealsIt) {
     const int layoutsBefore = ops.layouts;
     game->life.SetCardStyle(1);
     EXPECT_EQ(options.CardStyle, 1);
-    EXPECT_GT(ops.layouts, layoutsBefore);  // the demo starts over with the other pictures
+    EXPECT_GT(ops.layouts, layoutsBefore); // the demo starts over with the other pictures
     // At a ready table the style only changes the next deal's pictures.
     seat("100", 500);
     const int layouts = ops.layouts;

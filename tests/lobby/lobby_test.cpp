@@ -4,6 +4,7 @@
 #include "tests/lobby/lobby_records.h"
 #include "tests/support/connected_client.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/lobby_fakes.h"
 #include "tests/support/scripted_peer.h"
 #include "tests/support/wait.h"
 
@@ -15,55 +16,14 @@ using test::ShownBox;
 
 namespace {
 
-struct FakeLobbyView final : LobbyView {
-    bool open = false, frame = true, tabs = true, select = true;
-    QString statusText;
-    int tab = -1, selected = 0, grid = 0, gridClears = 0;
-    QColor tint;
-    std::vector<TableEntry> rows;
-    void showLobby() override { open = true; }
-    void closeLobby() override { open = false; }
-    bool lobbyOpen() const override { return open; }
-    void setStatus(const QString& t) override { statusText = t; }
-    QString status() const override { return statusText; }
-    void setFrameEnabled(bool e) override { frame = e; }
-    void setTabsEnabled(bool e) override { tabs = e; }
-    void selectTab(int i) override { tab = i; }
-    void setTint(const QColor& c) override { tint = c; }
-    void clearGrid() override {
-        rows.clear();
-        ++gridClears;
-    }
-    int rowCount() const override { return static_cast<int>(rows.size()); }
-    void setRow(int row, const TableEntry& e) override {
-        if (static_cast<int>(rows.size()) < row)
-            rows.resize(static_cast<size_t>(row));
-        rows[static_cast<size_t>(row - 1)] = e;
-    }
-    void selectRow(int row) override { selected = row <= rowCount() ? row : selected; }
-    int selectedRow() const override { return selected; }
-    void focusGrid() override {}
-    void setSelectEnabled(bool e) override { select = e; }
-    bool selectEnabled() const override { return select; }
-};
-
-struct FakeLobbyHost final : LobbyHost {
-    bool tableEnabled = true, pilihMeja = true;
-    int games = 0, cursors = 0;
-    void setTableWindowEnabled(bool e) override { tableEnabled = e; }
-    void setPilihMejaEnabled(bool e) override { pilihMeja = e; }
-    void setTableCursor() override { ++cursors; }
-    void startGame() override { ++games; }
-};
-
 struct Lobby : ::testing::Test, test::ConnectedClient {
     LobbyState state;
     game::TableState table;
     std::string user = "BUDI";
     bool resumeSeat = false;
     std::unique_ptr<LobbyController> lobby;
-    FakeLobbyView view;
-    FakeLobbyHost host;
+    test::FakeLobbyView view;
+    test::FakeLobbyHost host;
 
     void SetUp() override {
         game::InitJackpotKeys();

@@ -1,6 +1,7 @@
 #include "client/net/connection.h"
 #include "client/net/dispatcher.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/inbound_recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,88 +10,14 @@ using namespace mv::net;
 
 namespace {
 
-std::string show(const Fields& f) {
-    std::string s;
-    int last = 0;
-    for (int i = 1; i <= kMaxFields; ++i) {
-        if (!f[i].empty())
-            last = i;
-    }
-    for (int i = 1; i <= last; ++i) {
-        if (i > 1)
-            s += '|';
-        s += f[i];
-    }
-    return s;
-}
-
-// Implements every owner's interface and writes down each call.
-class Recorder final : public LobbyInbound,
-                       public SpecialResultsInbound,
-                       public HistoryInbound,
-                       public RoundInbound,
-                       public LoginInbound,
-                       public AccountInbound,
-                       public BankInbound,
-                       public BonusInbound,
-                       public ChatInbound,
-                       public TickerInbound,
-                       public UpdateInbound,
-                       public ConnectionInbound {
-public:
-    std::vector<std::string> calls;
-    void log(const char* name, std::string_view arg) {
-        calls.push_back(std::string(name) + "(" + std::string(arg) + ")");
-    }
-    void log(const char* name, const Fields& f) { log(name, show(f)); }
-
-    void TableList(std::string_view w) override { log("TableList", w); }
-    void SeatReply(std::string_view w) override { log("SeatReply", w); }
-    void SpecialResults(std::string_view w) override { log("SpecialResults", w); }
-    void GameHistory(std::string_view b) override { log("GameHistory", b); }
-    void StageCards(std::string_view b) override { log("StageCards", b); }
-    void RoundResult(const Fields& f) override { log("RoundResult", f); }
-    void DoubleCards(const Fields& f) override { log("DoubleCards", f); }
-    void DoubleAnswer(const Fields& f) override { log("DoubleAnswer", f); }
-    void CoinInReply(const Fields& f) override { log("CoinInReply", f); }
-    void CoinOutReply(const Fields& f) override { log("CoinOutReply", f); }
-    void RoundJoin(const Fields& f) override { log("RoundJoin", f); }
-    void RoundResumeDouble(const Fields& f) override { log("RoundResumeDouble", f); }
-    void RoundReplay(const Fields& f) override { log("RoundReplay", f); }
-    void LoginReply(const Fields& f) override {
-        std::string all; // all eleven fields the handler takes, empty ones included
-        for (int i = 1; i <= 11; ++i)
-            all += std::string(f[i]) + (i < 11 ? "|" : "");
-        log("LoginReply", all);
-    }
-    void RegistrationReply(const Fields& f) override { log("RegistrationReply", f); }
-    void ResetReply(const Fields& f) override { log("ResetReply", f); }
-    void PasswordChangeReply(const Fields& f) override { log("PasswordChangeReply", f); }
-    void BankHistory(const Fields& f) override { log("BankHistory", f); }
-    void BankReply(const Fields& f) override { log("BankReply", f); }
-    void BalanceNotice(const Fields& f) override { log("BalanceNotice", f); }
-    void BonusTransferReply(const Fields& f) override { log("BonusTransferReply", f); }
-    void BonusBalance(const Fields& f) override { log("BonusBalance", f); }
-    void OperatorName(const Fields& f) override { log("OperatorName", f); }
-    void ChatLine(const Fields& f) override { log("ChatLine", f); }
-    void SetSendEnabled(bool on) override { log("SetSendEnabled", on ? "1" : "0"); }
-    void Ticker(const Fields& f) override { log("Ticker", f); }
-    void UpdateNotice(const Fields& f) override { log("UpdateNotice", f); }
-    void GantungTimeout() override { log("GantungTimeout", ""); }
-    void LogoutReply(const Fields& f) override { log("LogoutReply", f); }
-};
-
 struct DispatcherFixture : ::testing::Test {
     test::FakeDialogs dialogs;
     test::FakeAppExit appExit;
     frmTemp conn{shell::ServerSettings{}, dialogs, appExit};
     Dispatcher dispatcher{conn, dialogs};
-    Recorder rec;
+    test::InboundRecorder rec;
 
-    void SetUp() override {
-        InboundHandlers& h = dispatcher.handlers();
-        h = {&rec, &rec, &rec, &rec, &rec, &rec, &rec, &rec, &rec, &rec, &rec, &rec};
-    }
+    void SetUp() override { test::registerEverywhere(dispatcher.handlers(), rec); }
     std::vector<std::string> dispatch(std::string_view text) {
         rec.calls.clear();
         dispatcher.HandleServerMessage(text);
