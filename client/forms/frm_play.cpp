@@ -165,7 +165,8 @@ void frmPlay::buildMenus() {
 frmOptions* frmPlay::options() {
     if (!m_options) {
         m_options = new frmOptions(
-            m_playerOptions, m_game.settingsEffects(), [this] { return m_game.animator.dealInterval(); }, this);
+            m_playerOptions, m_game.settingsEffects(),
+            [this] { return m_game.animator.dealInterval(); }, this);
         m_options->settingsPath = settingsPath;
         m_options->saveFailed = [this] {
             m_dialogs.MsgBoxKu(QStringLiteral("Pilihan tidak dapat disimpan."),
@@ -212,6 +213,7 @@ void frmPlay::playerTurn() {
     // Ask for the player's attention once while the table waits and the window is elsewhere.
     if (!isActiveWindow() && !m_alerted) {
         m_alerted = true;
+        ++m_alertsAsked;
         QApplication::alert(this);
     }
 }

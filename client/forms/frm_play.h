@@ -84,6 +84,7 @@ public:
     frmOptions* options();
     frmPengumuman* pengumuman();
     bool alertPending() const { return m_alerted; }
+    int alertsAsked() const { return m_alertsAsked; }
 
     render::TableRenderer& renderer() { return m_renderer; }
     const render::Geometry& geometry() const { return m_g; }
@@ -197,6 +198,7 @@ private:
     frmOptions* m_options = nullptr;
     frmPengumuman* m_pengumuman = nullptr;
     bool m_alerted = false;
+    int m_alertsAsked = 0;
 };
 
 } // namespace mv::forms

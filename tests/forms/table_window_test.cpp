@@ -343,7 +343,8 @@ TEST_F(TableWindow, AsksForAttentionOnceWhileWaiting) {
     ASSERT_FALSE(window->isActiveWindow());
     window->playerTurn();
     EXPECT_TRUE(window->alertPending());
-    window->playerTurn();                      // asked once only
+    window->playerTurn();
+    EXPECT_EQ(window->alertsAsked(), 1);       // asked once only
     QTest::keyClick(window.get(), Qt::Key_F5); // any key of the player ends the wait
     EXPECT_FALSE(window->alertPending());
 }
