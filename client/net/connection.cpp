@@ -18,9 +18,10 @@ const char* const kInformasi = "Informasi";
 constexpr int kWatchdogMs = 100;
 constexpr int kHeartbeatMs = 30000;
 constexpr int16_t kIdleLimit = 120; // one hour of heartbeats
-// Bounds what a flooding server can make us hold; the frame reader keeps at most one
-// partial frame beyond it.
+// Bounds what a flooding server can make us hold: the socket's buffer, and the reader's,
+// which takes more only when it runs low.
 constexpr qint64 kSocketReadBuffer = 256 * 1024;
+constexpr qint64 kReaderLimit = 256 * 1024;
 
 bool isRepeatableCommand(std::string_view text) {
     return !text.empty() && (text[0] == 'f' || text[0] == 'g' || text[0] == 'e');
@@ -125,28 +126,41 @@ void frmTemp::stopTimers() {
 }
 
 void frmTemp::onReadyRead() {
-    // Qt does not signal again while a handler of this signal runs; the loop below picks up
-    // whatever arrived meanwhile.
-    if (m_inReceive)
-        return;
-    m_inReceive = true;
-    std::string text;
-    while (!m_ended && Winsock1.bytesAvailable() > 0) {
-        const QByteArray chunk = Winsock1.readAll();
+    // Only take the bytes here: Qt does not signal readyRead again while this slot runs, so
+    // handlers must not run inside it.
+    pullFromSocket();
+    scheduleDispatch();
+}
+
+void frmTemp::pullFromSocket() {
+    while (!m_ended && m_reader.buffered() < kReaderLimit && Winsock1.bytesAvailable() > 0) {
+        const QByteArray chunk =
+            Winsock1.read(kReaderLimit - static_cast<qint64>(m_reader.buffered()));
         m_reader.append(std::string_view(chunk.constData(), static_cast<size_t>(chunk.size())));
-        while (!m_ended) {
-            const FrameReader::Result r = m_reader.next(text);
-            if (r == FrameReader::Result::NeedMore)
-                break;
-            if (r == FrameReader::Result::Corrupt) {
-                ForcedDisconnect();
-                break;
-            }
-            if (m_sink)
-                m_sink->HandleServerMessage(text);
-        }
     }
-    m_inReceive = false;
+}
+
+void frmTemp::scheduleDispatch() {
+    if (m_dispatchScheduled || m_ended || !m_reader.ready())
+        return;
+    m_dispatchScheduled = true;
+    QMetaObject::invokeMethod(this, &frmTemp::dispatchNext, Qt::QueuedConnection);
+}
+
+void frmTemp::dispatchNext() {
+    m_dispatchScheduled = false;
+    if (m_ended)
+        return;
+    std::string text;
+    const FrameReader::Result r = m_reader.next(text);
+    if (r == FrameReader::Result::Corrupt) {
+        ForcedDisconnect();
+        return;
+    }
+    pullFromSocket(); // room was made: what waits in the socket comes next
+    scheduleDispatch();
+    if (r == FrameReader::Result::Message && m_sink)
+        m_sink->HandleServerMessage(text);
 }
 
 void frmTemp::onBytesWritten() {

@@ -86,6 +86,13 @@ public:
 
 private:
     void onReadyRead();
+    // Takes bytes from the socket while the reader holds less than its limit.
+    void pullFromSocket();
+    void scheduleDispatch();
+    // Hands the next whole frame to the sink. The frame is consumed and the one after it is
+    // scheduled before the handler runs, so a handler that opens a box (a nested event loop)
+    // does not hold up the messages behind it.
+    void dispatchNext();
     void onBytesWritten();
     void onDisconnected();
     void onErrorOccurred(QAbstractSocket::SocketError error);
@@ -109,7 +116,7 @@ private:
     FrameReader m_reader;
     bool m_errorLatched = false;
     bool m_localClose = false;
-    bool m_inReceive = false;
+    bool m_dispatchScheduled = false;
     bool m_inTimer1 = false;
     bool m_ended = false;
 };

@@ -66,6 +66,19 @@ FrameReader::Result FrameReader::next(std::string& text) {
     return Result::Message;
 }
 
+bool FrameReader::ready() const {
+    if (m_corrupt)
+        return true;
+    const size_t have = buffered();
+    if (m_frameLen != 0)
+        return have >= m_frameLen;
+    if (have < kFrameHeaderSize)
+        return false;
+    const auto* p = reinterpret_cast<const unsigned char*>(m_buffer.data()) + m_start;
+    const uint16_t len = DecodeLength(p[0], p[1]);
+    return len < kFrameHeaderSize || have >= len;
+}
+
 void FrameReader::clear() {
     m_buffer.clear();
     m_start = 0;

@@ -34,6 +34,8 @@ public:
     // below 2; the stream cannot be resynchronised, so it stays corrupt.
     Result next(std::string& text);
 
+    // True when next() has a message or a corruption to report, rather than NeedMore.
+    bool ready() const;
     size_t buffered() const { return m_buffer.size() - m_start; }
     uint32_t frameLen() const { return m_frameLen; }
     void clear();

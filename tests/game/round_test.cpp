@@ -421,6 +421,27 @@ TEST_F(Rounds, WatchdogResendsThenGivesUp) {
     EXPECT_TRUE(peer.waitForDisconnect());
 }
 
+// The stage cards arrive while a notice box is still open: the deal goes on behind it, so the
+// command watchdog has nothing to re-send or give up on.
+TEST_F(Rounds, StageCardsBehindAnOpenNoticeAreDealt) {
+    seat("100", 1000);
+    cmd().keyDown('B');
+    runDeal();
+    EXPECT_EQ(sent(1), std::vector<std::string>{"n:1"});
+    bool dealtWhileOpen = false;
+    dialogs.whileShown = [&](const test::ShownBox&) {
+        peer.send(stageCards(1, "12|40"));
+        dealtWhileOpen = test::waitUntil([&] { return s.StageAnswered[1]; }, 3000);
+        runDeal();
+    };
+    deliver("u:Selamat bermain;");
+    EXPECT_TRUE(dealtWhileOpen);
+    EXPECT_EQ(ops.visibleCells(), (std::vector<int>{11, kBack, 39, -1, -1, -1, -1}));
+    EXPECT_FALSE(cmd().commandWatchdogRunning());
+    EXPECT_EQ(s.tipe, 2);
+    EXPECT_EQ(appExit.calls, 0);
+}
+
 TEST_F(Rounds, ResentOpenAllIsSuppressedUntilSomethingElseGoesOut) {
     seat("100", 1000);
     betStage(1, "12|40");

@@ -348,3 +348,47 @@ TEST_F(Connection, ServerNoticeKindTwoClosesFirst) {
               std::vector<ShownBox>{(ShownBox{"Akun anda diblokir", 48, "PERHATIAN"})});
     ASSERT_TRUE(peer.waitForDisconnect());
 }
+
+// A box shown by a handler runs the event loop until it is closed; what the server sends
+// meanwhile is handled then, not after the box.
+TEST_F(Connection, MessagesBehindAnOpenBoxAreHandledWhileItIsOpen) {
+    login();
+    std::vector<std::string> seenWhileFirstOpen;
+    dialogs.whileShown = [&](const ShownBox& box) {
+        if (box.text != "Pesan pertama")
+            return;
+        peer.send("u:pesan kedua;1");
+        peer.send("u:server ditutup;2");
+        EXPECT_TRUE(waitUntil([&] { return boxes() == 3; }, 3000));
+        for (size_t i = 1; i < boxes(); ++i)
+            seenWhileFirstOpen.push_back(dialogs.shown[i].text.toStdString());
+        EXPECT_TRUE(conn->IsClosing); // kind 2 closed the connection behind the open box
+    };
+    peer.send("u:Pesan pertama");
+    ASSERT_TRUE(waitUntil([&] { return appExit.calls > 0; }));
+    EXPECT_EQ(seenWhileFirstOpen, (std::vector<std::string>{"Pesan kedua", "Server ditutup"}));
+    ASSERT_TRUE(peer.waitForDisconnect());
+}
+
+TEST_F(Connection, EveryFrameOfAFloodIsHandledInOrderWithBoundedBuffering) {
+    login();
+    std::vector<std::string> frames;
+    for (int i = 0; i < 3000; ++i)
+        frames.push_back("u:" + std::to_string(i) + std::string(200, 'x') + ";9");
+    size_t largest = 0;
+    int handled = 0;
+    struct Sink final : MessageSink {
+        std::function<void(std::string_view)> f;
+        void HandleServerMessage(std::string_view t) override { f(t); }
+    } sink;
+    sink.f = [&](std::string_view t) {
+        largest = std::max(largest, conn->reader().buffered());
+        EXPECT_EQ(t.substr(0, 2 + std::to_string(handled).size()), "u:" + std::to_string(handled));
+        ++handled;
+    };
+    conn->setMessageSink(&sink);
+    peer.sendAll(frames);
+    ASSERT_TRUE(waitUntil([&] { return handled == 3000; }, 10000));
+    EXPECT_LE(largest, size_t{256 * 1024});
+    EXPECT_EQ(appExit.calls, 0);
+}
