@@ -15,8 +15,9 @@ mkdir -p "$data"
 port="${MIRELVANTA_SERVER_PORT:-8989}"
 
 # A fresh demo password for each run, handed over in the environment and the client's
-# command line (which the client wipes), never written anywhere.
-password=$(od -An -N6 -tx1 /dev/urandom | tr -d ' \n')
+# command line (which the client wipes), never written anywhere. Ten characters: what the
+# login window's password box lets a player type, should they log in by hand.
+password=$(od -An -N5 -tx1 /dev/urandom | tr -d ' \n')
 MVSERVER_DEMO_PASSWORD="$password" build/bin/mvserver --db "$data/mvserver.db" \
     --listen "127.0.0.1:$port" --demo-user demo >"$data/mvserver.out" 2>&1 &
 server=$!

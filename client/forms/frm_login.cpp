@@ -55,14 +55,14 @@ frmLogin::frmLogin(account::LoginController& login, platform::KeyInjector& injec
 
     txtUserName = new GuardedLineEdit(account::boxes::LoginUserName, injector, this);
     txtUserName->setGeometry(twipsRect(2670, 825, 2265, 255));
-    txtUserName->setMaxLength(20);
+    txtUserName->setTypedLimit(20);
     txtUserName->setFrame(false);
     txtUserName->setPalette(boxPalette);
     txtUserName->setFont(uiFont(12, false));
 
     txtPassword = new GuardedLineEdit(account::boxes::LoginPassword, injector, this);
     txtPassword->setGeometry(twipsRect(2670, 1185, 2145, 270));
-    txtPassword->setMaxLength(10);
+    txtPassword->setTypedLimit(10);
     txtPassword->setFrame(false);
     txtPassword->setPalette(boxPalette);
     txtPassword->setFont(uiFont(12, false));

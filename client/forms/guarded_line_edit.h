@@ -18,6 +18,11 @@ public:
 
     bool locked() const { return m_locks > 0; }
 
+    // The most characters the player can put in the box by typing, pasting or an input
+    // method. Text the program sets is kept whole.
+    void setTypedLimit(int limit) { m_typedLimit = limit; }
+    int typedLimit() const { return m_typedLimit; }
+
     // account::LockableBox
     bool isEmpty() const override { return text().isEmpty(); }
     void lock() override { ++m_locks; }
@@ -31,11 +36,19 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void inputMethodEvent(QInputMethodEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
+    // Characters that still fit under the typed limit, the selection being replaced.
+    qsizetype room() const;
+    void pasteWithinLimit();
+    // The text as the character filter lets it into the box.
+    QString filtered(const QString& text) const;
+
     account::BoxRule m_rule;
     platform::KeyInjector& m_injector;
     int m_locks = 0;
+    int m_typedLimit = 32767;
 };
 
 } // namespace mv::forms

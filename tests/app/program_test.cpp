@@ -46,9 +46,11 @@ TEST_F(Program, UnusableSettingStopsWithExitCodeTwo) {
 }
 
 TEST_F(Program, CommandLineLogsInAndLeavesNoPasswordBehind) {
-    auto p = start({"budi{}rahasia"}, QString::number(peer.port()));
+    // Longer than the boxes let a player type: the command line's text is sent whole.
+    auto p = start({"budisantosowijayakusuma{}rahasia12345"}, QString::number(peer.port()));
     ASSERT_TRUE(peer.waitForMessages(1, 10000));
-    EXPECT_EQ(peer.received()[0].rfind("i:budi;rahasia;31;", 0), 0u) << peer.received()[0];
+    EXPECT_EQ(peer.received()[0].rfind("i:budisantosowijayakusuma;rahasia12345;31;", 0), 0u)
+        << peer.received()[0];
 
     QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(p->processId()));
     ASSERT_TRUE(cmdline.open(QIODevice::ReadOnly));

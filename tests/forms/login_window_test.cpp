@@ -100,6 +100,61 @@ TEST(GuardedBox, PasteBypassesTheFilter) {
     EXPECT_EQ(user.text(), "a;b'c");
 }
 
+// The box's limit holds the player's typing, pasting and composing, never the text the
+// program puts in the box; editing keys work in every box.
+TEST(GuardedBox, LimitHoldsWhatThePlayerEntersNotWhatTheProgramSets) {
+    CountingInjector inj;
+    QWidget window;
+    forms::GuardedLineEdit pass(account::boxes::LoginPassword, inj, &window);
+    forms::GuardedLineEdit user(account::boxes::LoginUserName, inj, &window);
+    pass.setTypedLimit(10);
+    user.setTypedLimit(10);
+    window.show();
+
+    pass.setText("abcdefghijkl"); // twelve, from the command line
+    drain();
+    EXPECT_EQ(pass.text(), "abcdefghijkl");
+    pass.setFocus();
+    typeSlowly(&pass, "m");
+    EXPECT_EQ(pass.text(), "abcdefghijkl"); // over the limit: typing adds nothing
+    QTest::keyClick(&pass, Qt::Key_Backspace);
+    drain();
+    EXPECT_EQ(pass.text(), "abcdefghijk"); // but the player can still shorten it
+
+    user.setFocus();
+    typeSlowly(&user, "123456789");
+    typeSlowly(&user, "ab"); // the tenth fits, the eleventh does not
+    EXPECT_EQ(user.text(), "123456789a");
+    QTest::keyClick(&user, Qt::Key_Home);
+    QTest::keyClick(&user, Qt::Key_Delete);
+    drain();
+    EXPECT_EQ(user.text(), "23456789a");
+    QApplication::clipboard()->setText("xyz;");
+    QTest::keyClick(&user, Qt::Key_V, Qt::ControlModifier); // one place left: one pasted
+    drain();
+    EXPECT_EQ(user.text(), "x23456789a");
+    user.selectAll();
+    QTest::keyClick(&user, Qt::Key_V, Qt::ControlModifier); // the selection makes room
+    drain();
+    EXPECT_EQ(user.text(), "xyz;");
+
+    // An input method's committed text meets the same filter and the same limit.
+    user.clear();
+    drain();
+    QInputMethodEvent composed;
+    composed.setCommitString(QStringLiteral("b\u00e9;u d'i\u4e2d7"));
+    QApplication::sendEvent(&user, &composed);
+    drain();
+    EXPECT_EQ(user.text(), "bu di7");
+    forms::GuardedLineEdit nick(account::boxes::Nickname, inj, &window);
+    nick.setTypedLimit(4);
+    QInputMethodEvent upper;
+    upper.setCommitString(QStringLiteral("raja88"));
+    QApplication::sendEvent(&nick, &upper);
+    drain();
+    EXPECT_EQ(nick.text(), "RAJA");
+}
+
 namespace {
 struct LoginWindow : ::testing::Test {
     test::ScriptedPeer peer;
@@ -145,8 +200,8 @@ TEST_F(LoginWindow, GeometryOfTheControls) {
     EXPECT_EQ(window->pbDaftar->geometry(), QRect(8, 8, 72, 25));
     EXPECT_EQ(window->lblVers->text(), "v1.7.8");
     EXPECT_EQ(window->Label1->text(), "Lupa Password ?");
-    EXPECT_EQ(window->txtUserName->maxLength(), 20);
-    EXPECT_EQ(window->txtPassword->maxLength(), 10);
+    EXPECT_EQ(window->txtUserName->typedLimit(), 20);
+    EXPECT_EQ(window->txtPassword->typedLimit(), 10);
     EXPECT_EQ(window->txtPassword->echoMode(), QLineEdit::Password);
     // The status line lies below the skin, outside the window.
     EXPECT_GE(window->statusbar1->geometry().top(), window->height());
