@@ -32,13 +32,12 @@ const std::string kList = list120();
 
 void BM_Lobby_Parse(benchmark::State& state) {
     mv::game::InitJackpotKeys();
-    std::vector<mv::lobby::TableEntry> entries;
-    entries.reserve(128);
+    mv::lobby::TableList list;
     for (auto _ : state) {
-        mv::lobby::parseTableList(kList, entries);
-        benchmark::DoNotOptimize(entries.data());
+        list.parse(kList);
+        benchmark::DoNotOptimize(list);
     }
-    if (entries.size() != 120)
+    if (list.size() != 120)
         state.SkipWithError("list not parsed");
 }
 BENCHMARK(BM_Lobby_Parse);

@@ -46,6 +46,8 @@ void LobbyController::OpenLobby(const std::string& tableClass) {
 }
 
 void LobbyController::load() {
+    // Every opening loads the window anew: an empty grid, so the list is always asked for.
+    m_view->clearGrid();
     m_view->setStatus(QString::fromLatin1(kWait));
     m_view->setFrameEnabled(false);
     m_view->setTabsEnabled(false);
@@ -83,13 +85,12 @@ void LobbyController::TableList(std::string_view whole) {
         m_dialogs.MsgBoxKu(shell::fromAnsi(body), shell::box::Exclamation, QStringLiteral("Info"));
         return;
     }
-    parseTableList(body, m_parsed); // a broken record ends the list; the rows before it stand
-    for (size_t i = 0; i < m_parsed.size(); ++i) {
-        if (i < m_tableList.size())
-            m_tableList[i] = m_parsed[i];
-        else
-            m_tableList.push_back(m_parsed[i]);
-        m_view->setRow(static_cast<int>(i) + 1, m_parsed[i]);
+    m_list.parse(body); // a broken record ends the list; the rows before it stand
+    for (size_t i = 0; i < m_list.size(); ++i) {
+        if (i == m_tableList.size())
+            m_tableList.emplace_back();
+        m_tableList[i] = m_list.entry(i);
+        m_view->setRow(static_cast<int>(i) + 1, m_tableList[i]);
     }
     if (static_cast<int64_t>(m_table.Balance) + m_table.Credit > 0) {
         m_view->setStatus(QStringLiteral(" Credit = %1").arg(m_table.Balance));

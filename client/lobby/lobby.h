@@ -105,8 +105,8 @@ private:
     LobbyView* m_view = nullptr;
     LobbyHost* m_host = nullptr;
     std::vector<TableEntry> m_tableList; // entries from index 0; overwritten, never shortened
-    std::vector<TableEntry> m_parsed;
-    shell::GameTimer Timer1; // one shot, 100 ms after a tab change
+    lobby::TableList m_list;             // the last list received
+    shell::GameTimer Timer1;             // one shot, 100 ms after a tab change
 };
 
 } // namespace mv::lobby

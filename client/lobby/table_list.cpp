@@ -1,73 +1,87 @@
 #include "client/lobby/table_list.h"
 
 #include "client/game/jackpot_keys.h"
-#include "client/net/frame_codec.h"
 
 namespace mv::lobby {
 
 namespace {
-uint16_t twoBytes(std::string_view s, size_t at) {
-    return net::DecodeLength(static_cast<unsigned char>(s[at]),
-                             static_cast<unsigned char>(s[at + 1]));
-}
-
 // Keys of royal flush, five of a kind and straight flush, with their prefixes.
 constexpr std::string_view kRedKeys[] = {"STR",  "mSTR",  "jpSTR",  "5K",     "m5K",
                                          "jp5K", "ROYAL", "mROYAL", "jpROYAL"};
 } // namespace
 
-bool parseTableList(std::string_view body, std::vector<TableEntry>& entries) {
-    // Entries are filled in place, so a list of the same shape costs no allocation.
-    size_t count = 0;
-    bool ok = true;
+bool TableList::parse(std::string_view body) {
+    m_body.assign(body);
+    m_records.clear();
+    // A list body is at most one frame long, so every offset fits 16 bits.
+    if (m_body.size() > 0xFFFF)
+        m_body.resize(0xFFFF);
+    const auto* const b = reinterpret_cast<const unsigned char*>(m_body.data());
+    const size_t n = m_body.size();
     size_t at = 0;
-    while (at < body.size()) {
-        const size_t length = static_cast<unsigned char>(body[at]);
-        if (at + 1 + length > body.size() || length < 11) {
-            ok = false;
-            break;
-        }
-        const std::string_view rec = body.substr(at + 1, length); // the record after its length
+    while (at < n) {
+        const size_t length = b[at];
+        const size_t rec = at + 1; // the record after its length
+        const size_t end = rec + length;
+        if (end > n || length < 11)
+            return false;
         // rec: number (2), player part up to ';', ';', four jackpots (8), specials.
-        const size_t semi = rec.find(';', 2);
-        if (semi == std::string_view::npos || semi + 1 + 8 > rec.size()) {
-            ok = false;
-            break;
+        size_t semi = rec + 2;
+        while (semi < end && b[semi] != ';')
+            ++semi;
+        const size_t playerLength = semi - rec - 2;
+        // A player part is a status number and a name.
+        if (semi + 9 > end || playerLength == 1)
+            return false;
+        Record r;
+        r.number = static_cast<uint16_t>(b[rec] << 8 | b[rec + 1]);
+        r.jackpot[0] = 0;
+        const unsigned char* j = b + semi + 1;
+        unsigned high = 0;
+        for (size_t k = 0; k < 4; ++k) {
+            const unsigned v = j[2 * k] << 8 | j[2 * k + 1];
+            high |= v;
+            r.jackpot[k + 1] = static_cast<int16_t>(v);
         }
-        const std::string_view player = rec.substr(2, semi - 2);
-        if (player.size() == 1) {
-            ok = false; // a player part is a status number and a name
-            break;
-        }
-        std::array<int16_t, 5> jackpot{};
-        for (size_t k = 1; k <= 4; ++k) {
-            const uint16_t v = twoBytes(rec, semi + 1 + 2 * (k - 1));
-            if (v > INT16_MAX) {
-                ok = false;
-                break;
-            }
-            jackpot[k] = static_cast<int16_t>(v);
-        }
-        if (!ok)
-            break;
-        if (count == entries.size())
-            entries.emplace_back();
-        TableEntry& e = entries[count++];
-        char digits[5];
-        size_t first = sizeof digits;
-        for (unsigned v = twoBytes(rec, 0);;) {
-            digits[--first] = static_cast<char>('0' + v % 10);
-            if ((v /= 10) == 0)
-                break;
-        }
-        e.Number.assign(digits + first, sizeof digits - first);
-        e.PlayerStatus = player.empty() ? 0 : twoBytes(player, 0);
-        e.Player.assign(player.empty() ? std::string_view() : player.substr(2));
-        e.Jackpot = jackpot;
-        e.Specials.assign(rec.substr(semi + 9));
-        at += 1 + length;
+        if (high > 0x7FFF)
+            return false; // a jackpot beyond its 16-bit field
+        r.status = playerLength == 0 ? 0 : static_cast<uint16_t>(b[rec + 2] << 8 | b[rec + 3]);
+        r.player = static_cast<uint16_t>(playerLength == 0 ? rec + 2 : rec + 4);
+        r.playerLength = static_cast<uint8_t>(playerLength == 0 ? 0 : playerLength - 2);
+        r.specials = static_cast<uint16_t>(semi + 9);
+        r.specialsLength = static_cast<uint8_t>(end - semi - 9);
+        m_records.push_back(r);
+        at = end;
     }
-    entries.resize(count);
+    return true;
+}
+
+std::string_view TableList::player(size_t i) const {
+    const Record& r = m_records[i];
+    return std::string_view(m_body).substr(r.player, r.playerLength);
+}
+
+std::string_view TableList::specials(size_t i) const {
+    const Record& r = m_records[i];
+    return std::string_view(m_body).substr(r.specials, r.specialsLength);
+}
+
+TableEntry TableList::entry(size_t i) const {
+    TableEntry e;
+    e.Number = std::to_string(number(i));
+    e.Player.assign(player(i));
+    e.PlayerStatus = playerStatus(i);
+    e.Jackpot = m_records[i].jackpot;
+    e.Specials.assign(specials(i));
+    return e;
+}
+
+bool parseTableList(std::string_view body, std::vector<TableEntry>& entries) {
+    TableList list;
+    const bool ok = list.parse(body);
+    entries.clear();
+    for (size_t i = 0; i < list.size(); ++i)
+        entries.push_back(list.entry(i));
     return ok;
 }
 

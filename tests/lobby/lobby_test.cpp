@@ -89,6 +89,32 @@ TEST_F(Lobby, FirstOpeningListsTheFirstClass) {
     EXPECT_EQ(sent(1), std::vector<std::string>{"a:100"});
 }
 
+// The second opening, after "Batal", asks for the list again and can seat the player.
+TEST_F(Lobby, EveryOpeningBehavesLikeTheFirst) {
+    for (int opening = 1; opening <= 3; ++opening) {
+        SCOPED_TRACE(opening);
+        lobby->OpenLobby(state.TableClass.empty() ? "500" : state.TableClass);
+        EXPECT_EQ(view.statusText, " Harap tunggu...");
+        EXPECT_FALSE(view.frame);
+        EXPECT_FALSE(view.tabs);
+        EXPECT_TRUE(view.rows.empty());
+        ASSERT_TRUE(lobby->timerRunning());
+        lobby->onTimer1Tick();
+        EXPECT_EQ(sent(1), std::vector<std::string>{"a:500"});
+        reply("a:" + list());
+        EXPECT_TRUE(view.frame);
+        EXPECT_TRUE(view.tabs);
+        EXPECT_EQ(view.rows.size(), 3u);
+        if (opening < 3) {
+            view.open = false; // "Batal"
+            lobby->closed();
+            EXPECT_TRUE(host.tableEnabled);
+        }
+    }
+    lobby->pick();
+    EXPECT_EQ(sent(1), std::vector<std::string>{"b:1;BUDI"});
+}
+
 TEST_F(Lobby, NoticeInsteadOfAList) {
     lobby->OpenLobby("25");
     EXPECT_EQ(view.tab, 4);

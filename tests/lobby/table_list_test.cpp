@@ -25,6 +25,16 @@ TEST(TableList, RecordsOfTheGrammar) {
     EXPECT_EQ(entries[1].Jackpot[1], 32767);
     EXPECT_EQ(entries[1].Specials, "\x65/\x91");
     EXPECT_EQ(entries[2].Number, "600");
+
+    // The same list object read again, shorter: nothing of the first list shows through.
+    TableList list;
+    ASSERT_TRUE(list.parse(body));
+    ASSERT_TRUE(list.parse(lobbyRecord(7, seated(1, "DEWI"), {4, 3, 2, 1}, "/")));
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list.number(0), 7);
+    EXPECT_EQ(list.player(0), "DEWI");
+    EXPECT_EQ(list.specials(0), "/");
+    EXPECT_EQ(list.jackpot(0, 4), 1);
 }
 
 TEST(TableList, BrokenRecordsEndTheList) {
