@@ -6,6 +6,7 @@
 
 #include "client/shell/ansi.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -131,8 +132,11 @@ void frmPlay::buildMenus() {
     mnuz2x = view->addAction(QStringLiteral("Layar Menengah"), this, [this] { changeZoom(2); });
     mnuz1x = view->addAction(QStringLiteral("Layar Besar"), this, [this] { changeZoom(3); });
     mnuz3x = view->addAction(QStringLiteral("Layar Penuh"), this, [this] { changeZoom(4); });
-    for (QAction* a : {mnuz2x, mnuz1x, mnuz3x})
+    auto* levels = new QActionGroup(this);
+    for (QAction* a : {mnuz2x, mnuz1x, mnuz3x}) {
         a->setCheckable(true);
+        levels->addAction(a);
+    }
     mnuz2x->setChecked(true);
     view->addSeparator();
     mnPengumuman =
@@ -283,6 +287,9 @@ void frmPlay::Relayout() {
 void frmPlay::changeZoom(int level) {
     const QScreen* scr = screen() ? screen() : QGuiApplication::primaryScreen();
     const QSize screenSize = scr ? scr->size() : QSize();
+    // The menu checks an item as it is chosen; a refused or ignored change leaves the check
+    // on the level in use.
+    checkZoomItem(m_g.ZoomLevel);
     switch (render::zoomVerdict(level, m_g.ZoomLevel, screenSize, s)) {
     case render::ZoomVerdict::ScreenTooSmall:
         m_dialogs.MsgBoxKu(QString::fromLatin1(render::kZoomRefused), shell::box::Critical,
@@ -291,14 +298,16 @@ void frmPlay::changeZoom(int level) {
     case render::ZoomVerdict::Ignore: return;
     case render::ZoomVerdict::Apply: break;
     }
-    mnuz2x->setChecked(level == 2);
-    mnuz1x->setChecked(level == 3);
-    mnuz3x->setChecked(level == 4);
+    checkZoomItem(level);
     showNormal();
     ApplyZoom(level);
     if (m_game.life.demoRunning())
         m_game.life.enableDemo();
     m_renderer.clearAndRedraw();
+}
+
+void frmPlay::checkZoomItem(int level) {
+    (level == 4 ? mnuz3x : (level == 3 ? mnuz1x : mnuz2x))->setChecked(true);
 }
 
 void frmPlay::toggleTickerStrip() {
@@ -425,8 +434,6 @@ void frmPlay::showTableWindow() {
 void frmPlay::loadSettingsAndShow() {
     loadSettings();
     showTableWindow();
-    // The screen before a seat shows the player's name and money.
-    m_renderer.RedrawTable();
 }
 
 void frmPlay::setTablePartsEnabled(bool enabled) {
@@ -501,9 +508,11 @@ void frmPlay::keyPressEvent(QKeyEvent* e) {
 }
 
 void frmPlay::closeEvent(QCloseEvent* e) {
-    // Closing the window asks to leave the table instead.
+    // Closing the window asks to leave the table instead; while a window it owns is open the
+    // table is disabled and its close box does nothing.
     e->ignore();
-    m_game.life.mnTinggalMeja();
+    if (m_tableEnabled)
+        m_game.life.mnTinggalMeja();
 }
 
 void frmPlay::focusOutEvent(QFocusEvent* e) {

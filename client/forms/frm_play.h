@@ -166,6 +166,7 @@ private:
     void refreshBox(int slot);
     void updateCursor(QPoint p);
     void buildMenus();
+    void checkZoomItem(int level);
     void openOwned(QDialog* window, bool centreOverTable);
 
     game::TableState& s;

@@ -1,5 +1,7 @@
 #include "client/platform/virtual_keys.h"
 
+#include "client/platform/key_injector.h"
+
 #include <Qt>
 
 namespace mv::platform {
@@ -91,12 +93,13 @@ int virtualKeyForQtKey(int key, bool keypad) {
         return vk::F1 + (key - Qt::Key_F1);
     if (key == Qt::Key_Enter)
         return vk::Return;
-    if (key == Qt::Key_Plus)
-        return vk::OemPlus; // shifted '=' on the main keyboard
     for (const Pair& p : kMain) {
         if (p.qt == key)
             return p.vk;
     }
+    // The other printable keys, Shift's characters among them, are named by their key.
+    if (key > Qt::Key_Space && key <= Qt::Key_AsciiTilde)
+        return virtualKeyForChar(key);
     return 0;
 }
 

@@ -43,7 +43,9 @@ inline constexpr int Oem7 = 222;      // '"
 int qtKeyForVirtualKey(int virtualKey);
 QString textForVirtualKey(int virtualKey);
 
-// The virtual key of a Qt key event; keypad keys are told apart by keypad.
+// The virtual key of a Qt key event; keypad keys are told apart by keypad. A virtual key
+// names the key, not the character, so a key held with Shift ("!" on the "1" key) is the
+// same key (US layout).
 int virtualKeyForQtKey(int qtKey, bool keypad);
 
 } // namespace mv::platform

@@ -155,6 +155,80 @@ TEST_F(TableWindow, PointerClicksAndZoom) {
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
+// The three level items of the View menu: one checked, always the level in use, whether the
+// choice was applied, refused for the screen, ignored during a round or already checked.
+TEST_F(TableWindow, ZoomMenuChecksFollowTheLevelInUse) {
+    seat(1000);
+    auto checks = [&] {
+        return std::vector<bool>{window->mnuz2x->isChecked(), window->mnuz1x->isChecked(),
+                                 window->mnuz3x->isChecked()};
+    };
+    auto expected = [&] {
+        const int level = window->zoomLevel();
+        return std::vector<bool>{level == 2, level == 3, level == 4};
+    };
+    const bool fits = render::screenFitsLargeLevels(window->screen()->size());
+    struct Step {
+        QAction* item;
+        bool roundStarted;
+    };
+    const Step steps[] = {{window->mnuz2x, false}, {window->mnuz1x, true}, {window->mnuz1x, false},
+                          {window->mnuz1x, false}, {window->mnuz3x, true}, {window->mnuz2x, false}};
+    for (const Step& step : steps) {
+        s.RoundStarted = step.roundStarted;
+        step.item->trigger();
+        EXPECT_EQ(checks(), expected()) << step.item->text().toStdString();
+    }
+    if (!fits) {
+        EXPECT_EQ(window->zoomLevel(), 2);
+        EXPECT_EQ(dialogs.shown.size(), 4u); // every large level refused, with the message
+    }
+}
+
+// While a window the table owns is open, the table's close box does nothing.
+TEST_F(TableWindow, CloseBoxWhileAnOwnedWindowIsOpenDoesNothing) {
+    seat(0);
+    window->mnPilihan->trigger();
+    ASSERT_TRUE(window->options()->isVisible());
+    window->close();
+    EXPECT_TRUE(dialogs.shown.empty()); // no question to leave
+    EXPECT_TRUE(window->isVisible());
+    window->options()->reject();
+    EXPECT_TRUE(window->tableEnabled());
+    dialogs.answers.push_back(shell::box::IdNo);
+    window->close(); // now it asks
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].title, "Konfirmasi");
+}
+
+// A bet or coin key held with Shift acts as the key itself.
+TEST_F(TableWindow, KeysHeldWithShiftActAsTheKey) {
+    seat(1000);
+    conn->startHeartbeat();
+    QTest::keyClick(window.get(), Qt::Key_Plus, Qt::ShiftModifier); // Shift and "="
+    ASSERT_TRUE(peer.waitForMessages(1));
+    EXPECT_EQ(peer.received().back(), "v:");
+    deliver("h:2200;47800");
+    peer.clearReceived();
+    QTest::keyClick(window.get(), Qt::Key_Exclam, Qt::ShiftModifier); // Shift and "1"
+    ASSERT_TRUE(peer.waitForMessages(1));
+    EXPECT_EQ(peer.received().back(), "n:1");
+    EXPECT_EQ(s.StageBet[1], 50);
+}
+
+// The name turns to capitals when the screen before a seat is drawn, by the announcement's
+// load; showing the table window alone leaves it as the login took it.
+TEST_F(TableWindow, NameTurnsToCapitalsWithTheScreenBeforeASeat) {
+    s.AtTable = false;
+    account.UserName = "budi";
+    window->loadSettingsAndShow();
+    window->repaint();
+    EXPECT_EQ(account.UserName, "budi");
+    window->showAnnouncement();
+    EXPECT_EQ(account.UserName, "BUDI");
+    window->pengumuman()->accept();
+}
+
 TEST_F(TableWindow, DemoWithoutCredit) {
     seat(0);
     EXPECT_FALSE(s.TableActive);

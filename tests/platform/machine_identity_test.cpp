@@ -166,3 +166,17 @@ TEST(VirtualKeys, KeypadKeysAreTheirOwn) {
     EXPECT_EQ(virtualKeyForQtKey(Qt::Key_F4, false), 115);
     EXPECT_EQ(virtualKeyForQtKey(Qt::Key_F7, false), 118);
 }
+
+// Keys held with Shift are still the same keys: coin in and out, bets and the deal.
+TEST(VirtualKeys, ShiftChangesTheCharacterNotTheKey) {
+    struct Case {
+        int qtKey, vk;
+    };
+    for (const Case& c :
+         {Case{Qt::Key_Plus, 187}, Case{Qt::Key_Underscore, 189}, Case{Qt::Key_Exclam, '1'},
+          Case{Qt::Key_ParenRight, '0'}, Case{Qt::Key_Greater, 190}, Case{Qt::Key_Asterisk, '8'},
+          Case{Qt::Key_Question, 191}, Case{Qt::Key_B, 'B'}}) {
+        EXPECT_EQ(virtualKeyForQtKey(c.qtKey, false), c.vk) << c.qtKey;
+    }
+    EXPECT_EQ(virtualKeyForQtKey(Qt::Key_Asterisk, true), 106); // the keypad's own key
+}
