@@ -271,7 +271,7 @@ void PlayerCommands::AddBet(int amount, bool force) {
 
 void PlayerCommands::CoinIn() {
     const int16_t u = wholeUnitOf(s.TableValue);
-    if (s.InputLocked || s.Balance <= 0 || s.Credit + kCoinInCredits > kCreditLimit ||
+    if (s.InputLocked || s.Balance <= 0 || s.Credit > kCreditLimit - kCoinInCredits ||
         (s.Balance < kCoinInCredits * u && u > 1))
         return;
     TimerCek2.start();

@@ -206,6 +206,10 @@ void RoundAnimator::onTimerBlinkTick() {
         m[s.HandCode] += m[static_cast<size_t>(old)];
         s.PayoutLeft = m[s.HandCode] * s.totalBet();
         m[static_cast<size_t>(old)] = 0;
+        // A spin into a jackpot row pays no jackpot: the end of the payout puts back the
+        // value the row has now, not one left from an earlier round.
+        if (isJackpotHand(s.HandCode))
+            s.JackpotBeforeWin = s.JackpotValues[s.HandCode];
         m_window->playerTurn();
         return;
     }

@@ -198,7 +198,7 @@ void RoundMessages::RoundReplay(const net::Fields& f) {
     const std::string tipeText = std::to_string(s.tipe);
     RoundResult(net::Fields::of({f[15], f[16], f[17], f[10], f[11], f[12], f[13], f[8], f[9], f[18],
                                  f[19], f[20], f[21], f[2], tipeText, f[24], "0"}));
-    const bool won = f[15] != "0";
+    const bool won = handCodeOf(f[15]) != 0;
     m_anim->setDealInterval(10);
     s.OpenAllCard = true;
     m_anim->Draw_Card_Real(1, true);
@@ -225,17 +225,13 @@ void RoundMessages::StageCards(std::string_view body) {
         return;
     if (body.size() < 8)
         return; // no room for the four jackpot values: not a stage message
-    std::array<int, 5> jackpots{};
     for (int k = 1; k <= 4; ++k) {
         const auto hi = static_cast<unsigned char>(body[static_cast<size_t>(2 * k - 2)]);
         const auto lo = static_cast<unsigned char>(body[static_cast<size_t>(2 * k - 1)]);
-        jackpots[static_cast<size_t>(k)] = hi * 256 + lo;
-        if (jackpots[static_cast<size_t>(k)] > INT16_MAX)
-            return; // a jackpot figure beyond its field: not a stage message
+        // Held to the field like the other messages' jackpots: dropping the message would
+        // stall the deal.
+        s.JackpotValues[static_cast<size_t>(k)] = toField<int16_t>(hi * 256 + lo);
     }
-    for (int k = 1; k <= 4; ++k)
-        s.JackpotValues[static_cast<size_t>(k)] =
-            static_cast<int16_t>(jackpots[static_cast<size_t>(k)]);
     s.StageAnswered[s.tipe] = true;
 
     if (body.size() > 8) {
@@ -295,7 +291,8 @@ void RoundMessages::RoundResult(const net::Fields& f) {
 
     s.DoublePay = false;
     s.CollectRequested = true;
-    if (f[1] != "0") {
+    // A hand code outside the paytable is no win.
+    if (s.HandCode != 0) {
         s.ColokanHit = f[10].empty() ? '0' : f[10][0];
         s.PayoutLeft = m_paytable.HandMultipliers[s.HandCode] * s.totalBet();
         const std::string_view outside = f[2];

@@ -315,6 +315,12 @@ TEST_F(Rounds, CoinRefusals) {
     cmd().keyDown(vk::Add);
     EXPECT_TRUE(sent().empty());
     s.Balance = 200;
+    for (int32_t credit : {INT32_MAX, INT32_MAX - 99, 99901}) {
+        s.Credit = credit; // far past the limit: refused, never wrapped around
+        cmd().keyDown(vk::Add);
+    }
+    EXPECT_TRUE(sent().empty());
+    s.Credit = 99900;
     cmd().keyDown(vk::Add); // exactly 100000 afterwards goes ahead
     EXPECT_EQ(sent(1), std::vector<std::string>{"v:"});
 
@@ -495,6 +501,20 @@ TEST_F(Rounds, StageMessagesApplyOncePerStage) {
     EXPECT_EQ(appExit.calls, 0);
 }
 
+// Jackpots beyond their 16-bit field are held to it, as in the other messages; the stage's
+// cards are dealt all the same.
+TEST_F(Rounds, StageJackpotsBeyondTheFieldAreHeldToIt) {
+    seat("100", 1000);
+    cmd().keyDown('B');
+    runDeal();
+    deliver(stageCards(1, "12|40", {32767, 32768, 65535, 0}));
+    EXPECT_EQ(s.JackpotValues, (std::array<int16_t, 5>{0, 32767, 32767, 32767, 0}));
+    EXPECT_TRUE(s.StageAnswered[1]);
+    runDeal();
+    EXPECT_EQ(ops.visibleCells(), (std::vector<int>{11, kBack, 39, -1, -1, -1, -1}));
+    EXPECT_EQ(s.tipe, 2);
+}
+
 TEST_F(Rounds, StageCardOverAKnownCardEndsTheConnection) {
     seat("100", 1000);
     betStage(1, "12|40");
@@ -544,6 +564,22 @@ TEST_F(Rounds, ResultFieldsAtTheEdges) {
     deliver(r.text());
     EXPECT_TRUE(s.DoublePay);
     EXPECT_EQ(s.PayoutLeft, 200 * 200 * 2);
+
+    // A hand code outside the paytable is no win, and starts no spin that could never end.
+    for (const char* hand : {"11", "-1", "x", "00", "10.6"}) {
+        s.StageAnswered = {};
+        s.WinPending = true;
+        Result bad;
+        bad.hand = hand;
+        bad.spin = "2";
+        bad.creditMoney = "1800";
+        deliver(bad.text());
+        EXPECT_EQ(s.HandCode, 0) << hand;
+        EXPECT_FALSE(s.SpinActive) << hand;
+        EXPECT_FALSE(s.WinPending) << hand;
+        EXPECT_EQ(s.Credit, 900) << hand;
+        EXPECT_EQ(s.DimSlots[3], 0) << hand;
+    }
 }
 
 TEST_F(Rounds, GuardsKeepInputOut) {
@@ -735,6 +771,7 @@ TEST_F(Payouts, ColokanBonusFirstThenTheDecision) {
 }
 
 TEST_F(Payouts, SpinFromRowSixToRowTwo) {
+    s.JackpotBeforeWin = 4321; // from a jackpot of an earlier round
     Result r;
     r.hand = "6";
     r.outside = "2|4";
@@ -765,6 +802,8 @@ TEST_F(Payouts, SpinFromRowSixToRowTwo) {
     runPayout();
     EXPECT_FALSE(s.WinPending);
     EXPECT_EQ(paytable.HandMultipliers, game::kStandardMultipliers); // the next round pays as usual
+    // No jackpot was won: the rows show the result's values, none left from an earlier round.
+    EXPECT_EQ(s.JackpotValues, (std::array<int16_t, 5>{0, 901, 801, 701, 601}));
 }
 
 TEST_F(Rounds, DemoCycleOfElevenTicks) {
