@@ -3,10 +3,20 @@
 #include <QNetworkInterface>
 
 #include <cstdio>
+#include <initializer_list>
+#include <string_view>
 
 namespace mv::platform {
 
 namespace {
+bool named(const std::string& name, std::initializer_list<std::string_view> prefixes) {
+    for (std::string_view p : prefixes) {
+        if (std::string_view(name).substr(0, p.size()) == p)
+            return true;
+    }
+    return false;
+}
+
 std::string format(const std::array<uint8_t, 6>& a) {
     char buf[18];
     std::snprintf(buf, sizeof buf, "%02X-%02X-%02X-%02X-%02X-%02X", a[0], a[1], a[2], a[3], a[4],
@@ -14,6 +24,16 @@ std::string format(const std::array<uint8_t, 6>& a) {
     return buf;
 }
 } // namespace
+
+bool isVirtualMachineAdapter(const Adapter& a) {
+    return named(a.name, {"vboxnet", "vmnet"});
+}
+
+bool isCandidate(const Adapter& a) {
+    if (!a.up || a.type == Adapter::Type::Virtual || isVirtualMachineAdapter(a))
+        return false;
+    return !named(a.name, {"br", "virbr", "veth", "docker", "tun", "tap", "vnet", "lxc", "wg"});
+}
 
 std::string ReadMacAddress(const AdapterList& list) {
     if (list.recordCount <= 0 || !list.adapters)
@@ -25,13 +45,15 @@ std::string ReadMacAddress(const AdapterList& list) {
     for (const Adapter& a : *list.adapters) {
         if (walked++ >= list.recordCount)
             break;
+        virtualSeen |= isVirtualMachineAdapter(a);
+        if (!isCandidate(a))
+            continue;
         const std::string text = format(a.address);
-        result = text;
-        virtualSeen |= a.virtualMachine;
         switch (a.type) {
         case Adapter::Type::Wireless: wireless = text; break;
         case Adapter::Type::Ethernet: ethernet = text; break;
-        case Adapter::Type::Other: other = text; break;
+        case Adapter::Type::Other:
+        case Adapter::Type::Virtual: other = text; break;
         }
     }
     if (wireless)
@@ -63,9 +85,11 @@ AdapterList systemAdapters() {
         switch (nic.type()) {
         case QNetworkInterface::Ethernet: a.type = Adapter::Type::Ethernet; break;
         case QNetworkInterface::Wifi: a.type = Adapter::Type::Wireless; break;
+        case QNetworkInterface::Virtual: a.type = Adapter::Type::Virtual; break;
         default: a.type = Adapter::Type::Other; break;
         }
-        a.virtualMachine = nic.type() == QNetworkInterface::Virtual;
+        a.name = nic.name().toStdString();
+        a.up = nic.flags().testFlag(QNetworkInterface::IsUp);
         adapters.push_back(a);
     }
     list.adapters = std::move(adapters);

@@ -8,14 +8,17 @@
 using namespace mv::platform;
 
 namespace {
-Adapter eth(uint8_t last, bool vm = false) {
-    return {Adapter::Type::Ethernet, {0x00, 0x1A, 0x2B, 0x3C, 0x4D, last}, vm};
+Adapter eth(uint8_t last, std::string name = "eth0", bool up = true) {
+    return {Adapter::Type::Ethernet, {0x00, 0x1A, 0x2B, 0x3C, 0x4D, last}, std::move(name), up};
 }
-Adapter wifi(uint8_t last) {
-    return {Adapter::Type::Wireless, {0xA0, 0xB1, 0xC2, 0xD3, 0xE4, last}};
+Adapter wifi(uint8_t last, bool up = true) {
+    return {Adapter::Type::Wireless, {0xA0, 0xB1, 0xC2, 0xD3, 0xE4, last}, "wlan0", up};
 }
-Adapter other(uint8_t last, bool vm = false) {
-    return {Adapter::Type::Other, {0x0A, 0x00, 0x27, 0x00, 0x00, last}, vm};
+Adapter other(uint8_t last, std::string name = "ppp0") {
+    return {Adapter::Type::Other, {0x0A, 0x00, 0x27, 0x00, 0x00, last}, std::move(name), true};
+}
+Adapter tunnel(uint8_t last) {
+    return {Adapter::Type::Virtual, {0x0E, 0, 0, 0, 0, last}, "tun0", true};
 }
 AdapterList listOf(std::vector<Adapter> a) {
     return {static_cast<int>(a.size()), std::move(a)};
@@ -31,17 +34,44 @@ TEST(ReadMacAddress, PrefersWirelessThenEthernetThenOther) {
     const Case cases[] = {
         {"wired then wireless", listOf({eth(0x5E), wifi(0x01)}), "A0-B1-C2-D3-E4-01"},
         {"wireless then wired", listOf({wifi(0x01), eth(0x5E)}), "A0-B1-C2-D3-E4-01"},
-        {"two ethernet: the later", listOf({eth(0x01), eth(0x02)}), "00-1A-2B-3C-4D-02"},
+        {"two ethernet: the later", listOf({eth(0x01), eth(0x02, "eth1")}), "00-1A-2B-3C-4D-02"},
         {"ethernet beats other", listOf({other(0x09), eth(0x0F), other(0x07)}),
          "00-1A-2B-3C-4D-0F"},
         {"only others: the latest", listOf({other(0x01), other(0x0B)}), "0A-00-27-00-00-0B"},
-        {"a virtual adapter marks the address", listOf({eth(0x5E), other(0x01, true)}),
-         "VM00-1A-2B-3C-4D-5E"},
+        {"a virtual-machine adapter marks the address",
+         listOf({eth(0x5E), other(0x01, "vboxnet0")}), "VM00-1A-2B-3C-4D-5E"},
         {"no list at all", AdapterList{0, std::vector<Adapter>{}}, ""},
         {"second query failed", AdapterList{2, std::nullopt}, ""},
         {"records without addresses", AdapterList{3, std::vector<Adapter>{}}, "not found (3)"},
         {"never past the count", AdapterList{1, std::vector<Adapter>{eth(0x01), wifi(0x02)}},
          "00-1A-2B-3C-4D-01"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadMacAddress(c.list), c.expected) << c.name;
+}
+
+// Adapters that are down, and bridges, container, tunnel and hypervisor ends, are never the
+// machine's identity: the address stays the same whichever of them come and go.
+TEST(ReadMacAddress, OnlyStableAdaptersThatAreUpAreCandidates) {
+    struct Case {
+        const char* name;
+        AdapterList list;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"a wireless adapter that is down", listOf({eth(0x01), wifi(0x02, false)}),
+         "00-1A-2B-3C-4D-01"},
+        {"container and bridge ends after the wired one",
+         listOf({eth(0x01), eth(0x02, "docker0"), eth(0x03, "veth12ab"), eth(0x04, "br-9f3c"),
+                 eth(0x05, "virbr0")}),
+         "00-1A-2B-3C-4D-01"},
+        {"tunnels", listOf({other(0x07), tunnel(0x08), other(0x09, "tap0"), other(0x0A, "wg0")}),
+         "0A-00-27-00-00-07"},
+        {"a down wired adapter beside a container end",
+         listOf({eth(0x01, "eth0", false), eth(0x02, "docker0")}), "not found (2)"},
+        {"nothing but a hypervisor adapter", listOf({other(0x01, "vmnet8")}), "VMnot found (1)"},
+        {"names that only begin like them are kept", listOf({eth(0x0C, "enp3s0")}),
+         "00-1A-2B-3C-4D-0C"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ReadMacAddress(c.list), c.expected) << c.name;
