@@ -24,7 +24,7 @@ struct FakeAccountWindows final : AccountWindows {
 platform::AdapterList oneAdapter() {
     return {1,
             std::vector<platform::Adapter>{
-                {platform::Adapter::Type::Ethernet, {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}, false}}};
+                {platform::Adapter::Type::Ethernet, {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}, "eth0"}}};
 }
 
 struct Login : ::testing::Test {
