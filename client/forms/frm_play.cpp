@@ -94,6 +94,10 @@ frmPlay::frmPlay(game::TableState& state, game::Paytable& paytable, shell::Playe
     strip.setColor(QPalette::WindowText, Qt::white);
     picScroll->setPalette(strip);
     setFocusPolicy(Qt::StrongFocus);
+    // The payout changes a figure every millisecond; the screen shows it at most once a frame.
+    m_frame.setSingleShot(true);
+    m_frame.setInterval(16);
+    connect(&m_frame, &QTimer::timeout, this, &frmPlay::flushRepaint);
 
     render::RendererHost host;
     host.logoVisible = [this] { return m_logoVisible; };
@@ -101,12 +105,12 @@ frmPlay::frmPlay(game::TableState& state, game::Paytable& paytable, shell::Playe
     host.hiddenCardBox = [this] { return m_boxes[0].rect; };
     host.moveHighlight = [this](int top) {
         if (m_highlight.top() != top) {
-            m_canvas->update(m_highlight);
+            markDirty(m_highlight);
             m_highlight.moveTop(top);
-            m_canvas->update(m_highlight);
+            markDirty(m_highlight);
         }
     };
-    host.painted = [this](const QRect& r) { m_canvas->update(r); };
+    host.painted = [this](const QRect& r) { markDirty(r); };
     m_renderer.setHost(std::move(host));
     m_renderer.setCanvas(&m_picture);
     m_game.attach(this, &m_renderer, this);
@@ -272,7 +276,7 @@ void frmPlay::ApplyZoom(int level) {
     }
     if (s.DoubleActive || s.DoubleWon)
         m_game.messages.LayoutDoubleCards();
-    m_canvas->update();
+    markDirty(m_canvas->rect());
 }
 
 void frmPlay::Relayout() {
@@ -306,6 +310,19 @@ void frmPlay::changeZoom(int level) {
     m_renderer.clearAndRedraw();
 }
 
+void frmPlay::markDirty(const QRect& r) {
+    m_dirty |= r;
+    if (!m_frame.isActive())
+        m_frame.start();
+}
+
+void frmPlay::flushRepaint() {
+    m_frame.stop();
+    if (!m_dirty.isEmpty())
+        m_canvas->update(m_dirty);
+    m_dirty = QRegion();
+}
+
 void frmPlay::checkZoomItem(int level) {
     (level == 4 ? mnuz3x : (level == 3 ? mnuz1x : mnuz2x))->setChecked(true);
 }
@@ -319,7 +336,7 @@ void frmPlay::refreshBox(int slot) {
     CardBox& box = m_boxes[static_cast<size_t>(slot)];
     if (box.cell < 0 || m_sprites.standard.isNull()) {
         box.shown = QPixmap();
-        m_canvas->update(box.rect);
+        markDirty(box.rect);
         return;
     }
     QImage image = cardSheet().cell(box.cell).copy();
@@ -333,7 +350,7 @@ void frmPlay::refreshBox(int slot) {
     // One pass cleans the green key and, for a dimmed card, darkens it.
     render::SetBrightness(image, static_cast<float>(std::min(box.brightness, 0)));
     box.shown = keyedPixmap(image);
-    m_canvas->update(box.rect);
+    markDirty(box.rect);
 }
 
 void frmPlay::setCardBox(int slot, int cell, int brightness, bool visible) {
@@ -352,16 +369,16 @@ void frmPlay::setCardBoxVisible(int slot, bool visible) {
     CardBox& box = m_boxes[static_cast<size_t>(slot)];
     if (box.visible != visible) {
         box.visible = visible;
-        m_canvas->update(box.rect);
+        markDirty(box.rect);
     }
 }
 
 void frmPlay::layoutCardBoxes() {
     for (int i = 0; i < 7; ++i) {
         CardBox& box = m_boxes[static_cast<size_t>(i)];
-        m_canvas->update(box.rect);
+        markDirty(box.rect);
         box.rect = QRect(m_g.cardPos[static_cast<size_t>(i)], QSize(m_g.CardWidth, m_g.CardHeight));
-        m_canvas->update(box.rect);
+        markDirty(box.rect);
     }
 }
 
@@ -373,7 +390,7 @@ void frmPlay::layoutDoubleCards() {
     const int step = level == 2 ? 45 : 70;
     for (int i = 0; i < 7; ++i) {
         CardBox& box = m_boxes[static_cast<size_t>(i)];
-        m_canvas->update(box.rect);
+        markDirty(box.rect);
         const int x = i == 0 ? left0 : first + (i - 1) * step;
         box.rect = QRect(QPoint(x, top), QSize(m_g.CardWidth, m_g.CardHeight));
         const uint8_t code = s.Cards[static_cast<size_t>(i)];
@@ -397,30 +414,30 @@ void frmPlay::startSpinDisplay() {
     m_renderer.DrawPayAmounts(true);
     setJackpotIconVisible(true);
     m_highlightVisible = true;
-    m_canvas->update();
+    markDirty(m_canvas->rect());
 }
 
 void frmPlay::hideHighlightBar() {
     m_highlightVisible = false;
-    m_canvas->update(m_highlight);
+    markDirty(m_highlight);
     m_highlight = m_g.highlight;
 }
 
 void frmPlay::setLogoVisible(bool visible) {
     if (m_logoVisible != visible) {
         m_logoVisible = visible;
-        m_canvas->update(m_g.logo);
+        markDirty(m_g.logo);
     }
 }
 
 void frmPlay::setStarVisible(bool visible) {
     m_starVisible = visible;
-    m_canvas->update(m_g.star);
+    markDirty(m_g.star);
 }
 
 void frmPlay::setJackpotIconVisible(bool visible) {
     m_jackpotIconVisible = visible;
-    m_canvas->update(m_g.jackpotIcon);
+    markDirty(m_g.jackpotIcon);
 }
 
 void frmPlay::showTableWindow() {

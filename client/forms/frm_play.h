@@ -18,6 +18,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QPixmap>
+#include <QRegion>
+#include <QTimer>
 #include <array>
 #include <functional>
 
@@ -113,6 +115,10 @@ public:
     bool highlightVisible() const { return m_highlightVisible; }
     QRect highlightRect() const { return m_highlight; }
 
+    // Marks part of the canvas to be shown again; what is marked is painted once per frame.
+    void markDirty(const QRect& r);
+    void flushRepaint();
+
     // A click or a pointer move at a point of the drawn table.
     void pointerAt(QPoint p);
     void clickAt(QPoint p, Qt::MouseButton button);
@@ -195,6 +201,8 @@ private:
     bool m_jackpotIconVisible = false;
     bool m_highlightVisible = false;
     QRect m_highlight;
+    QRegion m_dirty;
+    QTimer m_frame;
     QPoint m_lastPointer;
     frmOptions* m_options = nullptr;
     frmPengumuman* m_pengumuman = nullptr;

@@ -27,6 +27,8 @@ RoundAnimator::RoundAnimator(TableState& state, Paytable& paytable, net::frmTemp
       TimerBlink(300, [this] { onTimerBlinkTick(); }),
       Timer_Temp(400, [this] { onTimerTempTick(); }) {
     TimerTransfer.setPrecise();
+    TimerTransfer.setFramePaced(true);
+    TimerRedraw.setFramePaced(false);
 }
 
 void RoundAnimator::setParts(TableLifecycle* life, TableWindowOps* window, TableScreen* screen) {

@@ -63,9 +63,13 @@ static void blitCell(QImage& target, const QImage& cell, QPoint logical) {
     if (right <= left || bottom <= top || cell.depth() != 32 || target.depth() != 32)
         return;
     const size_t bytes = static_cast<size_t>(right - left) * 4;
-    for (int y = top; y < bottom; ++y)
-        std::memcpy(target.scanLine(y0 + y) + static_cast<size_t>(x0 + left) * 4,
-                    cell.constScanLine(y) + static_cast<size_t>(left) * 4, bytes);
+    // bits() checks for sharing once; scanLine() would do it on every row.
+    const qsizetype toStride = target.bytesPerLine();
+    const qsizetype fromStride = cell.bytesPerLine();
+    uchar* to = target.bits() + (y0 + top) * toStride + static_cast<qsizetype>(x0 + left) * 4;
+    const uchar* from = cell.constBits() + top * fromStride + static_cast<qsizetype>(left) * 4;
+    for (int y = top; y < bottom; ++y, to += toStride, from += fromStride)
+        std::memcpy(to, from, bytes);
 }
 
 void TableRenderer::DrawSpriteText(std::string_view text, int x, int y, int sheet, bool narrow,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <functional>
@@ -15,19 +16,33 @@ public:
     void start();
     void stop();
     bool isActive() const { return m_active; }
-    void setInterval(int ms) { m_timer.setInterval(ms); }
-    int interval() const { return m_timer.interval(); }
+    void setInterval(int ms);
+    int interval() const { return m_interval; }
     void setSingleShot(bool single) { m_single = single; }
     void setPrecise() { m_timer.setTimerType(Qt::PreciseTimer); }
+    // An interval shorter than a frame is served once per frame: with catchUp the tick runs
+    // as many times as its interval went by (a payout still moves one credit a millisecond),
+    // without it once (a redraw shows the latest state). Waking a thousand times a second
+    // would cost more than the work itself.
+    void setFramePaced(bool catchUp);
 
     static void setManual(bool manual);
     static bool manual();
 
 private:
+    void onTimeout();
+    int wakeInterval() const;
+
     QTimer m_timer;
+    int m_interval;
     std::function<void()> m_tick;
     bool m_active = false;
     bool m_single = false;
+    bool m_paced = false;
+    bool m_catchUp = false;
+    unsigned m_starts = 0; // a start inside a tick begins a new run
+    QElapsedTimer m_clock;
+    qint64 m_due = 0; // ms on m_clock at which the next tick is due
 };
 
 } // namespace mv::shell

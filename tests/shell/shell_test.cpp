@@ -1,8 +1,12 @@
 #include "client/shell/ansi.h"
+#include "client/shell/game_timer.h"
 #include "client/shell/message_box_rules.h"
 #include "client/shell/pick_random.h"
 #include "client/shell/shell_open.h"
 
+#include "tests/support/wait.h"
+
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -119,4 +123,58 @@ TEST(Ansi, RoundTripsTheSingleByteCodePage) {
     EXPECT_EQ(toAnsi(QString::fromUtf8("a\xe2\x98\x83z")), "a?z"); // no place for a snowman
     EXPECT_FALSE(isAnsi(QString::fromUtf8("\xe2\x98\x83")));
     EXPECT_TRUE(isAnsi("q#47]!%"));
+}
+
+// A timer faster than a frame wakes once a frame and runs the ticks that came due since, never
+// one ahead of its time; stopping or restarting it from a tick drops the rest of the batch.
+TEST(GameTimer, FramePacedTimerCatchesUpWithoutRunningAhead) {
+    ASSERT_FALSE(GameTimer::manual());
+    QElapsedTimer clock;
+    std::vector<qint64> at;
+    GameTimer timer(1, [&] { at.push_back(clock.elapsed()); });
+    timer.setFramePaced(true);
+    clock.start();
+    timer.start();
+    ASSERT_TRUE(mv::test::waitUntil([&] { return at.size() >= 80; }, 5000));
+    timer.stop();
+    for (size_t k = 0; k < at.size(); ++k)
+        ASSERT_GE(at[k], static_cast<qint64>(k + 1)) << k; // tick k+1 is due at k+1 ms
+    size_t batched = 0;
+    for (size_t k = 1; k < at.size(); ++k)
+        batched += at[k] == at[k - 1];
+    EXPECT_GT(batched, at.size() / 2); // most ticks share a wake-up with the one before
+
+    int ticks = 0;
+    GameTimer stopping(1, [&] {
+        if (++ticks == 3)
+            stopping.stop();
+    });
+    stopping.setFramePaced(true);
+    stopping.start();
+    mv::test::settle(100);
+    EXPECT_EQ(ticks, 3);
+
+    int restarts = 0;
+    std::vector<qint64> after;
+    GameTimer restarting(1, [&] {
+        after.push_back(clock.elapsed());
+        if (restarts++ == 0)
+            restarting.start(); // a new run: its first tick is a whole interval away
+    });
+    restarting.setFramePaced(true);
+    restarting.start();
+    ASSERT_TRUE(mv::test::waitUntil([&] { return after.size() >= 2; }, 5000));
+    restarting.stop();
+    EXPECT_GT(after[1], after[0]);
+
+    // Without catching up, one tick per wake-up.
+    int redraws = 0;
+    GameTimer redraw(1, [&] { ++redraws; });
+    redraw.setFramePaced(false);
+    clock.restart();
+    redraw.start();
+    mv::test::settle(200);
+    redraw.stop();
+    EXPECT_GE(redraws, 1);
+    EXPECT_LE(redraws, clock.elapsed() / 12 + 1); // a frame, less what a coarse timer may skip
 }
