@@ -1,28 +1,54 @@
-// CPU time of counting a 5000-credit win into the credit, one credit per timer tick, with the
-// table window drawing only the figures that change.
+// CPU of the table window over its wall time: counting a 5000-credit win into the credit, one
+// credit a millisecond, and the demo shown while the player has no credit. Runs on whatever
+// platform QT_QPA_PLATFORM names (offscreen by default; xcb under Xvfb).
 #include "client/forms/frm_play.h"
 #include "client/net/connection.h"
-#include "tests/support/fake_dialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <cstdio>
 #include <sys/resource.h>
 
 namespace {
+
+constexpr double kPayoutBudgetPercent = 3.0;
+constexpr double kDemoBudgetPercent = 1.0;
+constexpr int kDemoSeconds = 10;
+
 double cpuSeconds() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
+
+// Nothing is asked of the player here.
+struct SilentDialogs final : mv::shell::Dialogs {
+    int MsgBoxKu(const QString&, int, const QString&) override { return mv::shell::box::IdOk; }
+    void systemBox(const QString&, int) override {}
+};
+struct NoExit final : mv::shell::AppExit {
+    void endProgram() override {}
+};
+
+bool report(const char* what, double cpu, double wall, double budget) {
+    const double percent = 100.0 * cpu / wall;
+    const bool ok = percent < budget;
+    std::printf("%-30s %6.0f ms CPU over %6.0f ms wall: %5.2f %% of one core (budget < %.0f %%): "
+                "%s\n",
+                what, cpu * 1000, wall * 1000, percent, budget, ok ? "OK" : "MISSED");
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (qgetenv("QT_QPA_PLATFORM").isEmpty())
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    mv::test::FakeDialogs dialogs;
-    mv::test::FakeAppExit appExit;
+    SilentDialogs dialogs;
+    NoExit appExit;
     mv::net::frmTemp conn(mv::shell::ServerSettings{}, dialogs, appExit);
     conn.stopTimers();
     mv::game::TableState s;
@@ -53,14 +79,33 @@ int main(int argc, char** argv) {
     window.renderer().clearAndRedraw();
     QApplication::processEvents();
 
-    const double cpu0 = cpuSeconds();
+    bool ok = true;
+    double cpu0 = cpuSeconds();
     QElapsedTimer wall;
     wall.start();
     game.animator.TransferMoney();
     while (s.WinPending)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    const double cpu = cpuSeconds() - cpu0;
-    std::printf("5000-credit payout: %.0f ms wall, %.0f ms CPU (%.1f us CPU per credit)\n",
-                wall.elapsed() * 1.0, cpu * 1000, cpu * 1e6 / 5000);
-    return s.Credit == 6000 ? 0 : 1;
+    ok &= report("5000-credit payout", cpuSeconds() - cpu0, wall.elapsed() / 1000.0,
+                 kPayoutBudgetPercent);
+    if (s.Credit != 6000) {
+        std::printf("the payout ended at %d credits, not 6000\n", s.Credit);
+        ok = false;
+    }
+
+    // No credit left: the demo runs until the player coins in.
+    s.Credit = 0;
+    s.CreditAfterRound = 0;
+    game.life.startGame();
+    cpu0 = cpuSeconds();
+    wall.restart();
+    QEventLoop idle;
+    QTimer::singleShot(kDemoSeconds * 1000, &idle, &QEventLoop::quit);
+    idle.exec();
+    ok &= report("demo mode", cpuSeconds() - cpu0, wall.elapsed() / 1000.0, kDemoBudgetPercent);
+    if (!game.life.demoRunning()) {
+        std::printf("the demo did not run\n");
+        ok = false;
+    }
+    return ok ? 0 : 1;
 }

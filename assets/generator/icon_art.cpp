@@ -39,7 +39,7 @@ void paintIcon(QPainter& p, qreal px) {
 
 std::vector<Asset> iconAssets() {
     std::vector<Asset> out;
-    for (int px : {16, 24, 32, 48, 256}) {
+    for (int px : {16, 24, 32, 48}) {
         out.push_back({QStringLiteral("icon/app_%1.png").arg(px), QSize(px, px),
                        [px](QPainter& p, qreal) { paintIcon(p, px); }});
     }

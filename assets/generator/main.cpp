@@ -10,10 +10,12 @@
 
 namespace {
 
-bool save(const QImage& image, const QString& file) {
+// quality 100 stores the pixels without deflate: the login window's pictures are decoded at
+// every start, and the resource compiler packs them anyway.
+bool save(const QImage& image, const QString& file, int quality) {
     QDir().mkpath(QFileInfo(file).absolutePath());
     QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "PNG"))
+    if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "PNG", quality))
         return false;
     return out.commit();
 }
@@ -59,7 +61,8 @@ int main(int argc, char** argv) {
                 a.paint(p, scale);
             }
             const QString name = scaledName(a.path, scale);
-            if (!save(img, outDir.filePath(name))) {
+            const bool atStart = a.path.startsWith(QLatin1String("login/")) || isIcon;
+            if (!save(img, outDir.filePath(name), atStart ? 100 : -1)) {
                 std::fprintf(stderr, "mvart: cannot write %s\n", qPrintable(name));
                 return 1;
             }

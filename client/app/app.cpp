@@ -40,13 +40,15 @@ App::App(const shell::ServerSettings& settings)
     };
     m_login.setTableWindow(m_frmPlay.get());
 
-    m_frmTables = new forms::frmTables(m_lobbyController, m_frmPlay.get());
-    m_windows.add(m_frmTables);
-    m_lobbyController.setView(m_frmTables);
+    // The other windows are made when they are first opened: start-up shows the login only.
+    m_frmPlay->windowLoaded = [this](QWidget* w) { m_windows.add(w); };
+    m_lobbyController.setViewFactory([this] {
+        auto* lobby = new forms::frmTables(m_lobbyController, m_frmPlay.get());
+        m_windows.add(lobby);
+        return lobby;
+    });
     m_lobbyController.setHost(m_frmPlay.get());
     m_game.life.setChosenTable([this] { return m_lobbyController.chosenTable(); });
-    m_windows.add(m_frmPlay->options());
-    m_windows.add(m_frmPlay->pengumuman());
 }
 
 void App::loadSettings() {

@@ -58,7 +58,6 @@ private:
     platform::IconLibrary* m_iconLibrary = nullptr; // not installed with this build
     std::unique_ptr<forms::frmLogin> m_frmLogin;
     std::unique_ptr<forms::frmPlay> m_frmPlay;
-    forms::frmTables* m_frmTables = nullptr; // owned by the table window
 };
 
 } // namespace mv::app

@@ -14,9 +14,8 @@ int main(int argc, char** argv) {
     std::vector<char*> original(argv, argv + argc);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("mirelvanta"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Mirelvanta"));
     QIcon icon;
-    for (int px : {16, 24, 32, 48, 256})
+    for (int px : {16, 24, 32, 48})
         icon.addFile(QStringLiteral(":/icon/app_%1.png").arg(px), QSize(px, px));
     QApplication::setWindowIcon(icon);
 

@@ -180,6 +180,7 @@ frmOptions* frmPlay::options() {
             m_dialogs.MsgBoxKu(QStringLiteral("Pilihan tidak dapat disimpan."),
                                shell::box::Exclamation, QString());
         };
+        windowLoaded(m_options);
     }
     return m_options;
 }
@@ -189,6 +190,7 @@ frmPengumuman* frmPlay::pengumuman() {
         m_pengumuman = new frmPengumuman(this);
         m_pengumuman->redrawTable = [this] { m_renderer.RedrawTable(); };
         connect(m_pengumuman, &QDialog::rejected, this, [this] { m_renderer.RedrawTable(); });
+        windowLoaded(m_pengumuman);
     }
     return m_pengumuman;
 }

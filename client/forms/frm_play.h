@@ -60,6 +60,8 @@ public:
     std::function<bool()> chatOpen = [] { return false; };
     std::function<void(const std::string& tableClass)> openLobby = [](const std::string&) {};
     std::function<std::string()> tableClass = [] { return std::string(); };
+    // A window the table owns has been made (on its first opening).
+    std::function<void(QWidget*)> windowLoaded = [](QWidget*) {};
     QString settingsPath = shell::settingsDatPath();
 
     // The menu commands.

@@ -102,7 +102,7 @@ int QtDialogs::MsgBoxKu(const QString& text, int flags, const QString& title) {
 
 void QtDialogs::systemBox(const QString& text, int flags) {
     QMessageBox box;
-    runBox(box, text, flags, QApplication::applicationDisplayName());
+    runBox(box, text, flags, QString::fromLatin1(shell::kProductName));
 }
 
 } // namespace mv::forms

@@ -38,36 +38,42 @@ LobbyController::LobbyController(LobbyState& lobby, game::TableState& table,
     Timer1.setSingleShot(true);
 }
 
+LobbyView* LobbyController::view() {
+    if (!m_view && m_makeView)
+        m_view = m_makeView();
+    return m_view;
+}
+
 void LobbyController::OpenLobby(const std::string& tableClass) {
     m_lobby.TableClass = tableClass;
     m_host->setTableWindowEnabled(false);
-    m_view->showLobby();
+    view()->showLobby();
     load();
 }
 
 void LobbyController::load() {
     // Every opening loads the window anew: an empty grid, so the list is always asked for.
-    m_view->clearGrid();
-    m_view->setStatus(QString::fromLatin1(kWait));
-    m_view->setFrameEnabled(false);
-    m_view->setTabsEnabled(false);
-    m_view->setSelectEnabled(true);
+    view()->clearGrid();
+    view()->setStatus(QString::fromLatin1(kWait));
+    view()->setFrameEnabled(false);
+    view()->setTabsEnabled(false);
+    view()->setSelectEnabled(true);
     const int tab = tabOfClass(m_lobby.TableClass);
-    m_view->selectTab(tab);
+    view()->selectTab(tab);
     tabChanged(tab);
 }
 
 void LobbyController::tabChanged(int index) {
     if (index < 0 || index >= static_cast<int>(kTabs.size()))
         return;
-    m_view->setStatus(QString::fromLatin1(kWait));
+    view()->setStatus(QString::fromLatin1(kWait));
     const std::string old = m_lobby.TableClass;
     const TableTab& tab = kTabs[static_cast<size_t>(index)];
     m_lobby.TableClass = tab.tableClass;
-    m_view->setTint(tab.tint);
-    if (old == m_lobby.TableClass && m_view->rowCount() > 0)
+    view()->setTint(tab.tint);
+    if (old == m_lobby.TableClass && view()->rowCount() > 0)
         return;
-    m_view->clearGrid();
+    view()->clearGrid();
     Timer1.start();
 }
 
@@ -90,23 +96,23 @@ void LobbyController::TableList(std::string_view whole) {
         if (i == m_tableList.size())
             m_tableList.emplace_back();
         m_tableList[i] = m_list.entry(i);
-        m_view->setRow(static_cast<int>(i) + 1, m_tableList[i]);
+        view()->setRow(static_cast<int>(i) + 1, m_tableList[i]);
     }
     if (static_cast<int64_t>(m_table.Balance) + m_table.Credit > 0) {
-        m_view->setStatus(QStringLiteral(" Credit = %1").arg(m_table.Balance));
+        view()->setStatus(QStringLiteral(" Credit = %1").arg(m_table.Balance));
     } else {
-        m_view->setStatus(QStringLiteral(" Tidak ada deposit!"));
-        m_view->setSelectEnabled(false);
+        view()->setStatus(QStringLiteral(" Tidak ada deposit!"));
+        view()->setSelectEnabled(false);
     }
-    m_view->selectRow(1);
-    m_view->setFrameEnabled(true);
-    m_view->setTabsEnabled(true);
-    m_view->focusGrid();
+    view()->selectRow(1);
+    view()->setFrameEnabled(true);
+    view()->setTabsEnabled(true);
+    view()->focusGrid();
 }
 
 void LobbyController::pick() {
     if (static_cast<int64_t>(m_table.Balance) + m_table.Credit <= 0) {
-        m_dialogs.MsgBoxKu(m_view->status(), shell::box::Information, QStringLiteral("Isi Coin"));
+        m_dialogs.MsgBoxKu(view()->status(), shell::box::Information, QStringLiteral("Isi Coin"));
         return;
     }
     if (m_table.Credit > 0 && !m_table.TableNumber.empty()) {
@@ -115,7 +121,7 @@ void LobbyController::pick() {
                            QStringLiteral("Gantung Coin"));
         return;
     }
-    const int row = m_view->selectedRow();
+    const int row = view()->selectedRow();
     if (row < 1 || row > static_cast<int>(m_tableList.size()))
         return;
     SelectedTable = row;
@@ -124,15 +130,15 @@ void LobbyController::pick() {
         tableTaken();
         return;
     }
-    m_view->setFrameEnabled(false);
+    view()->setFrameEnabled(false);
     m_table.InputLocked = true;
     m_host->setPilihMejaEnabled(false);
-    m_view->setStatus(QStringLiteral(" Sedang proses masuk meja ") + shell::fromAnsi(entry.Number));
+    view()->setStatus(QStringLiteral(" Sedang proses masuk meja ") + shell::fromAnsi(entry.Number));
     m_conn.SendToServer(net::out::TakeSeat(entry.Number, m_userName));
 }
 
 void LobbyController::rightClick() {
-    const int row = m_view->selectedRow();
+    const int row = view()->selectedRow();
     if (row < 1 || row > static_cast<int>(m_tableList.size()))
         return;
     m_conn.SendToServer(net::out::SpecialResults(m_tableList[static_cast<size_t>(row - 1)].Number));
@@ -184,8 +190,8 @@ game::ChosenTable LobbyController::chosenTable() const {
 
 void LobbyController::closeLobby() {
     Timer1.stop();
-    if (m_view->lobbyOpen())
-        m_view->closeLobby();
+    if (view()->lobbyOpen())
+        view()->closeLobby();
     closed();
 }
 

@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QString>
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,8 @@ public:
                     QObject* parent = nullptr);
 
     void setView(LobbyView* view) { m_view = view; }
+    // The window is made when it is first needed.
+    void setViewFactory(std::function<LobbyView*()> make) { m_makeView = std::move(make); }
     void setHost(LobbyHost* host) { m_host = host; }
 
     void OpenLobby(const std::string& tableClass);
@@ -93,6 +96,7 @@ public:
     bool timerRunning() const { return Timer1.isActive(); }
 
 private:
+    LobbyView* view();
     void closeLobby();
     void tableTaken();
 
@@ -103,6 +107,7 @@ private:
     const std::string& m_userName;
     const bool& m_resumeSeat;
     LobbyView* m_view = nullptr;
+    std::function<LobbyView*()> m_makeView;
     LobbyHost* m_host = nullptr;
     std::vector<TableEntry> m_tableList; // entries from index 0; overwritten, never shortened
     lobby::TableList m_list;             // the last list received
