@@ -1,0 +1,244 @@
+// The client program driven as a player drives it: real X key and mouse events (xdotool) on
+// an X server of its own (Xvfb), against a server the test scripts. Windows are opened,
+// closed and opened again, and boxes are left open while the server keeps talking.
+#include "tests/lobby/lobby_records.h"
+#include "tests/support/scripted_peer.h"
+#include "tests/support/wait.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString g_display;
+
+// What xdotool says about a visible top-level window.
+struct Window {
+    QString id;
+    QString name;
+    QSize size;
+};
+
+QString xdotool(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    p.waitForFinished(10000);
+    QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    while (out.endsWith('\n'))
+        out.chop(1); // a window's name may begin with a blank: keep it
+    return out;
+}
+
+std::vector<Window> visibleWindows() {
+    std::vector<Window> out;
+    const QString ids = xdotool({"search", "--onlyvisible", "--name", "."});
+    for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) {
+        Window w{id, xdotool({"getwindowname", id}), {}};
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("Geometry: (\\d+)x(\\d+)"))
+                .match(xdotool({"getwindowgeometry", id}));
+        if (m.hasMatch())
+            w.size = QSize(m.captured(1).toInt(), m.captured(2).toInt());
+        out.push_back(w);
+    }
+    return out;
+}
+
+std::vector<Window> windowsNamed(const QString& name) {
+    std::vector<Window> out;
+    for (const Window& w : visibleWindows()) {
+        if (w.name == name)
+            out.push_back(w);
+    }
+    return out;
+}
+
+struct Journey : ::testing::Test {
+    mv::test::ScriptedPeer peer;
+    QTemporaryDir runtime;
+    QProcess client;
+
+    void SetUp() override {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", g_display);
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        env.insert("MIRELVANTA_SERVER_HOST", "127.0.0.1");
+        env.insert("MIRELVANTA_SERVER_PORT", QString::number(peer.port()));
+        client.setProcessEnvironment(env);
+        client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    }
+    void TearDown() override {
+        if (client.state() != QProcess::NotRunning) {
+            client.kill();
+            client.waitForFinished(5000);
+        }
+    }
+
+    // Starts the client logged in by its command line; the server lets the player in.
+    void startLoggedIn() {
+        client.start(MV_CLIENT_BINARY, {"budi{}rahasia"});
+        ASSERT_TRUE(peer.waitForMessages(1, 15000));
+        ASSERT_EQ(peer.received()[0].rfind("i:budi;rahasia;31;", 0), 0u);
+        peer.clearReceived();
+        peer.send("i:2;0;50000;Selamat datang di meja kami;;;;;;;01");
+        ASSERT_TRUE(waitForWindow("Pengumuman"));
+    }
+    bool waitForWindow(const QString& name, int timeoutMs = 10000) {
+        return mv::test::waitUntil([&] { return !windowsNamed(name).empty(); }, timeoutMs);
+    }
+    bool waitUntilGone(const QString& name, int timeoutMs = 10000) {
+        return mv::test::waitUntil([&] { return windowsNamed(name).empty(); }, timeoutMs);
+    }
+    // The table window: titled like the login window, but the larger of the two.
+    QString tableWindow() {
+        for (const Window& w : windowsNamed("Mirelvanta")) {
+            if (w.size.width() > 400)
+                return w.id;
+        }
+        return {};
+    }
+    // Keys typed into a window, as the keyboard delivers them.
+    void keys(const QString& window, const QStringList& sequence) {
+        ASSERT_FALSE(window.isEmpty());
+        xdotool({"windowfocus", "--sync", window});
+        mv::test::settle(100);
+        for (const QString& k : sequence) {
+            xdotool({"key", "--clearmodifiers", k});
+            // A menu opened from the keyboard takes a moment to come up.
+            mv::test::settle(k.startsWith("alt+") ? 600 : 150);
+        }
+    }
+    void keysTo(const QString& name, const QStringList& sequence) {
+        const std::vector<Window> found = windowsNamed(name);
+        ASSERT_FALSE(found.empty()) << name.toStdString();
+        keys(found.back().id, sequence);
+    }
+    std::vector<std::string> sent(size_t count, int timeoutMs = 5000) {
+        EXPECT_TRUE(peer.waitForMessages(count, timeoutMs))
+            << "the client sent " << peer.received().size() << " of " << count;
+        mv::test::settle(100);
+        std::vector<std::string> out = peer.received();
+        peer.clearReceived();
+        return out;
+    }
+    static void shot(const char* name) {
+        if (!qEnvironmentVariableIsSet("MV_SHOT_DIR"))
+            return;
+        QGuiApplication::primaryScreen()->grabWindow(0).save(
+            QDir(qEnvironmentVariable("MV_SHOT_DIR")).filePath(QString::fromLatin1(name) + ".png"));
+    }
+    static std::string lobbyList() {
+        using mv::test::lobbyRecord;
+        return lobbyRecord(1, "", {5000, 3000, 2000, 1000}, "\x65/") +
+               lobbyRecord(2, mv::test::seated(1, "RAJA"), {5010, 3005, 2005, 1000}, "/") +
+               lobbyRecord(3, "", {5020, 3010, 2010, 1002}, "/\x91");
+    }
+};
+
+} // namespace
+
+// Play > Pilih Meja, "Batal" (Esc), Play > Pilih Meja again: the second opening asks for the
+// list and seats the player. The options window, opened and closed twice, leaves the table
+// usable.
+TEST_F(Journey, LobbyAndOptionsOpenedTwiceThenASeat) {
+    startLoggedIn();
+    keysTo("Pengumuman", {"Return"});
+    ASSERT_TRUE(waitUntilGone("Pengumuman"));
+    const QString table = tableWindow();
+    ASSERT_FALSE(table.isEmpty());
+
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        keys(table, {"alt+p", "Return"});
+        ASSERT_TRUE(waitForWindow("Pilih meja"));
+        EXPECT_EQ(sent(1), std::vector<std::string>{"a:500"});
+        peer.send("a:" + lobbyList());
+        mv::test::settle(300);
+        if (opening == 1) {
+            shot("lobby_first");
+            keysTo("Pilih meja", {"Escape"});
+            ASSERT_TRUE(waitUntilGone("Pilih meja"));
+        }
+    }
+    shot("lobby_second");
+    keysTo("Pilih meja", {"Return"}); // the first row is chosen: a free table
+    EXPECT_EQ(sent(1), std::vector<std::string>{"b:1;BUDI"});
+    peer.send("b:102");
+    ASSERT_TRUE(waitUntilGone("Pilih meja"));
+
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        keys(table, {"alt+a", "Return"});
+        ASSERT_TRUE(waitForWindow(" Pilihan"));
+        keysTo(" Pilihan", {"Escape"});
+        ASSERT_TRUE(waitUntilGone(" Pilihan"));
+    }
+
+    // The table takes keys again: a coin-in goes out.
+    keys(table, {"equal"});
+    EXPECT_EQ(sent(1), std::vector<std::string>{"v:"});
+    peer.send("h:200;49800");
+    mv::test::settle(500);
+    shot("table_seated");
+    EXPECT_EQ(client.state(), QProcess::Running);
+}
+
+// A notice box stays open while the server sends more: a second notice comes up over it, and
+// the closing notice closes the connection behind both; the program ends when they are closed.
+TEST_F(Journey, NoticeBoxLeftOpenWhileTheServerKeepsTalking) {
+    startLoggedIn();
+    keysTo("Pengumuman", {"Return"});
+    ASSERT_TRUE(waitUntilGone("Pengumuman"));
+
+    peer.send("u:pesan pertama;1");
+    ASSERT_TRUE(mv::test::waitUntil([&] { return windowsNamed("Mirelvanta").size() == 2; }));
+    peer.send("u:pesan kedua;1");
+    ASSERT_TRUE(mv::test::waitUntil([&] { return windowsNamed("Mirelvanta").size() == 3; }))
+        << "the second notice waited behind the first";
+    peer.send("u:server ditutup;2");
+    ASSERT_TRUE(waitForWindow("PERHATIAN"));
+    EXPECT_TRUE(peer.waitForDisconnect(5000)); // closed while the first boxes are still open
+    shot("boxes_open");
+    EXPECT_EQ(windowsNamed("Mirelvanta").size(), 3u);
+
+    keysTo("PERHATIAN", {"Return"});
+    EXPECT_TRUE(mv::test::waitUntil([&] { return client.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
+}
+
+int main(int argc, char** argv) {
+    int display = 90;
+    while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)) ||
+           QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(display)))
+        ++display;
+    g_display = QStringLiteral(":%1").arg(display);
+    QProcess xvfb;
+    xvfb.start(QStringLiteral("Xvfb"),
+               {g_display, "-screen", "0", "1600x1200x24", "-nolisten", "tcp"});
+    if (!xvfb.waitForStarted(5000)) {
+        std::fprintf(stderr, "journeys: Xvfb did not start\n");
+        return 1;
+    }
+    for (int i = 0; i < 100 && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display));
+         ++i)
+        QThread::msleep(50);
+    qputenv("DISPLAY", g_display.toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    int status = 1;
+    {
+        QGuiApplication app(argc, argv);
+        ::testing::InitGoogleTest(&argc, argv);
+        status = RUN_ALL_TESTS();
+    }
+    xvfb.terminate();
+    xvfb.waitForFinished(5000);
+    return status;
+}

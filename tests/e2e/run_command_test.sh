@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The README's run command as a new user starts it, on an X server of its own, with its own
+# data directory and port: the demo account must reach the table logged in, the
+# announcement shown and no error box anywhere.
+set -uo pipefail
+top=$(cd "$(dirname "$0")/../.." && pwd)
+work=$(mktemp -d)
+display=80
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
+    display=$((display + 1))
+done
+port=$((21000 + RANDOM % 20000))
+while (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; do
+    port=$((21000 + RANDOM % 20000))
+done
+
+Xvfb ":$display" -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+cleanup() {
+    [ -n "${play:-}" ] && kill -- "-$play" 2>/dev/null
+    sleep 0.5
+    [ -n "${play:-}" ] && kill -9 -- "-$play" 2>/dev/null
+    kill "$xvfb" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+for _ in $(seq 50); do
+    [ -e "/tmp/.X11-unix/X$display" ] && break
+    sleep 0.1
+done
+export DISPLAY=":$display"
+
+XDG_DATA_HOME="$work/data" MIRELVANTA_SERVER_PORT=$port setsid "$top/scripts/play.sh" \
+    >"$work/play.log" 2>&1 &
+play=$!
+
+names() {
+    xdotool search --onlyvisible --name . 2>/dev/null | while read -r w; do
+        xdotool getwindowname "$w" 2>/dev/null
+    done
+}
+verdict="the announcement did not come within 120 s"
+for _ in $(seq 240); do
+    shown=$(names)
+    if grep -qx 'Error' <<<"$shown"; then
+        verdict="an error box came up"
+        break
+    fi
+    if grep -qx 'Pengumuman' <<<"$shown"; then
+        verdict=ok
+        break
+    fi
+    if ! kill -0 "$play" 2>/dev/null; then
+        verdict="the run command ended early"
+        break
+    fi
+    sleep 0.5
+done
+if [ "$verdict" = ok ]; then
+    # The table behind it, logged in: the table window is shown and the login window (the
+    # small one of the same title) is not.
+    sleep 1
+    grep -qx 'Error' <<<"$(names)" && verdict="an error box came up"
+    sizes=$(xdotool search --onlyvisible --name '^Mirelvanta$' 2>/dev/null | while read -r w; do
+        xdotool getwindowgeometry "$w" | sed -n 's/.*Geometry: //p'
+    done)
+    grep -qx '354x184' <<<"$sizes" && verdict="the login window is still shown"
+    [ -n "$(grep -vx '354x184' <<<"$sizes")" ] || verdict="no table window behind the announcement"
+fi
+if [ "$verdict" != ok ]; then
+    echo "run command: $verdict" >&2
+    echo "windows shown: $(names | tr '\n' '|')" >&2
+    tail -n 20 "$work/play.log" >&2
+    cat "$work/data/mirelvanta/mvserver.out" >&2 2>/dev/null
+    exit 1
+fi
+grep -q "listening on 127.0.0.1:$port" "$work/data/mirelvanta/mvserver.out" || {
+    echo "run command: the server did not use the port it was given" >&2
+    exit 1
+}
+echo "run command: the demo account reached the table"
