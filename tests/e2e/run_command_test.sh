@@ -29,6 +29,7 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 export DISPLAY=":$display"
+unset QT_QPA_PLATFORM # as a new user's desktop session has it: the X server above
 
 XDG_DATA_HOME="$work/data" MIRELVANTA_SERVER_PORT=$port setsid "$top/scripts/play.sh" \
     >"$work/play.log" 2>&1 &

@@ -1,4 +1,5 @@
 #include "client/forms/frm_play.h"
+#include "client/game/cards.h"
 #include "client/game/jackpot_keys.h"
 #include "client/net/dispatcher.h"
 #include "client/platform/virtual_keys.h"
@@ -17,6 +18,8 @@
 using namespace mv;
 
 namespace {
+
+constexpr int kBackCell = game::kBackCell;
 
 struct TableWindow : ::testing::Test, test::ConnectedClient {
     game::TableState s;
@@ -298,24 +301,35 @@ TEST_F(TableWindow, RoundEndToEndWithRealTimers) {
         return test::waitUntil([&] { return s.tipe == stage && !s.InputLocked && !s.DealPending; },
                                5000);
     };
-
-    QTest::keyClick(window.get(), Qt::Key_B);
-    expectSent("n:1");
-    peer.send(stageCards(1, "1|14"));
-    ASSERT_TRUE(readyFor(2));
-    shot("round_1_deal");
-    for (int stage = 2; stage <= 3; ++stage) {
+    // Bets every stage with "B" and deals it, as the server answers.
+    auto betAllStages = [&](const std::array<std::string, 3>& cards) {
         QTest::keyClick(window.get(), Qt::Key_B);
-        expectSent("d:" + std::to_string(stage));
-        peer.send(stageCards(stage, stage == 2 ? "27" : "40"));
-        ASSERT_TRUE(readyFor(stage + 1));
-    }
-    QTest::keyClick(window.get(), Qt::Key_B);
-    expectSent("d:4");
+        expectSent("n:1");
+        peer.send(stageCards(1, cards[0]));
+        ASSERT_TRUE(readyFor(2));
+        for (int stage = 2; stage <= 3; ++stage) {
+            QTest::keyClick(window.get(), Qt::Key_B);
+            expectSent("d:" + std::to_string(stage));
+            peer.send(stageCards(stage, cards[static_cast<size_t>(stage - 1)]));
+            ASSERT_TRUE(readyFor(stage + 1));
+        }
+        QTest::keyClick(window.get(), Qt::Key_B);
+        expectSent("d:4");
+    };
+    auto cellsShown = [&] {
+        std::vector<int> cells;
+        for (const auto& box : window->cardBoxes())
+            cells.push_back(box.visible ? box.cell : -1);
+        return cells;
+    };
+
+    betAllStages({"1|14", "27", "40"});
+    shot("round_1_deal");
     // A flush: 5 x 200; the cards outside the hand are slots 1 and 3.
     peer.send("e:6;2|4;;900;800;700;600;2999;48000;0;0;0;0;13|20|5;4;08;0");
     ASSERT_TRUE(test::waitUntil([&] { return s.ResultState == 2; }, 5000));
     EXPECT_TRUE(s.WinPending);
+    EXPECT_EQ(cellsShown(), (std::vector<int>{0, 12, 13, 19, 26, 39, 4}));
     EXPECT_EQ(window->cardBoxes()[1].brightness, -70);
     EXPECT_EQ(window->cardBoxes()[3].brightness, -70);
     test::settle(350); // a blink of the winning row
@@ -333,6 +347,20 @@ TEST_F(TableWindow, RoundEndToEndWithRealTimers) {
     EXPECT_EQ(s.tipe, 1);
     EXPECT_TRUE(window->logoVisible());
     shot("round_4_ready");
+
+    // The second round starts clean: new cards in every box, nothing dimmed, no win left.
+    betAllStages({"2|15", "28", "41"});
+    EXPECT_EQ(cellsShown(), (std::vector<int>{1, kBackCell, 14, kBackCell, 27, 40, -1}));
+    peer.send("e:0;;;901;801;701;601;2600;48000;0;0;0;0;30|31|6;4;09;0");
+    ASSERT_TRUE(test::waitUntil([&] { return s.ResultState == 2; }, 5000));
+    EXPECT_EQ(cellsShown(), (std::vector<int>{1, 29, 14, 30, 27, 40, 5}));
+    for (const auto& box : window->cardBoxes())
+        EXPECT_EQ(box.brightness, 0);
+    EXPECT_FALSE(s.WinPending);
+    ASSERT_TRUE(test::waitUntil([&] { return !game->animator.pauseRunning(); }, 5000));
+    EXPECT_EQ(s.Credit, 1300);
+    EXPECT_EQ(s.StatusNumber, "09");
+    shot("round_5_second");
     test::settle(100);
     EXPECT_TRUE(peer.received().empty());
     EXPECT_TRUE(dialogs.shown.empty());

@@ -198,12 +198,25 @@ TEST_F(DoubleUp, WholeWinWonThenCollected) {
     EXPECT_TRUE(s.DoubleWon);
     EXPECT_EQ(s.CreditAfterRound, 640);
 
+    // A second double on the won stake: the same steps again, from the doubled stake.
+    cmd().keyDown('C');
+    EXPECT_EQ(sent(1), std::vector<std::string>{"f:BUDI;77;d"});
+    EXPECT_EQ(s.DoubleStake, 140);
+    deliver("f:6|19|20|21|34|45");
+    EXPECT_EQ(ops.doubleLayouts, 2);
+    EXPECT_EQ(ops.guess, "     "); // the last guess is cleared for the new card
+    cmd().keyDown('X');
+    EXPECT_EQ(sent(1), std::vector<std::string>{"g:BUDI;77;s"});
+    deliver("g:w;2;780");
+    EXPECT_EQ(s.DoubleStake, 280);
+    EXPECT_EQ(ops.guess, "SMALL");
+
     cmd().keyDown(vk::Return); // collect the doubled stake
     EXPECT_TRUE(s.DoubleSettled);
     EXPECT_FALSE(s.DoubleActive);
     runPayout();
     EXPECT_FALSE(s.WinPending);
-    EXPECT_EQ(s.Credit, 640);
+    EXPECT_EQ(s.Credit, 780);
     EXPECT_TRUE(anim().pauseRunning());
 }
 
