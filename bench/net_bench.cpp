@@ -151,6 +151,6 @@ int main(int argc, char** argv) {
     using mv::bench::Budget;
     return mv::bench::runWithBudgets(
         argc, argv,
-        {{"BM_Codec_Ours", "BM_Codec_OpenSSL", Budget::FasterBy, 8.0},
+        {{"BM_Codec_Ours", "BM_Codec_OpenSSL", Budget::FasterBy, 15.0},
          {"BM_Dispatch_Ours", "BM_Dispatch_BareSplit", Budget::AtMost, 3.0}});
 }

@@ -5,22 +5,27 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mv::net {
 
-// RC4 with its key scheduling done once. The protocol enciphers every message with a fresh
-// state under the same key, so the scheduled state is kept and copied per message; the
-// output is byte-identical to scheduling anew each time.
+// RC4 under one key. The protocol enciphers every message with a fresh state under the same
+// key, so every message meets the same keystream: it is generated once, as long as the
+// longest message, and each message is XORed with its start. The output is byte-identical
+// to scheduling anew each time.
 class Rc4Key {
 public:
+    // The longest text a frame carries.
+    static constexpr size_t kLongest = 65533;
+
     explicit Rc4Key(std::string_view key);
-    bool empty() const { return m_empty; }
-    // Enciphers (or deciphers) n bytes in place, starting at the keystream's first byte.
+    bool empty() const { return m_stream.empty(); }
+    // Enciphers (or deciphers) n bytes in place, starting at the keystream's first byte;
+    // bytes beyond the longest message are left as they are.
     void apply(unsigned char* data, size_t n) const;
 
 private:
-    std::array<uint8_t, 256> m_state{};
-    bool m_empty = true;
+    std::vector<uint8_t> m_stream;
 };
 
 // Enciphers text under key with a new state; the operation is its own inverse. An empty text

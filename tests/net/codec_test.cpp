@@ -92,6 +92,24 @@ TEST(Rc4, EmptyInputsAndLongKeys) {
     EXPECT_EQ(RC4Cipher(RC4Cipher(all, kKey), kKey), all);
 }
 
+// The frame codec's key keeps the keystream it generated once: it must give what the cipher
+// gives with a fresh state, at every length a frame can carry.
+TEST(Rc4, KeptKeystreamMatchesAFreshStateAtEveryLength) {
+    for (const std::string& key : {std::string(kKey), std::string("k"), std::string(300, 'z')}) {
+        const Rc4Key kept(key);
+        for (size_t n : {size_t{1}, size_t{24}, size_t{255}, size_t{256}, size_t{257},
+                         Rc4Key::kLongest - 1, Rc4Key::kLongest}) {
+            std::string text(n, '\0');
+            for (size_t i = 0; i < n; ++i)
+                text[i] = static_cast<char>(i * 31 + 7);
+            std::string bytes = text;
+            kept.apply(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
+            ASSERT_EQ(bytes, RC4Cipher(text, key)) << key.size() << " " << n;
+        }
+    }
+    EXPECT_TRUE(Rc4Key("").empty());
+}
+
 TEST(FrameLength, EncodesBigEndianWholeFrameLength) {
     struct Case {
         uint16_t n;
