@@ -23,15 +23,15 @@ Adapter tunnel(uint8_t last) {
 AdapterList listOf(std::vector<Adapter> a) {
     return {static_cast<int>(a.size()), std::move(a)};
 }
+struct MacCase {
+    const char* name;
+    AdapterList list;
+    std::string expected;
+};
 } // namespace
 
 TEST(ReadMacAddress, PrefersWirelessThenEthernetThenOther) {
-    struct Case {
-        const char* name;
-        AdapterList list;
-        std::string expected;
-    };
-    const Case cases[] = {
+    const MacCase cases[] = {
         {"wired then wireless", listOf({eth(0x5E), wifi(0x01)}), "A0-B1-C2-D3-E4-01"},
         {"wireless then wired", listOf({wifi(0x01), eth(0x5E)}), "A0-B1-C2-D3-E4-01"},
         {"two ethernet: the later", listOf({eth(0x01), eth(0x02, "eth1")}), "00-1A-2B-3C-4D-02"},
@@ -46,19 +46,14 @@ TEST(ReadMacAddress, PrefersWirelessThenEthernetThenOther) {
         {"never past the count", AdapterList{1, std::vector<Adapter>{eth(0x01), wifi(0x02)}},
          "00-1A-2B-3C-4D-01"},
     };
-    for (const Case& c : cases)
+    for (const MacCase& c : cases)
         EXPECT_EQ(ReadMacAddress(c.list), c.expected) << c.name;
 }
 
 // Adapters that are down, and bridges, container, tunnel and hypervisor ends, are never the
 // machine's identity: the address stays the same whichever of them come and go.
 TEST(ReadMacAddress, OnlyStableAdaptersThatAreUpAreCandidates) {
-    struct Case {
-        const char* name;
-        AdapterList list;
-        std::string expected;
-    };
-    const Case cases[] = {
+    const MacCase cases[] = {
         {"a wireless adapter that is down", listOf({eth(0x01), wifi(0x02, false)}),
          "00-1A-2B-3C-4D-01"},
         {"container and bridge ends after the wired one",
@@ -73,7 +68,7 @@ TEST(ReadMacAddress, OnlyStableAdaptersThatAreUpAreCandidates) {
         {"names that only begin like them are kept", listOf({eth(0x0C, "enp3s0")}),
          "00-1A-2B-3C-4D-0C"},
     };
-    for (const Case& c : cases)
+    for (const MacCase& c : cases)
         EXPECT_EQ(ReadMacAddress(c.list), c.expected) << c.name;
 }
 
