@@ -2,7 +2,7 @@
 #include "bench/ratio.h"
 #include "client/net/connection.h"
 #include "client/net/dispatcher.h"
-#include "client/net/frame_codec.h"
+#include "protocol/frame_codec.h"
 
 #include <QCoreApplication>
 #include <openssl/evp.h>
@@ -22,11 +22,11 @@ const std::string kMessage = "f:budisantoso;1207;d;xyz"; // 24 bytes
 static_assert(sizeof("f:budisantoso;1207;d;xyz") - 1 == 24);
 
 void BM_Codec_Ours(benchmark::State& state) {
-    const mv::net::Rc4Key key(kKey);
-    mv::net::FrameReader reader(key);
+    const mv::protocol::Rc4Key key(kKey);
+    mv::protocol::FrameReader reader(key);
     std::string text;
     for (auto _ : state) {
-        const std::optional<std::string> frame = mv::net::EncodeFrame(kMessage, key);
+        const std::optional<std::string> frame = mv::protocol::EncodeFrame(kMessage, key);
         reader.append(*frame);
         reader.next(text);
         benchmark::DoNotOptimize(text.data());
@@ -76,8 +76,8 @@ void BM_Codec_OpenSSL(benchmark::State& state) {
         benchmark::DoNotOptimize(plain.data());
     }
     // Same cipher, same bytes: the comparison is fair only if the outputs agree.
-    const mv::net::Rc4Key key(kKey);
-    const std::string ours = *mv::net::EncodeFrame(kMessage, key);
+    const mv::protocol::Rc4Key key(kKey);
+    const std::string ours = *mv::protocol::EncodeFrame(kMessage, key);
     if (std::string_view(reinterpret_cast<const char*>(frame.data()), frame.size()) != ours)
         state.SkipWithError("OpenSSL and our codec disagree");
 }
@@ -89,14 +89,14 @@ const std::string kResult = "e:1;2|5;;120;340;560;780;15000;250000;0;1200;0;0;12
 struct StubRound final : mv::net::RoundInbound {
     size_t seen = 0;
     void StageCards(std::string_view) override {}
-    void RoundResult(const mv::net::Fields& f) override { seen += f[17].size(); }
-    void DoubleCards(const mv::net::Fields&) override {}
-    void DoubleAnswer(const mv::net::Fields&) override {}
-    void CoinInReply(const mv::net::Fields&) override {}
-    void CoinOutReply(const mv::net::Fields&) override {}
-    void RoundJoin(const mv::net::Fields&) override {}
-    void RoundResumeDouble(const mv::net::Fields&) override {}
-    void RoundReplay(const mv::net::Fields&) override {}
+    void RoundResult(const mv::protocol::Fields& f) override { seen += f[17].size(); }
+    void DoubleCards(const mv::protocol::Fields&) override {}
+    void DoubleAnswer(const mv::protocol::Fields&) override {}
+    void CoinInReply(const mv::protocol::Fields&) override {}
+    void CoinOutReply(const mv::protocol::Fields&) override {}
+    void RoundJoin(const mv::protocol::Fields&) override {}
+    void RoundResumeDouble(const mv::protocol::Fields&) override {}
+    void RoundReplay(const mv::protocol::Fields&) override {}
 };
 
 struct NoDialogs final : mv::shell::Dialogs {

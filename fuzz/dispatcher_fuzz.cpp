@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     mv::test::FuzzClient client;
     mv::test::InboundRecorder all;
     // Every field an owner is handed can be read, the ones past the last included.
-    all.fieldsSeen = [](const mv::net::Fields& f) {
-        for (int i = 0; i <= mv::net::kMaxFields + 1; ++i)
+    all.fieldsSeen = [](const mv::protocol::Fields& f) {
+        for (int i = 0; i <= mv::protocol::kMaxFields + 1; ++i)
             g_sink += f[i].size();
     };
     mv::test::registerEverywhere(client.dispatcher.handlers(), all);

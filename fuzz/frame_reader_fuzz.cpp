@@ -1,6 +1,6 @@
 // Any byte stream, cut into chunks at any points, through the frame reader: the messages (and
 // where the stream turns corrupt) must not depend on how the bytes arrived.
-#include "client/net/frame_codec.h"
+#include "protocol/frame_codec.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -17,8 +17,8 @@ struct Outcome {
 
 // Feeds the stream in chunks whose sizes follow the seed, or all at once.
 Outcome readAll(std::string_view stream, unsigned seed, bool whole) {
-    static const mv::net::Rc4Key key("q#47]!%");
-    mv::net::FrameReader reader(key);
+    static const mv::protocol::Rc4Key key("q#47]!%");
+    mv::protocol::FrameReader reader(key);
     Outcome out;
     std::string text;
     size_t pos = 0;
@@ -29,11 +29,11 @@ Outcome readAll(std::string_view stream, unsigned seed, bool whole) {
         pos += chunk;
         for (;;) {
             const auto r = reader.next(text);
-            if (r == mv::net::FrameReader::Result::Corrupt) {
+            if (r == mv::protocol::FrameReader::Result::Corrupt) {
                 out.corrupt = true;
                 return out;
             }
-            if (r == mv::net::FrameReader::Result::NeedMore)
+            if (r == mv::protocol::FrameReader::Result::NeedMore)
                 break;
             out.messages.push_back(text);
         }

@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  "UPDATE tables SET seated_account = 1 WHERE number = 481;",
                  nullptr, nullptr, nullptr);
     const int64_t before = store->totalMoney();
-    static const mv::net::Rc4Key key("q#47]!%");
+    static const mv::protocol::Rc4Key key("q#47]!%");
     mv::server::GameServer::Session session(key);
     session.account = player;
     const std::string_view input(reinterpret_cast<const char*>(data), size);

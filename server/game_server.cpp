@@ -1,6 +1,6 @@
 #include "server/game_server.h"
 
-#include "client/net/outbound.h"
+#include "protocol/outbound.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -11,7 +11,7 @@ namespace mv::server {
 
 namespace {
 
-using net::out::compose;
+using protocol::out::compose;
 
 std::string num(int64_t v) {
     return std::to_string(v);
@@ -37,7 +37,7 @@ bool sameName(std::string_view a, std::string_view b) {
 }
 
 int wholeField(std::string_view f, int fallback) {
-    const std::optional<int64_t> v = net::fieldWhole(f);
+    const std::optional<int64_t> v = protocol::fieldWhole(f);
     return v && *v >= INT32_MIN && *v <= INT32_MAX ? static_cast<int>(*v) : fallback;
 }
 
@@ -138,9 +138,9 @@ void GameServer::onReadyRead(QTcpSocket* socket) {
         s.reader.append(std::string_view(chunk.constData(), static_cast<size_t>(chunk.size())));
         for (;;) {
             const auto r = s.reader.next(text);
-            if (r == net::FrameReader::Result::NeedMore)
+            if (r == protocol::FrameReader::Result::NeedMore)
                 break;
-            if (r == net::FrameReader::Result::Corrupt) {
+            if (r == protocol::FrameReader::Result::Corrupt) {
                 closeSession(s);
                 return;
             }
@@ -181,7 +181,7 @@ void GameServer::closeSession(Session& s) {
 void GameServer::send(Session& s, std::string_view text) {
     if (s.closing)
         return;
-    const std::optional<std::string> frame = net::EncodeFrame(text, m_key);
+    const std::optional<std::string> frame = protocol::EncodeFrame(text, m_key);
     if (!frame)
         return;
     if (s.socket)
@@ -198,7 +198,7 @@ void GameServer::handle(Session& s, std::string_view text) {
             ListTables(s, text.substr(2));
         return;
     }
-    const net::SplitText msg = net::SplitMessage(text);
+    const protocol::SplitText msg = protocol::SplitMessage(text);
     const std::string head(msg.head);
     if (head == "i") {
         Login(s, msg.fields);
@@ -231,7 +231,7 @@ void GameServer::handle(Session& s, std::string_view text) {
 
 // --- Login and seats. ---
 
-void GameServer::Login(Session& s, const net::Fields& f) {
+void GameServer::Login(Session& s, const protocol::Fields& f) {
     const std::string failed = "Username atau password salah";
     if (f[3] != kClientVersion) {
         send(s, compose("i:",
@@ -318,7 +318,7 @@ void GameServer::ListTables(Session& s, std::string_view tableClass) {
     send(s, "a:" + tableList(c->tableClass));
 }
 
-void GameServer::TakeSeat(Session& s, const net::Fields& f) {
+void GameServer::TakeSeat(Session& s, const protocol::Fields& f) {
     const int number = wholeField(f[1], 0);
     std::optional<Account> a = m_store.accountById(s.account);
     std::optional<TableRow> t = m_store.table(number);
@@ -429,7 +429,7 @@ std::optional<GameServer::Seat> GameServer::seatOf(const Session& s) {
     return Seat{std::move(*a), std::move(*t), std::move(r)};
 }
 
-int GameServer::nextStage(const Round& r, const net::Fields& f) {
+int GameServer::nextStage(const Round& r, const protocol::Fields& f) {
     const int stage = wholeField(f[1], 0);
     const bool next =
         r.phase == Round::Phase::Betting && stage == r.stage + 1 && stage >= 2 && stage <= 4;
@@ -522,7 +522,7 @@ std::string GameServer::stageMessage(const Round& r, const TableRow& t, int stag
     return body;
 }
 
-void GameServer::StartRound(Session& s, const net::Fields& f) {
+void GameServer::StartRound(Session& s, const protocol::Fields& f) {
     std::optional<Seat> seat = seatOf(s);
     if (!seat || seat->account.credit <= 0)
         return;
@@ -547,7 +547,7 @@ void GameServer::StartRound(Session& s, const net::Fields& f) {
     send(s, stageMessage(next, t, 1));
 }
 
-void GameServer::Deal(Session& s, const net::Fields& f) {
+void GameServer::Deal(Session& s, const protocol::Fields& f) {
     std::optional<Seat> seat = seatOf(s);
     const int stage = seat ? nextStage(seat->round, f) : 0;
     if (!stage)
@@ -566,7 +566,7 @@ void GameServer::Deal(Session& s, const net::Fields& f) {
         finishRound(s, a, t, r, 4);
 }
 
-void GameServer::OpenAll(Session& s, const net::Fields& f) {
+void GameServer::OpenAll(Session& s, const protocol::Fields& f) {
     std::optional<Seat> seat = seatOf(s);
     const int stage = seat ? nextStage(seat->round, f) : 0;
     if (stage)
@@ -646,7 +646,7 @@ std::string GameServer::resultMessage(const Round& r, const Account& a, const Ta
 
 // --- The double-up. ---
 
-void GameServer::DoubleStart(Session& s, const net::Fields& f) {
+void GameServer::DoubleStart(Session& s, const protocol::Fields& f) {
     std::optional<Seat> seat = seatOf(s);
     if (!seat || !sameName(f[1], seat->account.name) || wholeField(f[2], -1) != seat->table.number)
         return;
@@ -685,7 +685,7 @@ void GameServer::DoubleStart(Session& s, const net::Fields& f) {
     send(s, compose("f:", {cards}));
 }
 
-void GameServer::DoubleGuess(Session& s, const net::Fields& f) {
+void GameServer::DoubleGuess(Session& s, const protocol::Fields& f) {
     std::optional<Seat> seat = seatOf(s);
     if (!seat || !sameName(f[1], seat->account.name) || wholeField(f[2], -1) != seat->table.number)
         return;
@@ -723,7 +723,7 @@ void GameServer::DoubleGuess(Session& s, const net::Fields& f) {
 
 // --- Leaving. ---
 
-void GameServer::Logout(Session& s, const net::Fields& f) {
+void GameServer::Logout(Session& s, const protocol::Fields& f) {
     std::optional<Account> a = m_store.accountById(s.account);
     if (!a || !sameName(f[2], a->name))
         return;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client/net/frame_codec.h"
-#include "client/net/message.h"
+#include "protocol/frame_codec.h"
+#include "protocol/message.h"
 #include "server/round.h"
 #include "server/rules.h"
 #include "server/store.h"
@@ -57,17 +57,17 @@ private:
     void closeSession(Session& session);
 
     // One handler per request.
-    void Login(Session& s, const net::Fields& f);
+    void Login(Session& s, const protocol::Fields& f);
     void ListTables(Session& s, std::string_view tableClass);
-    void TakeSeat(Session& s, const net::Fields& f);
+    void TakeSeat(Session& s, const protocol::Fields& f);
     void CoinIn(Session& s);
     void CoinOut(Session& s);
-    void StartRound(Session& s, const net::Fields& f);
-    void Deal(Session& s, const net::Fields& f);
-    void OpenAll(Session& s, const net::Fields& f);
-    void DoubleStart(Session& s, const net::Fields& f);
-    void DoubleGuess(Session& s, const net::Fields& f);
-    void Logout(Session& s, const net::Fields& f);
+    void StartRound(Session& s, const protocol::Fields& f);
+    void Deal(Session& s, const protocol::Fields& f);
+    void OpenAll(Session& s, const protocol::Fields& f);
+    void DoubleStart(Session& s, const protocol::Fields& f);
+    void DoubleGuess(Session& s, const protocol::Fields& f);
+    void Logout(Session& s, const protocol::Fields& f);
     void GantungCoin(Session& s);
 
     // The player's account, table and round; none without a seat.
@@ -78,7 +78,7 @@ private:
     };
     std::optional<Seat> seatOf(const Session& s);
     // The stage a deal or open-all names when it is the next one of a round being bet; 0 when not.
-    static int nextStage(const Round& r, const net::Fields& f);
+    static int nextStage(const Round& r, const protocol::Fields& f);
 
     std::string tableList(const std::string& tableClass);
     void resumeRound(Session& s, const Account& a, const TableRow& t);
@@ -89,7 +89,7 @@ private:
 
     Store& m_store;
     ServerOptions m_options;
-    net::Rc4Key m_key;
+    protocol::Rc4Key m_key;
     Dealer m_dealer;
     QTcpServer m_listener;
     QTimer m_idleTimer;
@@ -97,9 +97,9 @@ private:
 };
 
 struct GameServer::Session {
-    explicit Session(const net::Rc4Key& key) : reader(key) {}
+    explicit Session(const protocol::Rc4Key& key) : reader(key) {}
     QPointer<QTcpSocket> socket;
-    net::FrameReader reader;
+    protocol::FrameReader reader;
     int64_t account = 0; // 0 until logged in
     qint64 lastSeen = 0;
     bool closing = false;

@@ -2,7 +2,7 @@
 
 #include "client/game/credit.h"
 #include "client/game/jackpot_keys.h"
-#include "client/net/outbound.h"
+#include "protocol/outbound.h"
 #include "client/shell/ansi.h"
 
 #include <cmath>
@@ -112,7 +112,7 @@ void LoginController::setLoginStatus(const QString& text) {
 std::string LoginController::loginRequest() {
     if (!m_view)
         return {};
-    return net::out::Login(shell::toAnsi(m_view->userNameText()).toStdString(),
+    return protocol::out::Login(shell::toAnsi(m_view->userNameText()).toStdString(),
                            shell::toAnsi(m_view->passwordText()).toStdString(),
                            m_account.MacAddress);
 }
@@ -130,7 +130,7 @@ void LoginController::enableForm() {
     m_view->focusUserName();
 }
 
-void LoginController::LoginReply(const net::Fields& f) {
+void LoginController::LoginReply(const protocol::Fields& f) {
     m_state.StatusNumber = str(f[11]);
     const std::string_view code = f[1];
     if (code == "0") {
@@ -155,9 +155,9 @@ void LoginController::LoginReply(const net::Fields& f) {
 }
 
 // Steps A: logged in, not seated.
-void LoginController::loggedIn(const net::Fields& f) {
-    const auto balance = net::fieldWholeAs<int32_t>(f[3]);
-    const auto credit = net::fieldWholeAs<int32_t>(f[2]);
+void LoginController::loggedIn(const protocol::Fields& f) {
+    const auto balance = protocol::fieldWholeAs<int32_t>(f[3]);
+    const auto credit = protocol::fieldWholeAs<int32_t>(f[2]);
     if (!balance || !credit) {
         m_conn.ForcedDisconnect(); // figures that do not fit: the reply is broken
         return;
@@ -175,9 +175,9 @@ void LoginController::loggedIn(const net::Fields& f) {
 }
 
 // Steps B: logged in and still seated at a table.
-void LoginController::resumeSeat(const net::Fields& f) {
-    const auto balance = net::fieldWholeAs<int32_t>(f[3]);
-    const auto money = net::fieldWhole(f[2]);
+void LoginController::resumeSeat(const protocol::Fields& f) {
+    const auto balance = protocol::fieldWholeAs<int32_t>(f[3]);
+    const auto money = protocol::fieldWhole(f[2]);
     std::optional<int32_t> credit;
     if (money) {
         const double c = std::nearbyint(static_cast<double>(*money) / game::CreditUnitOf(f[6]));
@@ -187,7 +187,7 @@ void LoginController::resumeSeat(const net::Fields& f) {
     std::array<std::optional<int16_t>, 4> jackpots;
     bool jackpotsOk = true;
     for (int i = 0; i < 4; ++i) {
-        jackpots[static_cast<size_t>(i)] = net::fieldWholeAs<int16_t>(f[7 + i]);
+        jackpots[static_cast<size_t>(i)] = protocol::fieldWholeAs<int16_t>(f[7 + i]);
         jackpotsOk &= jackpots[static_cast<size_t>(i)].has_value();
     }
     if (!balance || !credit || !jackpotsOk) {
@@ -208,7 +208,7 @@ void LoginController::resumeSeat(const net::Fields& f) {
     for (size_t i = 0; i < 4; ++i)
         m_state.JackpotValues[i + 1] = *jackpots[i];
     m_lobby.PendingStageBet = 0;
-    m_conn.SendToServer(net::out::TakeSeat(m_state.TableNumber, m_account.UserName));
+    m_conn.SendToServer(protocol::out::TakeSeat(m_state.TableNumber, m_account.UserName));
 }
 
 void LoginController::closingSteps() {

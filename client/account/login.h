@@ -53,7 +53,7 @@ public:
     bool cmdDaftarEnabled() const { return m_cmdOk; } // the two go together
 
     // net::LoginInbound
-    void LoginReply(const net::Fields& f) override;
+    void LoginReply(const protocol::Fields& f) override;
 
     // net::RequestWindows (the login's part)
     void setLoginStatus(const QString& text) override;
@@ -62,8 +62,8 @@ public:
 
 private:
     void enableForm();
-    void loggedIn(const net::Fields& f);
-    void resumeSeat(const net::Fields& f);
+    void loggedIn(const protocol::Fields& f);
+    void resumeSeat(const protocol::Fields& f);
     void closingSteps();
 
     net::frmTemp& m_conn;

@@ -1,6 +1,6 @@
 #include "client/game/credit.h"
 
-#include "client/net/message.h"
+#include "protocol/message.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,12 +8,12 @@
 namespace mv::game {
 
 double CreditUnitOf(std::string_view tableValue) {
-    const double v = std::nearbyint(net::fieldNumber(tableValue));
+    const double v = std::nearbyint(protocol::fieldNumber(tableValue));
     return v > 50 ? v / 50.0 : 1.0;
 }
 
 int maxStageBetOf(std::string_view tableValue) {
-    const double v = net::fieldNumber(tableValue);
+    const double v = protocol::fieldNumber(tableValue);
     const double bet = std::nearbyint(v / CreditUnitOf(tableValue));
     return static_cast<int>(std::clamp(bet, 0.0, 50.0));
 }

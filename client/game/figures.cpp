@@ -2,12 +2,12 @@
 
 #include "client/game/credit.h"
 #include "client/game/paytable.h"
-#include "client/net/message.h"
+#include "protocol/message.h"
 
 namespace mv::game {
 
 double number(std::string_view field) {
-    return net::fieldNumber(field);
+    return protocol::fieldNumber(field);
 }
 
 int16_t wholeUnitOf(std::string_view tableValue) {

@@ -1,7 +1,7 @@
 #include "client/game/round_animator.h"
 
 #include "client/game/cards.h"
-#include "client/net/outbound.h"
+#include "protocol/outbound.h"
 
 namespace mv::game {
 
@@ -61,9 +61,9 @@ void RoundAnimator::Draw_Card_Real(int tipe, bool skipPrevBet) {
         }
         m_conn.idle = 0;
         if (s.OpenAllCard)
-            s.LastCommand = net::out::OpenAll(s.tipe);
+            s.LastCommand = protocol::out::OpenAll(s.tipe);
         else if (s.tipe > 1)
-            s.LastCommand = net::out::Deal(s.tipe);
+            s.LastCommand = protocol::out::Deal(s.tipe);
         if (s.OpenAllCard || s.tipe > 1)
             m_conn.SendToServer(s.LastCommand);
     }

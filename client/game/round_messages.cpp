@@ -28,12 +28,12 @@ int16_t maxStageBet(std::string_view value, double unit) {
     return m > 50 ? 50 : (m < 0 ? 0 : m);
 }
 
-void setJackpots(TableState& s, const net::Fields& f, int firstField) {
+void setJackpots(TableState& s, const protocol::Fields& f, int firstField) {
     for (int k = 1; k <= 4; ++k)
         s.JackpotValues[static_cast<size_t>(k)] = toField<int16_t>(number(f[firstField + k - 1]));
 }
 
-void setStageBets(TableState& s, const net::Fields& f, int firstField, double unit) {
+void setStageBets(TableState& s, const protocol::Fields& f, int firstField, double unit) {
     for (int i = 1; i <= 4; ++i)
         s.StageBet[static_cast<size_t>(i)] = credits8(f[firstField + i - 1], unit);
 }
@@ -89,7 +89,7 @@ void RoundMessages::dealStages(int stage, std::function<void()> done) {
     m_anim->whenDealDone([this, stage, done] { dealStages(stage + 1, done); });
 }
 
-void RoundMessages::RoundJoin(const net::Fields& f) {
+void RoundMessages::RoundJoin(const protocol::Fields& f) {
     s.StatusNumber = str(f[16]);
     s.ResumeRound = true;
     m_window->reloadSettings();
@@ -123,7 +123,7 @@ void RoundMessages::RoundJoin(const net::Fields& f) {
     });
 }
 
-void RoundMessages::RoundResumeDouble(const net::Fields& f) {
+void RoundMessages::RoundResumeDouble(const protocol::Fields& f) {
     m_window->reloadSettings();
     parseCardList(f[2], s, 1);
     s.StatusNumber = str(f[18]);
@@ -164,7 +164,7 @@ void RoundMessages::RoundResumeDouble(const net::Fields& f) {
     m_window->enableTableWindow();
 }
 
-void RoundMessages::RoundReplay(const net::Fields& f) {
+void RoundMessages::RoundReplay(const protocol::Fields& f) {
     s.ResumeRound = true;
     m_window->reloadSettings();
     const int interval = m_anim->dealInterval();
@@ -196,7 +196,7 @@ void RoundMessages::RoundReplay(const net::Fields& f) {
 
     // The finished round's result, then the whole deal replayed quickly.
     const std::string tipeText = std::to_string(s.tipe);
-    RoundResult(net::Fields::of({f[15], f[16], f[17], f[10], f[11], f[12], f[13], f[8], f[9], f[18],
+    RoundResult(protocol::Fields::of({f[15], f[16], f[17], f[10], f[11], f[12], f[13], f[8], f[9], f[18],
                                  f[19], f[20], f[21], f[2], tipeText, f[24], "0"}));
     const bool won = handCodeOf(f[15]) != 0;
     m_anim->setDealInterval(10);
@@ -261,7 +261,7 @@ void RoundMessages::StageCards(std::string_view body) {
     m_screen->RedrawTable();
 }
 
-void RoundMessages::RoundResult(const net::Fields& f) {
+void RoundMessages::RoundResult(const protocol::Fields& f) {
     if (s.tipe < 1 || s.tipe > 4 || number(f[15]) != s.tipe || s.StageAnswered[s.tipe])
         return;
     s.StatusNumber = str(f[16]);
@@ -344,7 +344,7 @@ void RoundMessages::RoundResult(const net::Fields& f) {
         m_life->startBonusNotice();
 }
 
-void RoundMessages::DoubleCards(const net::Fields& f) {
+void RoundMessages::DoubleCards(const protocol::Fields& f) {
     parseCardList(f[1], s, 1);
     LayoutDoubleCards();
 }
@@ -358,7 +358,7 @@ void RoundMessages::LayoutDoubleCards() {
     m_window->playerTurn(); // the guess is awaited
 }
 
-void RoundMessages::DoubleAnswer(const net::Fields& f) {
+void RoundMessages::DoubleAnswer(const protocol::Fields& f) {
     const uint8_t hidden = cardCodeOf(f[2]);
     if (hidden != 0)
         m_window->setCardBox(0, cellOf(hidden), 0);
@@ -387,7 +387,7 @@ void RoundMessages::DoubleAnswer(const net::Fields& f) {
     s.InputLocked = false;
 }
 
-void RoundMessages::CoinInReply(const net::Fields& f) {
+void RoundMessages::CoinInReply(const protocol::Fields& f) {
     s.CreditAfterRound = credits32(f[1], CreditUnitOf(s.TableValue));
     s.BalanceAfterRound = s.Balance = toField<int32_t>(number(f[2]));
     s.Credit = s.CreditAfterRound;
@@ -395,7 +395,7 @@ void RoundMessages::CoinInReply(const net::Fields& f) {
     m_commands.coinReplyArrived();
 }
 
-void RoundMessages::CoinOutReply(const net::Fields& f) {
+void RoundMessages::CoinOutReply(const protocol::Fields& f) {
     s.Balance = toField<int32_t>(number(f[1]));
     s.Credit = toField<int32_t>(number(f[2]));
     m_screen->DrawStatusAndCredit();

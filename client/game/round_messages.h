@@ -18,15 +18,15 @@ public:
     void setParts(RoundAnimation* animation, TableLifecycle* life, TableWindowOps* window,
                   TableScreen* screen);
 
-    void RoundJoin(const net::Fields& f) override;         // "j"
-    void RoundResumeDouble(const net::Fields& f) override; // "k"
-    void RoundReplay(const net::Fields& f) override;       // "pg"
+    void RoundJoin(const protocol::Fields& f) override;         // "j"
+    void RoundResumeDouble(const protocol::Fields& f) override; // "k"
+    void RoundReplay(const protocol::Fields& f) override;       // "pg"
     void StageCards(std::string_view body) override;       // "d:"
-    void RoundResult(const net::Fields& f) override;       // "e"
-    void DoubleCards(const net::Fields& f) override;       // "f"
-    void DoubleAnswer(const net::Fields& f) override;      // "g"
-    void CoinInReply(const net::Fields& f) override;       // "h"
-    void CoinOutReply(const net::Fields& f) override;      // "w"
+    void RoundResult(const protocol::Fields& f) override;       // "e"
+    void DoubleCards(const protocol::Fields& f) override;       // "f"
+    void DoubleAnswer(const protocol::Fields& f) override;      // "g"
+    void CoinInReply(const protocol::Fields& f) override;       // "h"
+    void CoinOutReply(const protocol::Fields& f) override;      // "w"
 
     void LayoutDoubleCards();
 
@@ -35,7 +35,7 @@ public:
 
 private:
     void dealStages(int stage, std::function<void()> done);
-    void seatFrom(const net::Fields& f, int unitField);
+    void seatFrom(const protocol::Fields& f, int unitField);
 
     TableState& s;
     Paytable& m_paytable;

@@ -1,7 +1,7 @@
 #include "client/game/table_life.h"
 
 #include "client/game/credit.h"
-#include "client/net/outbound.h"
+#include "protocol/outbound.h"
 #include "client/shell/ansi.h"
 
 namespace mv::game {
@@ -192,7 +192,7 @@ void TableLife::mnTinggalMeja() {
     }
     s.InputLocked = true;
     m_commands.CoinOut([this](bool) {
-        m_conn.SendToServer(net::out::LeaveTable(s.TableNumber, m_userName));
+        m_conn.SendToServer(protocol::out::LeaveTable(s.TableNumber, m_userName));
         m_window->setHandCursor();
         s.InputLocked = false;
     });

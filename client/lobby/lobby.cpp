@@ -1,7 +1,7 @@
 #include "client/lobby/lobby.h"
 
 #include "client/game/credit.h"
-#include "client/net/outbound.h"
+#include "protocol/outbound.h"
 #include "client/shell/ansi.h"
 
 namespace mv::lobby {
@@ -79,7 +79,7 @@ void LobbyController::tabChanged(int index) {
 
 void LobbyController::onTimer1Tick() {
     Timer1.stop();
-    m_conn.SendToServer(net::out::ListTables(m_lobby.TableClass));
+    m_conn.SendToServer(protocol::out::ListTables(m_lobby.TableClass));
 }
 
 void LobbyController::TableList(std::string_view whole) {
@@ -134,14 +134,14 @@ void LobbyController::pick() {
     m_table.InputLocked = true;
     m_host->setPilihMejaEnabled(false);
     view()->setStatus(QStringLiteral(" Sedang proses masuk meja ") + shell::fromAnsi(entry.Number));
-    m_conn.SendToServer(net::out::TakeSeat(entry.Number, m_userName));
+    m_conn.SendToServer(protocol::out::TakeSeat(entry.Number, m_userName));
 }
 
 void LobbyController::rightClick() {
     const int row = view()->selectedRow();
     if (row < 1 || row > static_cast<int>(m_tableList.size()))
         return;
-    m_conn.SendToServer(net::out::SpecialResults(m_tableList[static_cast<size_t>(row - 1)].Number));
+    m_conn.SendToServer(protocol::out::SpecialResults(m_tableList[static_cast<size_t>(row - 1)].Number));
 }
 
 void LobbyController::SeatReply(std::string_view whole) {

@@ -1,7 +1,7 @@
 #include "client/net/connection.h"
 
-#include "client/net/outbound.h"
 #include "client/shell/ansi.h"
+#include "protocol/outbound.h"
 
 namespace mv::net {
 
@@ -67,7 +67,7 @@ SocketState frmTemp::state() const {
 bool frmTemp::SendToServer(std::string_view text) {
     if (m_ended)
         return false;
-    if (text.size() > kMaxMessageSize)
+    if (text.size() > protocol::kMaxMessageSize)
         return false; // no frame can carry it; sending it cut short would corrupt the stream
     if (isRepeatableCommand(text) && text == LastSent)
         return false;
@@ -84,7 +84,7 @@ bool frmTemp::SendToServer(std::string_view text) {
         return false;
     }
     LastSent.assign(text);
-    const std::optional<std::string> frame = EncodeFrame(text, m_key);
+    const std::optional<std::string> frame = protocol::EncodeFrame(text, m_key);
     Winsock1.write(frame->data(), static_cast<qint64>(frame->size()));
     return true;
 }
@@ -100,7 +100,7 @@ void frmTemp::Connect() {
 
 void frmTemp::ForcedDisconnect() {
     closeSocket();
-    SendToServer(out::Heartbeat());
+    SendToServer(protocol::out::Heartbeat());
 }
 
 void frmTemp::closeSocket() {
@@ -152,14 +152,14 @@ void frmTemp::dispatchNext() {
     if (m_ended)
         return;
     std::string text;
-    const FrameReader::Result r = m_reader.next(text);
-    if (r == FrameReader::Result::Corrupt) {
+    const protocol::FrameReader::Result r = m_reader.next(text);
+    if (r == protocol::FrameReader::Result::Corrupt) {
         ForcedDisconnect();
         return;
     }
     pullFromSocket(); // room was made: what waits in the socket comes next
     scheduleDispatch();
-    if (r == FrameReader::Result::Message && m_sink)
+    if (r == protocol::FrameReader::Result::Message && m_sink)
         m_sink->HandleServerMessage(text);
 }
 
@@ -270,14 +270,14 @@ void frmTemp::onHeartbeatTick() {
     if (m_ended)
         return;
     if (!m_host->loginWindowVisible())
-        SendToServer(out::Heartbeat());
+        SendToServer(protocol::out::Heartbeat());
     if (m_ended)
         return;
     if (idle < INT16_MAX)
         ++idle;
     if (idle >= kIdleLimit && Timer_HB.isActive() && !m_host->winPending()) {
         Timer_HB.stop();
-        SendToServer(out::GantungCoin(m_host->userName()));
+        SendToServer(protocol::out::GantungCoin(m_host->userName()));
         if (m_ended)
             return; // the connection was already gone and that has been reported
         m_dialogs.MsgBoxKu(QString::fromLatin1(kGantungText), shell::box::Information,
@@ -290,13 +290,13 @@ void frmTemp::GantungTimeout() {
     m_host->enableTableWindow();
     IsClosing = true;
     Timer_HB.stop();
-    SendToServer(out::GantungCoin(m_host->userName()));
+    SendToServer(protocol::out::GantungCoin(m_host->userName()));
     m_dialogs.MsgBoxKu(QString::fromLatin1(kGantungText), shell::box::Information,
                        QString::fromLatin1(kGantungTitle));
     endProgram();
 }
 
-void frmTemp::LogoutReply(const Fields& f) {
+void frmTemp::LogoutReply(const protocol::Fields& f) {
     if (f[1] == "1") {
         m_host->stopMusic();
         m_dialogs.MsgBoxKu(shell::fromAnsi(f[2]), shell::box::Information,

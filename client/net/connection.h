@@ -1,11 +1,11 @@
 #pragma once
 
 #include "client/net/connection_host.h"
-#include "client/net/frame_codec.h"
 #include "client/net/inbound.h"
 #include "client/shell/app_exit.h"
 #include "client/shell/dialogs.h"
 #include "client/shell/settings.h"
+#include "protocol/frame_codec.h"
 
 #include <QObject>
 #include <QTcpSocket>
@@ -61,13 +61,13 @@ public:
 
     // ConnectionInbound
     void GantungTimeout() override;
-    void LogoutReply(const Fields& f) override;
+    void LogoutReply(const protocol::Fields& f) override;
 
     // Ends the program: timers stopped, socket closed, the application asked to quit.
     void endProgram();
     bool ended() const { return m_ended; }
 
-    const FrameReader& reader() const { return m_reader; }
+    const protocol::FrameReader& reader() const { return m_reader; }
     const shell::ServerSettings& settings() const { return m_settings; }
 
     // Connection flags shared with the request windows and the dispatcher.
@@ -100,7 +100,7 @@ private:
     void connectFailed();
 
     shell::ServerSettings m_settings;
-    Rc4Key m_key;
+    protocol::Rc4Key m_key;
     shell::Dialogs& m_dialogs;
     shell::AppExit& m_appExit;
     ConnectionHost m_noHost;
@@ -113,7 +113,7 @@ private:
     QTimer Timer1;   // connect watchdog, 100 ms
     QTimer Timer_HB; // heartbeat, 30 s
 
-    FrameReader m_reader;
+    protocol::FrameReader m_reader;
     bool m_errorLatched = false;
     bool m_localClose = false;
     bool m_dispatchScheduled = false;

@@ -43,7 +43,7 @@ QString upperFirst(std::string_view text) {
 } // namespace
 
 // Calls one handler of a registered owner; unregistered owners let the message pass.
-template <auto Owner, auto Method> void Dispatcher::call(const Fields& f) {
+template <auto Owner, auto Method> void Dispatcher::call(const protocol::Fields& f) {
     if (auto* owner = m_handlers.*Owner)
         (owner->*Method)(f);
 }
@@ -80,7 +80,7 @@ const Dispatcher::Route Dispatcher::kRoutes[] = {
     {key("kd"), 0, &Dispatcher::ignore}, // accepted; nothing to do
 };
 
-void Dispatcher::gantung(const Fields&) {
+void Dispatcher::gantung(const protocol::Fields&) {
     if (m_handlers.connection)
         m_handlers.connection->GantungTimeout();
 }
@@ -119,7 +119,7 @@ void Dispatcher::HandleServerMessage(std::string_view text) {
         return;
     }
 
-    SplitText msg = SplitMessage(text);
+    protocol::SplitText msg = protocol::SplitMessage(text);
     if (msg.head.empty() || msg.head.size() > 3)
         return;
     const uint32_t k = key(msg.head);
@@ -132,7 +132,7 @@ void Dispatcher::HandleServerMessage(std::string_view text) {
     }
 }
 
-void Dispatcher::ServerNotice(const Fields& f) {
+void Dispatcher::ServerNotice(const protocol::Fields& f) {
     const std::string_view kind = f[2];
     if (kind.empty()) {
         m_dialogs.MsgBoxKu(shell::fromAnsi(f[1]), shell::box::Information, QString());
@@ -147,7 +147,7 @@ void Dispatcher::ServerNotice(const Fields& f) {
     }
 }
 
-void Dispatcher::ChatSwitch(const Fields& f) {
+void Dispatcher::ChatSwitch(const protocol::Fields& f) {
     if (!m_handlers.chat)
         return;
     if (f[1] == "0")

@@ -22,15 +22,15 @@ private:
     struct Route {
         uint32_t key;
         int fields;
-        void (Dispatcher::*call)(const Fields&);
+        void (Dispatcher::*call)(const protocol::Fields&);
     };
     static const Route kRoutes[];
 
-    template <auto Owner, auto Method> void call(const Fields& f);
-    void ignore(const Fields&) {}
-    void gantung(const Fields&);
-    void ServerNotice(const Fields& f);
-    void ChatSwitch(const Fields& f);
+    template <auto Owner, auto Method> void call(const protocol::Fields& f);
+    void ignore(const protocol::Fields&) {}
+    void gantung(const protocol::Fields&);
+    void ServerNotice(const protocol::Fields& f);
+    void ChatSwitch(const protocol::Fields& f);
 
     frmTemp& m_conn;
     shell::Dialogs& m_dialogs;

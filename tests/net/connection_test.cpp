@@ -226,11 +226,11 @@ TEST_F(Connection, RepeatedTableCommandsAreSuppressed) {
 
 TEST_F(Connection, OversizedMessageIsRefusedWhole) {
     login();
-    EXPECT_FALSE(conn->SendToServer(std::string(kMaxMessageSize + 1, 's')));
-    EXPECT_TRUE(conn->SendToServer(std::string(kMaxMessageSize, 's')));
+    EXPECT_FALSE(conn->SendToServer(std::string(protocol::kMaxMessageSize + 1, 's')));
+    EXPECT_TRUE(conn->SendToServer(std::string(protocol::kMaxMessageSize, 's')));
     EXPECT_TRUE(conn->SendToServer("y:"));
     ASSERT_TRUE(peer.waitForMessages(2));
-    EXPECT_EQ(peer.received()[0].size(), kMaxMessageSize);
+    EXPECT_EQ(peer.received()[0].size(), protocol::kMaxMessageSize);
     EXPECT_EQ(peer.received()[1], "y:");
     EXPECT_TRUE(dialogs.shown.empty());
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client/net/frame_codec.h"
-#include "client/net/message.h"
+#include "protocol/frame_codec.h"
+#include "protocol/message.h"
 #include "tests/support/wait.h"
 
 #include <QTcpSocket>
@@ -13,7 +13,7 @@ namespace mv::test {
 
 // A message's fields, 1 to the last.
 inline std::vector<std::string> fieldsOf(const std::string& message) {
-    const net::SplitText s = net::SplitMessage(message);
+    const protocol::SplitText s = protocol::SplitMessage(message);
     std::vector<std::string> out;
     for (int i = 1; i <= s.fields.count(); ++i)
         out.emplace_back(s.fields[i]);
@@ -30,7 +30,7 @@ public:
         m_socket.waitForConnected(3000);
     }
     void send(std::string_view text) {
-        const std::string frame = *net::EncodeFrame(text, m_key);
+        const std::string frame = *protocol::EncodeFrame(text, m_key);
         m_socket.write(frame.data(), static_cast<qint64>(frame.size()));
         m_socket.flush();
     }
@@ -61,13 +61,13 @@ private:
         const QByteArray bytes = m_socket.readAll();
         m_reader.append(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
         std::string text;
-        while (m_reader.next(text) == net::FrameReader::Result::Message)
+        while (m_reader.next(text) == protocol::FrameReader::Result::Message)
             m_inbox.push_back(text);
     }
 
     quint16 m_port;
-    net::Rc4Key m_key;
-    net::FrameReader m_reader;
+    protocol::Rc4Key m_key;
+    protocol::FrameReader m_reader;
     QTcpSocket m_socket;
     std::deque<std::string> m_inbox;
 };

@@ -1,7 +1,7 @@
 // The stand-in server through real sockets.
 #include "client/game/jackpot_keys.h"
 #include "client/lobby/table_list.h"
-#include "client/net/message.h"
+#include "protocol/message.h"
 #include "server/game_server.h"
 #include "tests/server/protocol_client.h"
 

@@ -1,6 +1,6 @@
 // Many players at once on loopback, long enough for every rule to come up; the money must add
 // up to the last unit afterwards, and the ledger must account for every holding.
-#include "client/net/message.h"
+#include "protocol/message.h"
 #include "server/game_server.h"
 #include "tests/server/protocol_client.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "client/net/inbound.h"
-#include "client/net/message.h"
+#include "protocol/message.h"
 
 #include <functional>
 #include <string>
@@ -9,13 +9,13 @@
 
 namespace mv::test {
 
-using net::Fields;
+using protocol::Fields;
 
 // The fields up to the last non-empty one, joined by "|".
 inline std::string show(const Fields& f) {
     std::string s;
     int last = 0;
-    for (int i = 1; i <= net::kMaxFields; ++i) {
+    for (int i = 1; i <= protocol::kMaxFields; ++i) {
         if (!f[i].empty())
             last = i;
     }

@@ -47,12 +47,12 @@ void ScriptedPeer::onReadyRead() {
     const QByteArray bytes = m_client->readAll();
     m_reader.append(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
     std::string text;
-    while (m_reader.next(text) == net::FrameReader::Result::Message)
+    while (m_reader.next(text) == protocol::FrameReader::Result::Message)
         m_received.push_back(text);
 }
 
 std::string ScriptedPeer::frameOf(std::string_view text) const {
-    return net::EncodeFrame(text, m_key).value_or(std::string());
+    return protocol::EncodeFrame(text, m_key).value_or(std::string());
 }
 
 void ScriptedPeer::send(std::string_view text) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/net/frame_codec.h"
+#include "protocol/frame_codec.h"
 
 #include <QObject>
 #include <QPointer>
@@ -42,10 +42,10 @@ private:
     void onNewConnection();
     void onReadyRead();
 
-    net::Rc4Key m_key;
+    protocol::Rc4Key m_key;
     QTcpServer m_server;
     QPointer<QTcpSocket> m_client;
-    net::FrameReader m_reader;
+    protocol::FrameReader m_reader;
     std::vector<std::string> m_received;
     int m_accepted = 0;
 };

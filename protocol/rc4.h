@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mv::net {
+namespace mv::protocol {
 
 // RC4 under one key. The protocol enciphers every message with a fresh state under the same
 // key, so every message meets the same keystream: it is generated once, as long as the
@@ -32,4 +32,4 @@ private:
 // or key gives an empty result. Keys longer than 256 bytes are cut to their first 256.
 std::string RC4Cipher(std::string_view text, std::string_view key);
 
-} // namespace mv::net
+} // namespace mv::protocol

@@ -1,8 +1,8 @@
-#include "client/net/message.h"
+#include "protocol/message.h"
 
 #include <cmath>
 
-namespace mv::net {
+namespace mv::protocol {
 
 struct SplitMessageImpl {
     static SplitText split(std::string_view text) {
@@ -98,4 +98,4 @@ std::optional<int64_t> fieldWhole(std::string_view s) {
     return static_cast<int64_t>(std::nearbyint(n.value));
 }
 
-} // namespace mv::net
+} // namespace mv::protocol

@@ -6,7 +6,7 @@
 
 // Every message the client sends, in one place. Fields are 8-bit texts; the input filters of
 // the windows keep ';' out of anything a player types.
-namespace mv::net::out {
+namespace mv::protocol::out {
 
 // head + fields joined by ';' (the head carries its colon).
 std::string compose(std::string_view head, std::initializer_list<std::string_view> fields = {});
@@ -124,4 +124,4 @@ inline std::string ChatLine(std::string_view user, std::string_view op, std::str
     return compose(kChatLine, {user, op, text});
 }
 
-} // namespace mv::net::out
+} // namespace mv::protocol::out

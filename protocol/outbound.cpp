@@ -1,6 +1,6 @@
-#include "client/net/outbound.h"
+#include "protocol/outbound.h"
 
-namespace mv::net::out {
+namespace mv::protocol::out {
 
 std::string compose(std::string_view head, std::initializer_list<std::string_view> fields) {
     size_t n = head.size();
@@ -19,4 +19,4 @@ std::string compose(std::string_view head, std::initializer_list<std::string_vie
     return s;
 }
 
-} // namespace mv::net::out
+} // namespace mv::protocol::out

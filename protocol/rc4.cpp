@@ -1,10 +1,10 @@
-#include "client/net/rc4.h"
+#include "protocol/rc4.h"
 
 #include <algorithm>
 #include <type_traits>
 #include <utility>
 
-namespace mv::net {
+namespace mv::protocol {
 
 namespace {
 // The key scheduling of the published cipher; keys beyond 256 bytes are cut.
@@ -61,4 +61,4 @@ std::string RC4Cipher(std::string_view text, std::string_view key) {
     return out;
 }
 
-} // namespace mv::net
+} // namespace mv::protocol

@@ -1,6 +1,6 @@
-#include "client/net/frame_codec.h"
+#include "protocol/frame_codec.h"
 
-namespace mv::net {
+namespace mv::protocol {
 
 std::array<unsigned char, 2> EncodeLength(uint16_t n) {
     return {static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(n & 0xFF)};
@@ -86,4 +86,4 @@ void FrameReader::clear() {
     m_corrupt = false;
 }
 
-} // namespace mv::net
+} // namespace mv::protocol

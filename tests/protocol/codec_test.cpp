@@ -1,14 +1,14 @@
-#include "client/net/frame_codec.h"
-#include "client/net/message.h"
-#include "client/net/outbound.h"
-#include "client/net/rc4.h"
+#include "protocol/frame_codec.h"
+#include "protocol/message.h"
+#include "protocol/outbound.h"
+#include "protocol/rc4.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
-using namespace mv::net;
+using namespace mv::protocol;
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-namespace mv::net {
+namespace mv::protocol {
 
 inline constexpr int kMaxFields = 25;
 
@@ -57,4 +57,4 @@ template <typename T> std::optional<T> fieldWholeAs(std::string_view field) {
     return static_cast<T>(*v);
 }
 
-} // namespace mv::net
+} // namespace mv::protocol

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/net/rc4.h"
+#include "protocol/rc4.h"
 
 #include <array>
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace mv::net {
+namespace mv::protocol {
 
 // A frame: two length bytes (big-endian, counting the whole frame) and the enciphered text.
 inline constexpr size_t kFrameHeaderSize = 2;
@@ -48,4 +48,4 @@ private:
     bool m_corrupt = false;
 };
 
-} // namespace mv::net
+} // namespace mv::protocol
