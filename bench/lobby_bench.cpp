@@ -32,7 +32,7 @@ const std::string kList = list120();
 
 void BM_Lobby_Parse(benchmark::State& state) {
     mv::game::InitJackpotKeys();
-    mv::lobby::TableList list;
+    mv::protocol::TableList list;
     for (auto _ : state) {
         list.parse(kList);
         benchmark::DoNotOptimize(list);

@@ -3,6 +3,7 @@
 #include "client/net/connection.h"
 #include "client/net/dispatcher.h"
 #include "protocol/frame_codec.h"
+#include "protocol/game_facts.h"
 
 #include <QCoreApplication>
 #include <openssl/evp.h>
@@ -16,7 +17,7 @@
 
 namespace {
 
-const std::string kKey = "q#47]!%";
+const std::string kKey(mv::protocol::kDefaultProtocolKey);
 const std::string kMessage = "f:budisantoso;1207;d;xyz"; // 24 bytes
 
 static_assert(sizeof("f:budisantoso;1207;d;xyz") - 1 == 24);

@@ -1,6 +1,7 @@
 // Any byte stream, cut into chunks at any points, through the frame reader: the messages (and
 // where the stream turns corrupt) must not depend on how the bytes arrived.
 #include "protocol/frame_codec.h"
+#include "protocol/game_facts.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -17,7 +18,7 @@ struct Outcome {
 
 // Feeds the stream in chunks whose sizes follow the seed, or all at once.
 Outcome readAll(std::string_view stream, unsigned seed, bool whole) {
-    static const mv::protocol::Rc4Key key("q#47]!%");
+    static const mv::protocol::Rc4Key key(mv::protocol::kDefaultProtocolKey);
     mv::protocol::FrameReader reader(key);
     Outcome out;
     std::string text;

@@ -1,6 +1,7 @@
 // Any sequence of requests (one per line) from a logged-in player seated at a table, through
 // the server's dispatching and handlers. Besides surviving, the money must still add up.
 #include "fuzz/fuzz_client.h"
+#include "protocol/game_facts.h"
 #include "server/game_server.h"
 
 #include <cstdint>
@@ -37,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  "UPDATE tables SET seated_account = 1 WHERE number = 481;",
                  nullptr, nullptr, nullptr);
     const int64_t before = store->totalMoney();
-    static const mv::protocol::Rc4Key key("q#47]!%");
+    static const mv::protocol::Rc4Key key(mv::protocol::kDefaultProtocolKey);
     mv::server::GameServer::Session session(key);
     session.account = player;
     const std::string_view input(reinterpret_cast<const char*>(data), size);

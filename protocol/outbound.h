@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/game_facts.h"
+
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -37,10 +39,8 @@ inline constexpr std::string_view kHistory = "his:";
 inline constexpr std::string_view kOperatorName = "ma:";
 inline constexpr std::string_view kChatLine = "s:";
 
-inline constexpr std::string_view kLoginVersion = "31";
-
 inline std::string Login(std::string_view user, std::string_view password, std::string_view mac) {
-    return compose(kLogin, {user, password, kLoginVersion, mac});
+    return compose(kLogin, {user, password, kClientVersion, mac});
 }
 inline std::string Register(std::string_view nickname, std::string_view phone,
                             std::string_view account, std::string_view holder,

@@ -233,7 +233,7 @@ void GameServer::handle(Session& s, std::string_view text) {
 
 void GameServer::Login(Session& s, const protocol::Fields& f) {
     const std::string failed = "Username atau password salah";
-    if (f[3] != kClientVersion) {
+    if (f[3] != protocol::kClientVersion) {
         send(s, compose("i:",
                         {"3", "", "", "Versi program tidak sesuai, silakan perbarui program Anda.",
                          "", "", "", "", "", "", "00"}));
@@ -312,19 +312,19 @@ std::string GameServer::tableList(const std::string& tableClass) {
 }
 
 void GameServer::ListTables(Session& s, std::string_view tableClass) {
-    const TableClassInfo* c = classByName(std::string(tableClass));
+    const protocol::TableClass* c = classByName(tableClass);
     if (!c)
-        c = &kClasses[0];
-    send(s, "a:" + tableList(c->tableClass));
+        c = &protocol::kTableClasses[0];
+    send(s, "a:" + tableList(std::string(c->tableClass)));
 }
 
 void GameServer::TakeSeat(Session& s, const protocol::Fields& f) {
     const int number = wholeField(f[1], 0);
     std::optional<Account> a = m_store.accountById(s.account);
     std::optional<TableRow> t = m_store.table(number);
-    const TableClassInfo* c = classOfTable(number);
+    const protocol::TableClass* c = classOfTable(number);
     if (!a || !t || !c) {
-        send(s, "b:0x" + tableList(kClasses[0].tableClass));
+        send(s, "b:0x" + tableList(std::string(protocol::kTableClasses[0].tableClass)));
         return;
     }
     const bool mine = t->seatedAccount == a->id;
@@ -540,8 +540,8 @@ void GameServer::StartRound(Session& s, const protocol::Fields& f) {
     next.status = static_cast<int>((t.rounds + 1) % 100);
     const auto deck = m_dealer.shuffledDeck();
     std::copy(deck.begin(), deck.begin() + 7, next.cards.begin());
-    const int bet =
-        static_cast<int>(std::min<int64_t>(classOfTable(t.number)->maxStageBet, a.credit));
+    const int bet = static_cast<int>(
+        std::min<int64_t>(protocol::maxStageBetOf(classOfTable(t.number)->value), a.credit));
     if (!m_store.transaction([&] { return betStage(a, t, next, 1, bet); }))
         return;
     send(s, stageMessage(next, t, 1));
@@ -575,14 +575,14 @@ void GameServer::OpenAll(Session& s, const protocol::Fields& f) {
 
 void GameServer::finishRound(Session& s, Account& a, TableRow& t, Round& r, int tipe) {
     const Judgement j = judge(r.cards);
-    const TableClassInfo* c = classOfTable(t.number);
+    const protocol::TableClass* c = classOfTable(t.number);
     const int T = r.totalBet();
     const bool jackpotRow = j.row >= 1 && j.row <= 4;
     int spinTarget = 0;
     if (canSpin(j, r.colokan) && m_options.spinOneIn > 0 &&
         m_dealer.below(m_options.spinOneIn) == 0)
         spinTarget = 2 + m_dealer.below(j.row - 2);
-    const Payout pay = settle(j, T, c->maxStageBet, r.colokan,
+    const Payout pay = settle(j, T, protocol::maxStageBetOf(c->value), r.colokan,
                               jackpotRow ? t.jackpot[static_cast<size_t>(j.row)] : 0, spinTarget);
 
     r.tipe = tipe;

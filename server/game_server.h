@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/frame_codec.h"
+#include "protocol/game_facts.h"
 #include "protocol/message.h"
 #include "server/round.h"
 #include "server/rules.h"
@@ -21,8 +22,8 @@ namespace mv::server {
 
 struct ServerOptions {
     QHostAddress address = QHostAddress::LocalHost;
-    quint16 port = 8989;
-    std::string protocolKey = "q#47]!%";
+    quint16 port = protocol::kDefaultPort;
+    std::string protocolKey{protocol::kDefaultProtocolKey};
     std::optional<uint64_t> seed;
     int spinOneIn = 30; // a winning hand of the lower rows spins to a better row once in this many
     int idleSeconds = 300;
@@ -44,9 +45,6 @@ public:
     // target and the tests).
     struct Session;
     void handle(Session& session, std::string_view text);
-
-    // The version a client must announce at login.
-    static constexpr std::string_view kClientVersion = "31";
 
 private:
     void onNewConnection();

@@ -1,4 +1,5 @@
 // mvserver: the stand-in game server.
+#include "protocol/game_facts.h"
 #include "server/game_server.h"
 #include "server/store.h"
 
@@ -53,8 +54,10 @@ int main(int argc, char** argv) {
     parser.addHelpOption();
     const QCommandLineOption listen(
         QStringLiteral("listen"),
-        QStringLiteral("Address and port to listen on (default 127.0.0.1:8989)."),
-        QStringLiteral("HOST:PORT"), QStringLiteral("127.0.0.1:8989"));
+        QStringLiteral("Address and port to listen on (default 127.0.0.1:%1).")
+            .arg(mv::protocol::kDefaultPort),
+        QStringLiteral("HOST:PORT"),
+        QStringLiteral("127.0.0.1:%1").arg(mv::protocol::kDefaultPort));
     const QCommandLineOption db(QStringLiteral("db"),
                                 QStringLiteral("The database file (created on first use)."),
                                 QStringLiteral("FILE"));
@@ -75,7 +78,7 @@ int main(int argc, char** argv) {
     const QCommandLineOption key(
         QStringLiteral("protocol-key"),
         QStringLiteral("The key both sides encipher with (default the protocol's key)."),
-        QStringLiteral("KEY"), QStringLiteral("q#47]!%"));
+        QStringLiteral("KEY"), QString::fromLatin1(mv::protocol::kDefaultProtocolKey));
     const QCommandLineOption publicOption(
         QStringLiteral("public"),
         QStringLiteral("Allow listening on an address other than loopback."));

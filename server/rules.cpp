@@ -174,11 +174,12 @@ Payout settle(const Judgement& j, int totalBet, int maxStageBet, int colokanRank
     // A pure top hand takes the jackpot on a full bet, and is paid double on less.
     p.jackpotWon = topRow && j.pure && fullBet ? jackpot : 0;
     p.doublePay = topRow && j.pure && !fullBet;
-    p.paytable = kMultipliers[static_cast<size_t>(j.row)] * T * (p.doublePay ? 2 : 1);
+    p.paytable =
+        protocol::kStandardMultipliers[static_cast<size_t>(j.row)] * T * (p.doublePay ? 2 : 1);
     if (spinTarget >= 2 && spinTarget < j.row && canSpin(j, colokanRank)) {
         p.spinTarget = spinTarget;
-        p.paytable = (kMultipliers[static_cast<size_t>(spinTarget)] +
-                      kMultipliers[static_cast<size_t>(j.row)]) *
+        p.paytable = (protocol::kStandardMultipliers[static_cast<size_t>(spinTarget)] +
+                      protocol::kStandardMultipliers[static_cast<size_t>(j.row)]) *
                      T;
     }
     if (topRow && totalBet == 200)

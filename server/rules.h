@@ -1,5 +1,8 @@
 #pragma once
 
+#include "protocol/cards.h"
+#include "protocol/game_facts.h"
+
 #include <array>
 #include <cstdint>
 #include <random>
@@ -9,23 +12,13 @@
 // double-up.
 namespace mv::server {
 
-// Card codes as on the wire: 1..52 (spades, hearts, diamonds, clubs; ace 1 .. king 13),
-// 53 and 54 the jokers, which are wild.
-inline constexpr int kDeckSize = 54;
-constexpr bool isJoker(int c) {
-    return c == 53 || c == 54;
-}
-constexpr int rankOf(int c) {
-    return (c - 1) % 13 + 1;
-}
+// The deck: the 52 cards and the two jokers, which are wild (card codes as on the wire).
+inline constexpr int kDeckSize = protocol::kRedJoker;
+using protocol::isJoker;
+using protocol::rankOf;
 constexpr int suitOf(int c) {
-    return (c - 1) / 13;
+    return static_cast<int>(protocol::suitOf(c));
 }
-
-// Paytable rows: 1 royal flush, 2 five of a kind, 3 straight flush, 4 four of a kind, 5 full
-// house, 6 flush, 7 straight, 8 three of a kind, 9 two pair with the higher pair tens or
-// better, 10 a pair of aces; 0 nothing.
-inline constexpr std::array<int, 11> kMultipliers = {0, 400, 200, 100, 50, 7, 5, 3, 2, 1, 1};
 
 struct Judgement {
     int row = 0;

@@ -97,16 +97,16 @@ CREATE TABLE bank_history (
 
 } // namespace
 
-const TableClassInfo* classOfTable(int number) {
-    for (const TableClassInfo& c : kClasses) {
-        if (number >= c.first && number <= c.last)
+const protocol::TableClass* classOfTable(int number) {
+    for (const protocol::TableClass& c : protocol::kTableClasses) {
+        if (number >= c.firstTable && number <= c.lastTable)
             return &c;
     }
     return nullptr;
 }
 
-const TableClassInfo* classByName(const std::string& tableClass) {
-    for (const TableClassInfo& c : kClasses) {
+const protocol::TableClass* classByName(std::string_view tableClass) {
+    for (const protocol::TableClass& c : protocol::kTableClasses) {
         if (tableClass == c.tableClass)
             return &c;
     }
@@ -155,16 +155,17 @@ bool Store::createSchema() {
     return transaction([this] {
         if (!exec(kSchema))
             return false;
-        for (const TableClassInfo& c : kClasses) {
-            for (int n = c.first; n <= c.last; ++n) {
+        for (const protocol::TableClass& c : protocol::kTableClasses) {
+            const int unit = protocol::wholeCreditUnitOf(c.value);
+            for (int n = c.firstTable; n <= c.lastTable; ++n) {
                 TableRow t;
                 t.number = n;
-                t.tableClass = c.tableClass;
-                t.unit = c.unit;
+                t.tableClass = std::string(c.tableClass);
+                t.unit = unit;
                 t.jackpot = kJackpotSeed;
                 Stmt s(m_db, "INSERT INTO tables (number, class, unit, j1, j2, j3, j4) "
                              "VALUES (?, ?, ?, ?, ?, ?, ?)");
-                s.bind(1, n).bind(2, t.tableClass).bind(3, c.unit);
+                s.bind(1, n).bind(2, t.tableClass).bind(3, unit);
                 for (int k = 1; k <= 4; ++k)
                     s.bind(3 + k, t.jackpot[static_cast<size_t>(k)]);
                 if (!s.run())
@@ -172,7 +173,7 @@ bool Store::createSchema() {
                 // The seed jackpots are the house's money.
                 int64_t seeded = 0;
                 for (int k = 1; k <= 4; ++k)
-                    seeded += kJackpotSeed[static_cast<size_t>(k)] * c.unit;
+                    seeded += kJackpotSeed[static_cast<size_t>(k)] * unit;
                 if (!addHouse(-seeded))
                     return false;
             }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "protocol/game_facts.h"
 #include <QString>
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -89,23 +91,9 @@ private:
     sqlite3* m_db = nullptr;
 };
 
-// The six classes of tables and their numbers, as the lobby tabs show them.
-struct TableClassInfo {
-    const char* tableClass;
-    int first, last;
-    int unit;
-    int maxStageBet;
-};
-inline constexpr std::array<TableClassInfo, 6> kClasses = {{
-    {"500", 1, 50, 10, 50},
-    {"250", 51, 100, 5, 50},
-    {"100", 101, 180, 2, 50},
-    {"50", 181, 350, 1, 50},
-    {"25", 351, 480, 1, 25},
-    {"10", 481, 600, 1, 10},
-}};
-const TableClassInfo* classOfTable(int number);
-const TableClassInfo* classByName(const std::string& tableClass);
+// The class of a table number, and a class by its text; nothing for neither.
+const protocol::TableClass* classOfTable(int number);
+const protocol::TableClass* classByName(std::string_view tableClass);
 
 // Jackpot seeds per row, in credits.
 inline constexpr std::array<int, 5> kJackpotSeed = {0, 5000, 3000, 2000, 1000};

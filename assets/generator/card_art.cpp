@@ -1,7 +1,7 @@
 // Playing cards, the sports set and the small cards, drawn to any cell size.
 #include "art.h"
 
-#include "client/game/cards.h"
+#include "protocol/cards.h"
 
 #include <QFont>
 #include <QPainter>
@@ -26,7 +26,7 @@ QFont boldFont(qreal px, const char* family = "DejaVu Sans") {
 
 // The same order of suits as the game's card codes.
 Suit suitOfCode(int code) {
-    return static_cast<Suit>(game::suitOf(code));
+    return static_cast<Suit>(protocol::suitOf(code));
 }
 bool isRed(Suit s) {
     return s == Suit::Heart || s == Suit::Diamond;
@@ -365,7 +365,7 @@ void playingCard(QPainter& p, const QRectF& r, int code) {
         return;
     }
     const Suit s = suitOfCode(code);
-    const int rank = game::rankOf(code);
+    const int rank = protocol::rankOf(code);
     paperCard(p, r);
     indices(p, r, rankText(rank), s, isRed(s) ? kCardRed : kCardBlack);
     if (rank == 1)
@@ -556,8 +556,8 @@ void sportsCard(QPainter& p, const QRectF& r, int code) {
                     code == 53 ? kCardBlack : kCardRed);
         return;
     }
-    const int row = static_cast<int>(game::suitOf(code));
-    const int number = game::rankOf(code);
+    const int row = static_cast<int>(protocol::suitOf(code));
+    const int number = protocol::rankOf(code);
     const Sport& sport = kSports[row];
     const QFont small = boldFont(r.width() * 0.11);
     centredText(p, QPointF(r.center().x(), r.top() + r.height() * 0.07),

@@ -1,8 +1,8 @@
 #include "client/forms/frm_play.h"
 
-#include "client/game/cards.h"
 #include "client/platform/virtual_keys.h"
 #include "client/render/zoom.h"
+#include "protocol/cards.h"
 
 #include "client/shell/ansi.h"
 
@@ -396,7 +396,8 @@ void frmPlay::layoutDoubleCards() {
         const int x = i == 0 ? left0 : first + (i - 1) * step;
         box.rect = QRect(QPoint(x, top), QSize(m_g.CardWidth, m_g.CardHeight));
         const uint8_t code = s.Cards[static_cast<size_t>(i)];
-        box.cell = i == 0 ? game::kBackCell : (game::isCard(code) ? game::cellOf(code) : -1);
+        box.cell =
+            i == 0 ? protocol::kBackCell : (protocol::isCard(code) ? protocol::cellOf(code) : -1);
         box.brightness = 0;
         box.visible = true;
         refreshBox(i);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/game/table_state.h"
+#include "protocol/game_facts.h"
 
 #include <array>
 #include <cstdint>
@@ -9,11 +10,9 @@
 
 namespace mv::game {
 
-// Hand codes 1..10 are the paytable rows; 1..4 are the jackpot hands.
-inline constexpr int kRows = 10;
-inline constexpr int kJackpotRows = 4;
-inline constexpr std::array<int32_t, kRows + 1> kStandardMultipliers = {0, 400, 200, 100, 50, 7,
-                                                                        5, 3,   2,   1,   1};
+using protocol::kJackpotRows;
+using protocol::kRows;
+using protocol::kStandardMultipliers;
 
 // The paytable as the table shows it. Multipliers change during a round when the bonus spin
 // moves one row's multiplier to another; the next game start restores them.

@@ -1,6 +1,6 @@
 #include "client/game/round_animator.h"
 
-#include "client/game/cards.h"
+#include "protocol/cards.h"
 #include "protocol/outbound.h"
 
 namespace mv::game {
@@ -108,9 +108,9 @@ void RoundAnimator::onTimerDrawCardTick() {
             // Slots 1 and 3 are dealt face down.
             const uint8_t code = s.Cards[static_cast<size_t>(slot)];
             if (slot == 1 || slot == 3)
-                m_window->setCardBox(slot, kBackCell, 0);
-            else if (isCard(code))
-                m_window->setCardBox(slot, cellOf(code), 0);
+                m_window->setCardBox(slot, protocol::kBackCell, 0);
+            else if (protocol::isCard(code))
+                m_window->setCardBox(slot, protocol::cellOf(code), 0);
         }
         ++NextCardSlot;
         if (--CardsToReveal > 0)
@@ -131,9 +131,9 @@ void RoundAnimator::onTimerDrawCardTick() {
     // The last stage: slot 6, then the face-down slots 1 and 3 are turned.
     if (CardsToReveal > 0) {
         if (NextCardSlot >= 0 && NextCardSlot <= 6 &&
-            isCard(s.Cards[static_cast<size_t>(NextCardSlot)]))
-            m_window->setCardBox(NextCardSlot, cellOf(s.Cards[static_cast<size_t>(NextCardSlot)]),
-                                 0);
+            protocol::isCard(s.Cards[static_cast<size_t>(NextCardSlot)]))
+            m_window->setCardBox(NextCardSlot,
+                                 protocol::cellOf(s.Cards[static_cast<size_t>(NextCardSlot)]), 0);
         if (NextCardSlot == 1)
             NextCardSlot = 3;
         else if (NextCardSlot > 5)
@@ -181,8 +181,8 @@ void RoundAnimator::ShowResultCards() {
     startBlink();
     for (int i = 1; i <= 2; ++i) {
         const uint8_t slot = s.DimSlots[static_cast<size_t>(i)];
-        if (slot < 7 && isCard(s.Cards[slot]))
-            m_window->setCardBox(slot, cellOf(s.Cards[slot]), kDimmed);
+        if (slot < 7 && protocol::isCard(s.Cards[slot]))
+            m_window->setCardBox(slot, protocol::cellOf(s.Cards[slot]), kDimmed);
     }
 }
 

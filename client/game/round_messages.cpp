@@ -1,8 +1,8 @@
 #include "client/game/round_messages.h"
 
-#include "client/game/cards.h"
 #include "client/game/credit.h"
 #include "client/game/figures.h"
+#include "protocol/cards.h"
 
 #include <string>
 #include <vector>
@@ -196,8 +196,8 @@ void RoundMessages::RoundReplay(const protocol::Fields& f) {
 
     // The finished round's result, then the whole deal replayed quickly.
     const std::string tipeText = std::to_string(s.tipe);
-    RoundResult(protocol::Fields::of({f[15], f[16], f[17], f[10], f[11], f[12], f[13], f[8], f[9], f[18],
-                                 f[19], f[20], f[21], f[2], tipeText, f[24], "0"}));
+    RoundResult(protocol::Fields::of({f[15], f[16], f[17], f[10], f[11], f[12], f[13], f[8], f[9],
+                                      f[18], f[19], f[20], f[21], f[2], tipeText, f[24], "0"}));
     const bool won = handCodeOf(f[15]) != 0;
     m_anim->setDealInterval(10);
     s.OpenAllCard = true;
@@ -361,7 +361,7 @@ void RoundMessages::LayoutDoubleCards() {
 void RoundMessages::DoubleAnswer(const protocol::Fields& f) {
     const uint8_t hidden = cardCodeOf(f[2]);
     if (hidden != 0)
-        m_window->setCardBox(0, cellOf(hidden), 0);
+        m_window->setCardBox(0, protocol::cellOf(hidden), 0);
     m_window->showGuess(s.DoubleGuess);
     s.CreditAfterRound = credits32(f[3], wholeUnitOf(s.TableValue));
     if (s.DoubleGuess.empty()) {

@@ -1,8 +1,8 @@
 #include "client/lobby/lobby.h"
 
 #include "client/game/credit.h"
-#include "protocol/outbound.h"
 #include "client/shell/ansi.h"
+#include "protocol/outbound.h"
 
 namespace mv::lobby {
 
@@ -95,7 +95,7 @@ void LobbyController::TableList(std::string_view whole) {
     for (size_t i = 0; i < m_list.size(); ++i) {
         if (i == m_tableList.size())
             m_tableList.emplace_back();
-        m_tableList[i] = m_list.entry(i);
+        m_tableList[i] = entryOf(m_list, i);
         view()->setRow(static_cast<int>(i) + 1, m_tableList[i]);
     }
     if (static_cast<int64_t>(m_table.Balance) + m_table.Credit > 0) {
@@ -141,7 +141,8 @@ void LobbyController::rightClick() {
     const int row = view()->selectedRow();
     if (row < 1 || row > static_cast<int>(m_tableList.size()))
         return;
-    m_conn.SendToServer(protocol::out::SpecialResults(m_tableList[static_cast<size_t>(row - 1)].Number));
+    m_conn.SendToServer(
+        protocol::out::SpecialResults(m_tableList[static_cast<size_t>(row - 1)].Number));
 }
 
 void LobbyController::SeatReply(std::string_view whole) {

@@ -110,7 +110,7 @@ private:
     std::function<LobbyView*()> m_makeView;
     LobbyHost* m_host = nullptr;
     std::vector<TableEntry> m_tableList; // entries from index 0; overwritten, never shortened
-    lobby::TableList m_list;             // the last list received
+    protocol::TableList m_list;          // the last list received
     shell::GameTimer Timer1;             // one shot, 100 ms after a tab change
 };
 

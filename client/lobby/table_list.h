@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/table_list.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -18,39 +20,10 @@ struct TableEntry {
         Specials; // the special results as sent: one character each, ' ' or '/' between groups
 };
 
-// A body of this many characters or fewer is a notice, not a list.
-inline constexpr size_t kNoticeMaxLength = 29;
+using protocol::kNoticeMaxLength;
 
-// A parsed list: a copy of the body and one flat record per table pointing into it, so a
-// list of any length costs two buffers, reused from one list to the next.
-class TableList {
-public:
-    // Reads the records of a list body, in order. Returns false when a record breaks the
-    // grammar; the records before it are kept.
-    bool parse(std::string_view body);
-
-    size_t size() const { return m_records.size(); }
-    uint16_t number(size_t i) const { return m_records[i].number; }
-    uint16_t playerStatus(size_t i) const { return m_records[i].status; }
-    int16_t jackpot(size_t i, int k) const { return m_records[i].jackpot[static_cast<size_t>(k)]; }
-    std::string_view player(size_t i) const;
-    std::string_view specials(size_t i) const;
-    // Entry i as a value of its own.
-    TableEntry entry(size_t i) const;
-
-private:
-    struct Record {
-        uint16_t number;
-        uint16_t status;
-        std::array<int16_t, 5> jackpot; // 1..4
-        uint16_t player;                // offsets into the body
-        uint16_t specials;
-        uint8_t playerLength;
-        uint8_t specialsLength;
-    };
-    std::string m_body;
-    std::vector<Record> m_records;
-};
+// Entry i of a parsed list, as a value of its own.
+TableEntry entryOf(const protocol::TableList& list, size_t i);
 
 // The records of a list body as entries; false when a record breaks the grammar.
 bool parseTableList(std::string_view body, std::vector<TableEntry>& entries);

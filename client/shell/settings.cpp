@@ -70,7 +70,7 @@ ServerSettingsResult loadServerSettings(const QString& iniPath, const QProcessEn
     ServerSettingsResult r;
     QString host = r.settings.host;
     QString portText = QString::number(r.settings.port);
-    QString key = QString::fromLatin1(kDefaultProtocolKey);
+    QString key = QString::fromLatin1(protocol::kDefaultProtocolKey);
     QString portSource = QStringLiteral("%1: [server] port").arg(QLatin1String(kSettingsFileName));
     QString hostSource = QStringLiteral("%1: [server] host").arg(QLatin1String(kSettingsFileName));
 

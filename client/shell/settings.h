@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/game_facts.h"
+
 #include <QByteArray>
 #include <QProcessEnvironment>
 #include <QString>
@@ -8,13 +10,14 @@ namespace mv::shell {
 
 inline constexpr const char* kSettingsFileName = "mirelvanta.ini";
 inline constexpr const char* kDefaultHost = "127.0.0.1";
-inline constexpr quint16 kDefaultPort = 8989;
-inline constexpr const char* kDefaultProtocolKey = "q#47]!%";
 
 struct ServerSettings {
     QString host = QString::fromLatin1(kDefaultHost);
-    quint16 port = kDefaultPort;
-    QByteArray protocolKey = kDefaultProtocolKey; // the key's bytes on the wire
+    quint16 port = protocol::kDefaultPort;
+    QByteArray protocolKey{
+        protocol::kDefaultProtocolKey.data(),
+        static_cast<qsizetype>(
+            protocol::kDefaultProtocolKey.size())}; // the key's bytes on the wire
 };
 
 struct ServerSettingsResult {

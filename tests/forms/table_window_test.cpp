@@ -1,8 +1,8 @@
 #include "client/forms/frm_play.h"
-#include "client/game/cards.h"
 #include "client/game/jackpot_keys.h"
 #include "client/net/dispatcher.h"
 #include "client/platform/virtual_keys.h"
+#include "protocol/cards.h"
 #include "tests/support/connected_client.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/scripted_peer.h"
@@ -19,7 +19,7 @@ using namespace mv;
 
 namespace {
 
-constexpr int kBackCell = game::kBackCell;
+constexpr int kBackCell = protocol::kBackCell;
 
 struct TableWindow : ::testing::Test, test::ConnectedClient {
     game::TableState s;

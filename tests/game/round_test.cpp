@@ -1,8 +1,8 @@
 // Rounds played message by message against the scripted server, with the timers ticked by hand.
 #include "tests/game/table_rig.h"
 
-#include "client/game/cards.h"
 #include "client/platform/virtual_keys.h"
+#include "protocol/cards.h"
 
 using namespace mv;
 using mv::test::TableRig;
@@ -22,7 +22,7 @@ struct Result {
     }
 };
 
-constexpr int kBack = game::kBackCell;
+constexpr int kBack = protocol::kBackCell;
 
 } // namespace
 

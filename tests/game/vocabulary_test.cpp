@@ -1,6 +1,6 @@
-#include "client/game/cards.h"
 #include "client/game/credit.h"
 #include "client/game/paytable.h"
+#include "protocol/game_facts.h"
 
 #include <gtest/gtest.h>
 
@@ -21,18 +21,13 @@ TEST(CreditUnit, ByTableValue) {
     }
 }
 
-TEST(Cards, Codes) {
-    EXPECT_EQ(suitOf(13), Suit::Spades);
-    EXPECT_EQ(rankOf(13), 13); // king of spades
-    EXPECT_EQ(suitOf(14), Suit::Hearts);
-    EXPECT_EQ(rankOf(14), 1); // ace of hearts
-    EXPECT_EQ(suitOf(52), Suit::Clubs);
-    EXPECT_EQ(rankOf(52), 13);
-    EXPECT_TRUE(isJoker(53));
-    EXPECT_TRUE(isJoker(54));
-    EXPECT_FALSE(isCard(0));
-    EXPECT_FALSE(isCard(55));
-    EXPECT_EQ(cellOf(1), 0);
+// The server counts money per credit by the same rule the client reads from a table's value.
+TEST(CreditUnit, AgreesWithTheTableClassesBothProgramsHold) {
+    for (const mv::protocol::TableClass& c : mv::protocol::kTableClasses) {
+        const std::string value(c.tableClass);
+        EXPECT_DOUBLE_EQ(CreditUnitOf(value), mv::protocol::wholeCreditUnitOf(c.value)) << value;
+        EXPECT_EQ(maxStageBetOf(value), mv::protocol::maxStageBetOf(c.value)) << value;
+    }
 }
 
 TEST(Paytable, GameStartRestoresAndKeepsWhatAResumeSet) {

@@ -27,7 +27,7 @@ TEST(TableList, RecordsOfTheGrammar) {
     EXPECT_EQ(entries[2].Number, "600");
 
     // The same list object read again, shorter: nothing of the first list shows through.
-    TableList list;
+    mv::protocol::TableList list;
     ASSERT_TRUE(list.parse(body));
     ASSERT_TRUE(list.parse(lobbyRecord(7, seated(1, "DEWI"), {4, 3, 2, 1}, "/")));
     ASSERT_EQ(list.size(), 1u);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/frame_codec.h"
+#include "protocol/game_facts.h"
 #include "protocol/message.h"
 #include "tests/support/wait.h"
 
@@ -23,7 +24,8 @@ inline std::vector<std::string> fieldsOf(const std::string& message) {
 // A bare client of the game protocol: sends texts, collects the server's messages.
 class ProtocolClient {
 public:
-    explicit ProtocolClient(quint16 port, std::string key = "q#47]!%")
+    explicit ProtocolClient(quint16 port,
+                            std::string key = std::string(protocol::kDefaultProtocolKey))
         : m_port(port), m_key(key), m_reader(m_key) {
         QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] { read(); });
         m_socket.connectToHost(QHostAddress::LocalHost, port);

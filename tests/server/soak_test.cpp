@@ -153,9 +153,9 @@ TEST(Soak, ManyPlayersManyRoundsLoseNoMoney) {
         Player& p = players[static_cast<size_t>(i)];
         p.name = "p" + std::to_string(i);
         // Every class of table, from the 10 to the 500 one.
-        const TableClassInfo& c = kClasses[static_cast<size_t>(i % 6)];
-        p.table = c.first + i;
-        p.unit = c.unit;
+        const protocol::TableClass& c = protocol::kTableClasses[static_cast<size_t>(i % 6)];
+        p.table = c.firstTable + i;
+        p.unit = protocol::wholeCreditUnitOf(c.value);
         p.rng.seed(static_cast<unsigned>(i));
         p.dropAtRound = i % 4 == 0 ? 50 + i : -1;
         p.client = std::make_unique<ProtocolClient>(server.port());

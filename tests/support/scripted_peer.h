@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/frame_codec.h"
+#include "protocol/game_facts.h"
 
 #include <QObject>
 #include <QPointer>
@@ -16,7 +17,7 @@ namespace mv::test {
 class ScriptedPeer : public QObject {
     Q_OBJECT
 public:
-    explicit ScriptedPeer(std::string key = "q#47]!%");
+    explicit ScriptedPeer(std::string key = std::string(protocol::kDefaultProtocolKey));
     ~ScriptedPeer() override;
 
     quint16 port() const { return m_server.serverPort(); }

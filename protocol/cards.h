@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-namespace mv::game {
+namespace mv::protocol {
 
-// Card codes: 1..52 by suit (spades, hearts, diamonds, clubs) and rank (ace 1 .. king 13),
+// Card codes, as both programs write them: 1..52 by suit (spades, hearts, diamonds, clubs) and rank (ace 1 .. king 13),
 // 53 the black joker, 54 the red joker. A card's picture is cell (code - 1) of a sheet; cell
 // 54 is the back.
 inline constexpr int kBlackJoker = 53;
@@ -29,4 +29,4 @@ constexpr int cellOf(int code) {
     return code - 1;
 }
 
-} // namespace mv::game
+} // namespace mv::protocol

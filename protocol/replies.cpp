@@ -1,0 +1,48 @@
+#include "protocol/replies.h"
+
+namespace mv::protocol {
+
+namespace {
+void putTwoBytes(std::string& out, unsigned v) {
+    out.push_back(static_cast<char>((v >> 8) & 0xFF));
+    out.push_back(static_cast<char>(v & 0xFF));
+}
+} // namespace
+
+std::string encodeStageCards(const StageCards& s) {
+    std::string out = "d:";
+    for (size_t k = 1; k <= 4; ++k)
+        putTwoBytes(out, s.jackpots[k]);
+    out.append(s.cards);
+    out.push_back(static_cast<char>(s.stage));
+    return out;
+}
+
+std::optional<StageCards> decodeStageCards(std::string_view body) {
+    if (body.empty())
+        return std::nullopt;
+    StageCards s;
+    s.stage = static_cast<unsigned char>(body.back());
+    body.remove_suffix(1);
+    if (body.size() < 8)
+        return std::nullopt; // no room for the four jackpot values
+    for (size_t k = 1; k <= 4; ++k)
+        s.jackpots[k] = static_cast<uint16_t>(static_cast<unsigned char>(body[2 * k - 2]) << 8 |
+                                              static_cast<unsigned char>(body[2 * k - 1]));
+    s.cards = body.substr(8);
+    return s;
+}
+
+std::string encodeSeatGranted(std::string_view statusNumber) {
+    std::string out = "b:1";
+    out.append(statusNumber);
+    return out;
+}
+
+std::string encodeSeatRefused(std::string_view tableListBody) {
+    std::string out = "b:0x";
+    out.append(tableListBody);
+    return out;
+}
+
+} // namespace mv::protocol

@@ -1,0 +1,239 @@
+#pragma once
+
+#include "protocol/message.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The server's replies, one type each with its fields named in field order. The server builds
+// a reply and encodes it; the client decodes the fields a message brought. Fields are texts as
+// they travel (the client reads some of them as text, not as numbers), viewed, not owned: a
+// reply is built and encoded in one expression, and a decoded one lives as long as its message.
+namespace mv::protocol {
+
+// "head:f1;f2;..." from a reply's fields.
+template <typename Reply> std::string encode(const Reply& r) {
+    std::string out(Reply::kHead);
+    out.push_back(':');
+    bool first = true;
+    for (auto member : Reply::fields()) {
+        if (!first)
+            out.push_back(';');
+        out.append(r.*member);
+        first = false;
+    }
+    return out;
+}
+
+// A reply's fields from a split message; fields it did not carry are empty.
+template <typename Reply> Reply decode(const Fields& f) {
+    Reply r{};
+    int i = 1;
+    for (auto member : Reply::fields())
+        r.*member = f[i++];
+    return r;
+}
+
+using Text = std::string_view;
+
+// "i": the login reply.
+struct LoginReply {
+    static constexpr std::string_view kHead = "i";
+    Text code;       // "0" refused, "1"/"3" fatal, "2" logged in, "4" still seated
+    Text credit;     // credits for "2", money for "4"
+    Text balance;    // money
+    Text message;    // the refusal, the fatal text or the announcement
+    Text table;      // "4": the table number
+    Text tableValue; // "4": the table's value, also its lobby class
+    Text jackpot1, jackpot2, jackpot3, jackpot4; // "4"
+    Text status;                                 // the status number
+    static constexpr auto fields() {
+        return std::array{&LoginReply::code,     &LoginReply::credit,   &LoginReply::balance,
+                          &LoginReply::message,  &LoginReply::table,    &LoginReply::tableValue,
+                          &LoginReply::jackpot1, &LoginReply::jackpot2, &LoginReply::jackpot3,
+                          &LoginReply::jackpot4, &LoginReply::status};
+    }
+};
+
+// "e": the result of a round.
+struct RoundResult {
+    static constexpr std::string_view kHead = "e";
+    Text hand;    // hand code, "0" no win
+    Text outside; // the two 1-based slots outside the hand, "a|b"
+    Text unused;
+    Text jackpot1, jackpot2, jackpot3, jackpot4;
+    Text credit;     // after the round, money
+    Text balance;    // after the round
+    Text colokanHit; // "1" or "0"
+    Text jackpotWon; // the won row's new jackpot value
+    Text doublePay;  // "1": the win pays double
+    Text spin;       // the row a spin moves to; "0" none
+    Text hidden;     // the cards still hidden, "|"-separated, in slot order
+    Text stage;      // the stage this answers
+    Text status;     // the status number
+    Text bonus;      // bonus credit won, money
+    static constexpr auto fields() {
+        return std::array{
+            &RoundResult::hand,       &RoundResult::outside,    &RoundResult::unused,
+            &RoundResult::jackpot1,   &RoundResult::jackpot2,   &RoundResult::jackpot3,
+            &RoundResult::jackpot4,   &RoundResult::credit,     &RoundResult::balance,
+            &RoundResult::colokanHit, &RoundResult::jackpotWon, &RoundResult::doublePay,
+            &RoundResult::spin,       &RoundResult::hidden,     &RoundResult::stage,
+            &RoundResult::status,     &RoundResult::bonus};
+    }
+};
+
+// "f": the six visible cards of the double-up.
+struct DoubleCards {
+    static constexpr std::string_view kHead = "f";
+    Text cards;
+    static constexpr auto fields() { return std::array{&DoubleCards::cards}; }
+};
+
+// "g": a double-up guess judged.
+struct DoubleAnswer {
+    static constexpr std::string_view kHead = "g";
+    Text outcome; // "l" lost, anything else won
+    Text hidden;  // the hidden card
+    Text credit;  // after the guess, money
+    static constexpr auto fields() {
+        return std::array{&DoubleAnswer::outcome, &DoubleAnswer::hidden, &DoubleAnswer::credit};
+    }
+};
+
+// "h": the coin-in reply.
+struct CoinInReply {
+    static constexpr std::string_view kHead = "h";
+    Text credit; // money
+    Text balance;
+    static constexpr auto fields() {
+        return std::array{&CoinInReply::credit, &CoinInReply::balance};
+    }
+};
+
+// "w": the coin-out reply.
+struct CoinOutReply {
+    static constexpr std::string_view kHead = "w";
+    Text balance;
+    Text credit; // credits, not money
+    static constexpr auto fields() {
+        return std::array{&CoinOutReply::balance, &CoinOutReply::credit};
+    }
+};
+
+// "j": back at a round that is being bet.
+struct RoundJoin {
+    static constexpr std::string_view kHead = "j";
+    Text table;
+    Text cards;                  // from slot 0, "|"-separated; face-down slots are 0
+    Text bet1, bet2, bet3, bet4; // money
+    Text colokan;
+    Text credit; // money
+    Text balance;
+    Text jackpot1, jackpot2, jackpot3, jackpot4;
+    Text tableValue;
+    Text announcement;
+    Text status;
+    static constexpr auto fields() {
+        return std::array{&RoundJoin::table,    &RoundJoin::cards,      &RoundJoin::bet1,
+                          &RoundJoin::bet2,     &RoundJoin::bet3,       &RoundJoin::bet4,
+                          &RoundJoin::colokan,  &RoundJoin::credit,     &RoundJoin::balance,
+                          &RoundJoin::jackpot1, &RoundJoin::jackpot2,   &RoundJoin::jackpot3,
+                          &RoundJoin::jackpot4, &RoundJoin::tableValue, &RoundJoin::announcement,
+                          &RoundJoin::status};
+    }
+};
+
+// "k": back at a round waiting for a double-up guess.
+struct RoundResumeDouble {
+    static constexpr std::string_view kHead = "k";
+    Text table;
+    Text cards; // the six visible cards, from slot 1
+    Text bet1, bet2, bet3, bet4;
+    Text colokan;
+    Text credit;
+    Text balance;
+    Text jackpot1, jackpot2, jackpot3, jackpot4;
+    Text tableValue;
+    Text stake; // money at stake
+    Text hand;
+    Text announcement; // up to its first "}%"
+    Text status;
+    static constexpr auto fields() {
+        using R = RoundResumeDouble;
+        return std::array{
+            &R::table,    &R::cards,      &R::bet1,    &R::bet2,     &R::bet3,         &R::bet4,
+            &R::colokan,  &R::credit,     &R::balance, &R::jackpot1, &R::jackpot2,     &R::jackpot3,
+            &R::jackpot4, &R::tableValue, &R::stake,   &R::hand,     &R::announcement, &R::status};
+    }
+};
+
+// "pg": a finished round, replayed.
+struct RoundReplay {
+    static constexpr std::string_view kHead = "pg";
+    Text table;
+    Text cards; // all seven, from slot 0
+    Text bet1, bet2, bet3, bet4;
+    Text colokan;
+    Text creditAfter; // money, after the round
+    Text balance;
+    Text jackpot1, jackpot2, jackpot3, jackpot4;
+    Text tableValue;
+    Text hand;
+    Text outside;
+    Text unused;
+    Text colokanHit;
+    Text jackpotWon;
+    Text doublePay;
+    Text spin;
+    Text creditBefore; // money, before the round was paid
+    Text announcement;
+    Text status;
+    static constexpr auto fields() {
+        using R = RoundReplay;
+        return std::array{&R::table,    &R::cards,        &R::bet1,         &R::bet2,
+                          &R::bet3,     &R::bet4,         &R::colokan,      &R::creditAfter,
+                          &R::balance,  &R::jackpot1,     &R::jackpot2,     &R::jackpot3,
+                          &R::jackpot4, &R::tableValue,   &R::hand,         &R::outside,
+                          &R::unused,   &R::colokanHit,   &R::jackpotWon,   &R::doublePay,
+                          &R::spin,     &R::creditBefore, &R::announcement, &R::status};
+    }
+};
+
+// "m": the logout reply.
+struct LogoutReply {
+    static constexpr std::string_view kHead = "m";
+    Text result; // "1" goodbye, "0" refused
+    Text message;
+    static constexpr auto fields() {
+        return std::array{&LogoutReply::result, &LogoutReply::message};
+    }
+};
+
+// "u": a notice of the server.
+struct ServerNotice {
+    static constexpr std::string_view kHead = "u";
+    Text text;
+    Text kind; // empty, "1" or "2" (the server closes)
+    static constexpr auto fields() { return std::array{&ServerNotice::text, &ServerNotice::kind}; }
+};
+
+// "d:": the cards of a stage, read by character position.
+struct StageCards {
+    std::array<uint16_t, 5> jackpots{}; // 1..4, as the two-byte numbers carry them
+    std::string_view cards;             // stage 1 "a|b", stages 2 and 3 one code, stage 4 none
+    int stage = 0;                      // the code of the last character
+};
+std::string encodeStageCards(const StageCards& s);
+// The text after "d:"; nothing when it is empty or too short for the four jackpots.
+std::optional<StageCards> decodeStageCards(std::string_view body);
+
+// "b:": the answer to taking a seat.
+std::string encodeSeatGranted(std::string_view statusNumber);
+// The refusal carries a fresh list of the tables; the character after the status is skipped.
+std::string encodeSeatRefused(std::string_view tableListBody);
+
+} // namespace mv::protocol
