@@ -1,9 +1,11 @@
 #include "client/account/login.h"
 
+#include "protocol/replies.h"
+
 #include "client/game/credit.h"
 #include "client/game/jackpot_keys.h"
-#include "protocol/outbound.h"
 #include "client/shell/ansi.h"
+#include "protocol/outbound.h"
 
 #include <cmath>
 
@@ -113,8 +115,8 @@ std::string LoginController::loginRequest() {
     if (!m_view)
         return {};
     return protocol::out::Login(shell::toAnsi(m_view->userNameText()).toStdString(),
-                           shell::toAnsi(m_view->passwordText()).toStdString(),
-                           m_account.MacAddress);
+                                shell::toAnsi(m_view->passwordText()).toStdString(),
+                                m_account.MacAddress);
 }
 
 void LoginController::loginConnectFailed() {
@@ -131,33 +133,34 @@ void LoginController::enableForm() {
 }
 
 void LoginController::LoginReply(const protocol::Fields& f) {
-    m_state.StatusNumber = str(f[11]);
-    const std::string_view code = f[1];
+    const auto m = protocol::decode<protocol::LoginReply>(f);
+    m_state.StatusNumber = str(m.status);
+    const std::string_view code = m.code;
     if (code == "0") {
         m_conn.closeSocket();
-        const QString text = shell::fromAnsi(f[4]);
+        const QString text = shell::fromAnsi(m.message);
         setLoginStatus(QLatin1Char(' ') + text);
         m_dialogs.MsgBoxKu(text, shell::box::Critical, QString::fromLatin1(kError));
         enableForm();
         return;
     }
     if (code == "1" || code == "3") {
-        m_dialogs.systemBox(shell::fromAnsi(f[4]), shell::box::Critical);
+        m_dialogs.systemBox(shell::fromAnsi(m.message), shell::box::Critical);
         m_conn.endProgram();
         return;
     }
     if (code == "2")
-        loggedIn(f);
+        loggedIn(m);
     else if (code == "4")
-        resumeSeat(f);
+        resumeSeat(m);
     if (!m_conn.ended())
         closingSteps();
 }
 
 // Steps A: logged in, not seated.
-void LoginController::loggedIn(const protocol::Fields& f) {
-    const auto balance = protocol::fieldWholeAs<int32_t>(f[3]);
-    const auto credit = protocol::fieldWholeAs<int32_t>(f[2]);
+void LoginController::loggedIn(const protocol::LoginReply& m) {
+    const auto balance = protocol::fieldWholeAs<int32_t>(m.balance);
+    const auto credit = protocol::fieldWholeAs<int32_t>(m.credit);
     if (!balance || !credit) {
         m_conn.ForcedDisconnect(); // figures that do not fit: the reply is broken
         return;
@@ -166,7 +169,7 @@ void LoginController::loggedIn(const protocol::Fields& f) {
     m_state.Credit = *credit;
     if (m_view)
         m_view->hideWindow();
-    m_state.AnnounceText = str(f[4]);
+    m_state.AnnounceText = str(m.message);
     if (m_table) {
         m_table->loadSettingsAndShow();
         m_table->enablePilihMeja();
@@ -175,33 +178,36 @@ void LoginController::loggedIn(const protocol::Fields& f) {
 }
 
 // Steps B: logged in and still seated at a table.
-void LoginController::resumeSeat(const protocol::Fields& f) {
-    const auto balance = protocol::fieldWholeAs<int32_t>(f[3]);
-    const auto money = protocol::fieldWhole(f[2]);
+void LoginController::resumeSeat(const protocol::LoginReply& m) {
+    const auto balance = protocol::fieldWholeAs<int32_t>(m.balance);
+    const auto money = protocol::fieldWhole(m.credit);
     std::optional<int32_t> credit;
     if (money) {
-        const double c = std::nearbyint(static_cast<double>(*money) / game::CreditUnitOf(f[6]));
+        const double c =
+            std::nearbyint(static_cast<double>(*money) / game::CreditUnitOf(m.tableValue));
         if (c >= INT32_MIN && c <= INT32_MAX)
             credit = static_cast<int32_t>(c);
     }
     std::array<std::optional<int16_t>, 4> jackpots;
     bool jackpotsOk = true;
-    for (int i = 0; i < 4; ++i) {
-        jackpots[static_cast<size_t>(i)] = protocol::fieldWholeAs<int16_t>(f[7 + i]);
-        jackpotsOk &= jackpots[static_cast<size_t>(i)].has_value();
+    const std::array<std::string_view, 4> jackpotFields = {m.jackpot1, m.jackpot2, m.jackpot3,
+                                                           m.jackpot4};
+    for (size_t i = 0; i < 4; ++i) {
+        jackpots[i] = protocol::fieldWholeAs<int16_t>(jackpotFields[i]);
+        jackpotsOk &= jackpots[i].has_value();
     }
     if (!balance || !credit || !jackpotsOk) {
         m_conn.ForcedDisconnect(); // figures that do not fit: the reply is broken
         return;
     }
     m_state.Balance = *balance;
-    m_state.TableNumber = str(f[5]);
-    m_lobby.TableClass = str(f[6]);
-    m_state.TableValue = str(f[6]);
+    m_state.TableNumber = str(m.table);
+    m_lobby.TableClass = str(m.tableValue);
+    m_state.TableValue = str(m.tableValue);
     m_state.Credit = *credit;
     if (m_view)
         m_view->hideWindow();
-    m_state.AnnounceText = str(f[4]);
+    m_state.AnnounceText = str(m.message);
     m_account.ResumeSeat = true;
     if (m_table)
         m_table->loadSettingsAndShow();

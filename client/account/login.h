@@ -11,6 +11,7 @@
 #include "client/platform/mac_address.h"
 #include "client/platform/os_version.h"
 #include "client/shell/dialogs.h"
+#include "protocol/replies.h"
 
 #include <QString>
 #include <functional>
@@ -62,8 +63,8 @@ public:
 
 private:
     void enableForm();
-    void loggedIn(const protocol::Fields& f);
-    void resumeSeat(const protocol::Fields& f);
+    void loggedIn(const protocol::LoginReply& m);
+    void resumeSeat(const protocol::LoginReply& m);
     void closingSteps();
 
     net::frmTemp& m_conn;

@@ -3,6 +3,7 @@
 #include "client/game/credit.h"
 #include "client/game/figures.h"
 #include "protocol/cards.h"
+#include "protocol/replies.h"
 
 #include <string>
 #include <vector>
@@ -28,14 +29,14 @@ int16_t maxStageBet(std::string_view value, double unit) {
     return m > 50 ? 50 : (m < 0 ? 0 : m);
 }
 
-void setJackpots(TableState& s, const protocol::Fields& f, int firstField) {
-    for (int k = 1; k <= 4; ++k)
-        s.JackpotValues[static_cast<size_t>(k)] = toField<int16_t>(number(f[firstField + k - 1]));
+void setJackpots(TableState& s, std::array<std::string_view, 4> values) {
+    for (size_t k = 1; k <= 4; ++k)
+        s.JackpotValues[k] = toField<int16_t>(number(values[k - 1]));
 }
 
-void setStageBets(TableState& s, const protocol::Fields& f, int firstField, double unit) {
-    for (int i = 1; i <= 4; ++i)
-        s.StageBet[static_cast<size_t>(i)] = credits8(f[firstField + i - 1], unit);
+void setStageBets(TableState& s, std::array<std::string_view, 4> money, double unit) {
+    for (size_t i = 1; i <= 4; ++i)
+        s.StageBet[i] = credits8(money[i - 1], unit);
 }
 
 int leadingStagesWithBet(const TableState& s) {
@@ -90,26 +91,27 @@ void RoundMessages::dealStages(int stage, std::function<void()> done) {
 }
 
 void RoundMessages::RoundJoin(const protocol::Fields& f) {
-    s.StatusNumber = str(f[16]);
+    const auto m = protocol::decode<protocol::RoundJoin>(f);
+    s.StatusNumber = str(m.status);
     s.ResumeRound = true;
     m_window->reloadSettings();
-    parseCardList(f[2], s, 0);
-    s.TableNumber = str(f[1]);
-    const double unit = wholeUnitOf(f[14]);
-    s.Balance = toField<int32_t>(number(f[9]));
-    s.ColokanRank = toField<uint8_t>(number(f[7]));
-    s.MaxStageBet = maxStageBet(f[14], unit);
-    s.Credit = credits32(f[8], unit);
+    parseCardList(m.cards, s, 0);
+    s.TableNumber = str(m.table);
+    const double unit = wholeUnitOf(m.tableValue);
+    s.Balance = toField<int32_t>(number(m.balance));
+    s.ColokanRank = toField<uint8_t>(number(m.colokan));
+    s.MaxStageBet = maxStageBet(m.tableValue, unit);
+    s.Credit = credits32(m.credit, unit);
     m_window->showTableWindow();
     m_life->startGame();
-    setStageBets(s, f, 3, unit);
-    setJackpots(s, f, 10);
+    setStageBets(s, {m.bet1, m.bet2, m.bet3, m.bet4}, unit);
+    setJackpots(s, {m.jackpot1, m.jackpot2, m.jackpot3, m.jackpot4});
     s.AwaitingCards = false;
-    s.TableValue = str(f[14]);
+    s.TableValue = str(m.tableValue);
     s.tipe = 1;
     m_life->stopDemo();
     s.TableActive = true;
-    const std::string announce = str(f[15]);
+    const std::string announce = str(m.announcement);
     dealStages(1, [this, announce] {
         s.NewRoundAllowed = false;
         s.RoundStarted = true;
@@ -124,27 +126,28 @@ void RoundMessages::RoundJoin(const protocol::Fields& f) {
 }
 
 void RoundMessages::RoundResumeDouble(const protocol::Fields& f) {
+    const auto m = protocol::decode<protocol::RoundResumeDouble>(f);
     m_window->reloadSettings();
-    parseCardList(f[2], s, 1);
-    s.StatusNumber = str(f[18]);
+    parseCardList(m.cards, s, 1);
+    s.StatusNumber = str(m.status);
     s.ResumeRound = true;
-    const double unit = wholeUnitOf(f[14]);
-    s.HandCode = handCodeOf(f[16]);
-    s.TableNumber = str(f[1]);
-    s.Credit = credits32(f[8], unit);
-    s.Balance = s.BalanceAfterRound = toField<int32_t>(number(f[9]));
+    const double unit = wholeUnitOf(m.tableValue);
+    s.HandCode = handCodeOf(m.hand);
+    s.TableNumber = str(m.table);
+    s.Credit = credits32(m.credit, unit);
+    s.Balance = s.BalanceAfterRound = toField<int32_t>(number(m.balance));
     s.CreditAfterRound = s.Credit;
-    s.ColokanRank = toField<uint8_t>(number(f[7]));
+    s.ColokanRank = toField<uint8_t>(number(m.colokan));
     m_window->showTableWindow();
     m_life->startGame();
-    setStageBets(s, f, 3, unit);
+    setStageBets(s, {m.bet1, m.bet2, m.bet3, m.bet4}, unit);
     s.tipe = static_cast<uint8_t>(leadingStagesWithBet(s));
     s.PrevTipe = s.tipe;
-    setJackpots(s, f, 10);
+    setJackpots(s, {m.jackpot1, m.jackpot2, m.jackpot3, m.jackpot4});
     s.AwaitingCards = false;
-    s.TableValue = str(f[14]);
-    s.MaxStageBet = maxStageBet(f[14], unit);
-    s.DoubleStake = credits32(f[15], unit);
+    s.TableValue = str(m.tableValue);
+    s.MaxStageBet = maxStageBet(m.tableValue, unit);
+    s.DoubleStake = credits32(m.stake, unit);
     m_life->stopDemo();
     m_window->setLogoVisible(false);
     m_anim->startBlink();
@@ -156,8 +159,7 @@ void RoundMessages::RoundResumeDouble(const protocol::Fields& f) {
     s.NewRoundAllowed = true;
     s.RoundStarted = true;
     s.StageCardsReady = false;
-    const std::string_view announce = f[17];
-    s.AnnounceText = str(announce.substr(0, announce.find("}%")));
+    s.AnnounceText = str(m.announcement.substr(0, m.announcement.find("}%")));
     if (m_window->chatVisible())
         m_window->bringChatToFront();
     m_conn.stopWatchdog();
@@ -165,23 +167,24 @@ void RoundMessages::RoundResumeDouble(const protocol::Fields& f) {
 }
 
 void RoundMessages::RoundReplay(const protocol::Fields& f) {
+    const auto m = protocol::decode<protocol::RoundReplay>(f);
     s.ResumeRound = true;
     m_window->reloadSettings();
     const int interval = m_anim->dealInterval();
-    parseCardList(f[2], s, 0);
-    s.TableNumber = str(f[1]);
-    const double unit = wholeUnitOf(f[14]);
-    s.StatusNumber = str(f[24]);
-    s.Balance = toField<int32_t>(number(f[9]));
-    s.ColokanRank = toField<uint8_t>(number(f[7]));
-    s.MaxStageBet = maxStageBet(f[14], unit);
-    s.Credit = credits32(f[22], unit);
+    parseCardList(m.cards, s, 0);
+    s.TableNumber = str(m.table);
+    const double unit = wholeUnitOf(m.tableValue);
+    s.StatusNumber = str(m.status);
+    s.Balance = toField<int32_t>(number(m.balance));
+    s.ColokanRank = toField<uint8_t>(number(m.colokan));
+    s.MaxStageBet = maxStageBet(m.tableValue, unit);
+    s.Credit = credits32(m.creditBefore, unit);
     s.ShowPrevBets = false;
     m_window->showTableWindow();
     m_life->startGame();
-    setStageBets(s, f, 3, unit);
+    setStageBets(s, {m.bet1, m.bet2, m.bet3, m.bet4}, unit);
     s.AwaitingCards = false;
-    s.TableValue = str(f[14]);
+    s.TableValue = str(m.tableValue);
     m_life->stopDemo();
     s.TableActive = true;
     s.tipe = 1;
@@ -190,15 +193,30 @@ void RoundMessages::RoundReplay(const protocol::Fields& f) {
     s.NewRoundAllowed = false;
     s.RoundStarted = false;
     s.StageCardsReady = false;
-    s.AnnounceText = str(f[23]);
+    s.AnnounceText = str(m.announcement);
     if (m_window->chatVisible())
         m_window->bringChatToFront();
 
     // The finished round's result, then the whole deal replayed quickly.
     const std::string tipeText = std::to_string(s.tipe);
-    RoundResult(protocol::Fields::of({f[15], f[16], f[17], f[10], f[11], f[12], f[13], f[8], f[9],
-                                      f[18], f[19], f[20], f[21], f[2], tipeText, f[24], "0"}));
-    const bool won = handCodeOf(f[15]) != 0;
+    applyResult(protocol::RoundResult{.hand = m.hand,
+                                      .outside = m.outside,
+                                      .unused = m.unused,
+                                      .jackpot1 = m.jackpot1,
+                                      .jackpot2 = m.jackpot2,
+                                      .jackpot3 = m.jackpot3,
+                                      .jackpot4 = m.jackpot4,
+                                      .credit = m.creditAfter,
+                                      .balance = m.balance,
+                                      .colokanHit = m.colokanHit,
+                                      .jackpotWon = m.jackpotWon,
+                                      .doublePay = m.doublePay,
+                                      .spin = m.spin,
+                                      .hidden = m.cards,
+                                      .stage = tipeText,
+                                      .status = m.status,
+                                      .bonus = "0"});
+    const bool won = handCodeOf(m.hand) != 0;
     m_anim->setDealInterval(10);
     s.OpenAllCard = true;
     m_anim->Draw_Card_Real(1, true);
@@ -215,27 +233,20 @@ void RoundMessages::RoundReplay(const protocol::Fields& f) {
 }
 
 void RoundMessages::StageCards(std::string_view body) {
-    if (body.empty())
-        return;
-    int code = static_cast<unsigned char>(body.back());
-    if (code >= 100)
-        code = 1;
-    body.remove_suffix(1);
+    const std::optional<protocol::StageCards> m = protocol::decodeStageCards(body);
+    if (!m)
+        return; // no room for the four jackpot values: not a stage message
+    const int code = m->stage >= 100 ? 1 : m->stage;
     if (code != s.tipe || s.tipe < 1 || s.tipe > 4 || s.StageAnswered[s.tipe])
         return;
-    if (body.size() < 8)
-        return; // no room for the four jackpot values: not a stage message
-    for (int k = 1; k <= 4; ++k) {
-        const auto hi = static_cast<unsigned char>(body[static_cast<size_t>(2 * k - 2)]);
-        const auto lo = static_cast<unsigned char>(body[static_cast<size_t>(2 * k - 1)]);
-        // Held to the field like the other messages' jackpots: dropping the message would
-        // stall the deal.
-        s.JackpotValues[static_cast<size_t>(k)] = toField<int16_t>(hi * 256 + lo);
-    }
+    // Held to the field like the other messages' jackpots: dropping the message would stall
+    // the deal.
+    for (size_t k = 1; k <= 4; ++k)
+        s.JackpotValues[k] = toField<int16_t>(m->jackpots[k]);
     s.StageAnswered[s.tipe] = true;
 
-    if (body.size() > 8) {
-        const std::string_view cards = body.substr(8);
+    if (!m->cards.empty()) {
+        const std::string_view cards = m->cards;
         // A card the client already holds must never be dealt again.
         if (s.tipe == 1) {
             if (s.Cards[0] + s.Cards[2] != 0) {
@@ -262,18 +273,22 @@ void RoundMessages::StageCards(std::string_view body) {
 }
 
 void RoundMessages::RoundResult(const protocol::Fields& f) {
-    if (s.tipe < 1 || s.tipe > 4 || number(f[15]) != s.tipe || s.StageAnswered[s.tipe])
+    applyResult(protocol::decode<protocol::RoundResult>(f));
+}
+
+void RoundMessages::applyResult(const protocol::RoundResult& m) {
+    if (s.tipe < 1 || s.tipe > 4 || number(m.stage) != s.tipe || s.StageAnswered[s.tipe])
         return;
-    s.StatusNumber = str(f[16]);
-    s.BonusCreditWon = toField<int32_t>(number(f[17]));
+    s.StatusNumber = str(m.status);
+    s.BonusCreditWon = toField<int32_t>(number(m.bonus));
     s.StageAnswered[s.tipe] = true;
     s.LastCommand.clear();
     s.ResultReceived = true;
     s.InputLocked = true;
-    s.HandCode = handCodeOf(f[1]);
+    s.HandCode = handCodeOf(m.hand);
 
     // The cards still hidden, in the slots the stage leaves open.
-    const std::string_view hidden = f[14];
+    const std::string_view hidden = m.hidden;
     if (!hidden.empty() && hidden[0] != '|') {
         static const std::array<std::vector<int>, 5> hiddenSlots = {
             std::vector<int>{}, std::vector<int>{}, std::vector<int>{1, 3, 4, 5, 6},
@@ -293,9 +308,9 @@ void RoundMessages::RoundResult(const protocol::Fields& f) {
     s.CollectRequested = true;
     // A hand code outside the paytable is no win.
     if (s.HandCode != 0) {
-        s.ColokanHit = f[10].empty() ? '0' : f[10][0];
+        s.ColokanHit = m.colokanHit.empty() ? '0' : m.colokanHit[0];
         s.PayoutLeft = m_paytable.HandMultipliers[s.HandCode] * s.totalBet();
-        const std::string_view outside = f[2];
+        const std::string_view outside = m.outside;
         const size_t bar = outside.find('|');
         if (bar != std::string_view::npos) {
             s.DimSlots[1] = dimSlotOf(outside.substr(0, bar));
@@ -305,32 +320,32 @@ void RoundMessages::RoundResult(const protocol::Fields& f) {
             s.DimSlots[2] = 7;
         }
         s.DimSlots[3] = 1;
-        setJackpots(s, f, 4);
+        setJackpots(s, {m.jackpot1, m.jackpot2, m.jackpot3, m.jackpot4});
         if (s.HandCode >= 1 && s.HandCode <= 4) {
             s.CollectRequested = false;
             s.JackpotBeforeWin = s.JackpotValues[s.HandCode];
-            if (f[13] == "0")
-                s.JackpotValues[s.HandCode] = toField<int16_t>(number(f[11]));
-            s.DoublePay = f[12] == "1";
+            if (m.spin == "0")
+                s.JackpotValues[s.HandCode] = toField<int16_t>(number(m.jackpotWon));
+            s.DoublePay = m.doublePay == "1";
             s.JackpotRowsLit = s.DoublePay;
             if (s.DoublePay)
                 s.PayoutLeft *= 2;
         }
         // The spin target is compared as text, as the server writes it; only a real row counts.
-        const uint8_t target = handCodeOf(f[13]);
-        if (f[13] > std::string_view("0") && target != 0) {
+        const uint8_t target = handCodeOf(m.spin);
+        if (m.spin > std::string_view("0") && target != 0) {
             s.SpinActive = true;
             s.SpinTargetCode = target;
             m_anim->startSpinRedraw();
         } else {
             s.SpinActive = false;
         }
-        s.BalanceAfterRound = toField<int32_t>(number(f[9]));
-        s.CreditAfterRound = credits32(f[8], CreditUnitOf(s.TableValue));
+        s.BalanceAfterRound = toField<int32_t>(number(m.balance));
+        s.CreditAfterRound = credits32(m.credit, CreditUnitOf(s.TableValue));
     } else {
-        setJackpots(s, f, 4);
-        s.Balance = toField<int32_t>(number(f[9]));
-        s.Credit = credits32(f[8], CreditUnitOf(s.TableValue));
+        setJackpots(s, {m.jackpot1, m.jackpot2, m.jackpot3, m.jackpot4});
+        s.Balance = toField<int32_t>(number(m.balance));
+        s.Credit = credits32(m.credit, CreditUnitOf(s.TableValue));
         s.DimSlots[3] = 0;
         s.WinPending = false;
     }
@@ -340,12 +355,12 @@ void RoundMessages::RoundResult(const protocol::Fields& f) {
     s.AwaitingCards = false;
     if (!s.SpinActive)
         m_screen->RedrawTable();
-    if (number(f[17]) != 0)
+    if (number(m.bonus) != 0)
         m_life->startBonusNotice();
 }
 
 void RoundMessages::DoubleCards(const protocol::Fields& f) {
-    parseCardList(f[1], s, 1);
+    parseCardList(protocol::decode<protocol::DoubleCards>(f).cards, s, 1);
     LayoutDoubleCards();
 }
 
@@ -359,17 +374,18 @@ void RoundMessages::LayoutDoubleCards() {
 }
 
 void RoundMessages::DoubleAnswer(const protocol::Fields& f) {
-    const uint8_t hidden = cardCodeOf(f[2]);
+    const auto m = protocol::decode<protocol::DoubleAnswer>(f);
+    const uint8_t hidden = cardCodeOf(m.hidden);
     if (hidden != 0)
         m_window->setCardBox(0, protocol::cellOf(hidden), 0);
     m_window->showGuess(s.DoubleGuess);
-    s.CreditAfterRound = credits32(f[3], wholeUnitOf(s.TableValue));
+    s.CreditAfterRound = credits32(m.credit, wholeUnitOf(s.TableValue));
     if (s.DoubleGuess.empty()) {
         s.DoubleActive = false;
         s.DoubleSettled = true;
         s.CollectRequested = true;
         m_anim->TransferMoney();
-    } else if (f[1] != "l") {
+    } else if (m.outcome != "l") {
         s.DoubleStake = toField<int32_t>(2.0 * s.DoubleStake);
         s.DoubleWon = true;
         m_window->playerTurn();
@@ -388,16 +404,18 @@ void RoundMessages::DoubleAnswer(const protocol::Fields& f) {
 }
 
 void RoundMessages::CoinInReply(const protocol::Fields& f) {
-    s.CreditAfterRound = credits32(f[1], CreditUnitOf(s.TableValue));
-    s.BalanceAfterRound = s.Balance = toField<int32_t>(number(f[2]));
+    const auto m = protocol::decode<protocol::CoinInReply>(f);
+    s.CreditAfterRound = credits32(m.credit, CreditUnitOf(s.TableValue));
+    s.BalanceAfterRound = s.Balance = toField<int32_t>(number(m.balance));
     s.Credit = s.CreditAfterRound;
     s.CoinInReplied = true;
     m_commands.coinReplyArrived();
 }
 
 void RoundMessages::CoinOutReply(const protocol::Fields& f) {
-    s.Balance = toField<int32_t>(number(f[1]));
-    s.Credit = toField<int32_t>(number(f[2]));
+    const auto m = protocol::decode<protocol::CoinOutReply>(f);
+    s.Balance = toField<int32_t>(number(m.balance));
+    s.Credit = toField<int32_t>(number(m.credit)); // credits, not money
     m_screen->DrawStatusAndCredit();
     m_screen->RedrawTable();
     s.CoinOutReplied = true;

@@ -6,6 +6,7 @@
 #include "client/game/table_state.h"
 #include "client/net/connection.h"
 #include "client/net/inbound.h"
+#include "protocol/replies.h"
 
 namespace mv::game {
 
@@ -21,7 +22,7 @@ public:
     void RoundJoin(const protocol::Fields& f) override;         // "j"
     void RoundResumeDouble(const protocol::Fields& f) override; // "k"
     void RoundReplay(const protocol::Fields& f) override;       // "pg"
-    void StageCards(std::string_view body) override;       // "d:"
+    void StageCards(std::string_view body) override;            // "d:"
     void RoundResult(const protocol::Fields& f) override;       // "e"
     void DoubleCards(const protocol::Fields& f) override;       // "f"
     void DoubleAnswer(const protocol::Fields& f) override;      // "g"
@@ -35,7 +36,7 @@ public:
 
 private:
     void dealStages(int stage, std::function<void()> done);
-    void seatFrom(const protocol::Fields& f, int unitField);
+    void applyResult(const protocol::RoundResult& m);
 
     TableState& s;
     Paytable& m_paytable;

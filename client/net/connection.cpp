@@ -2,6 +2,7 @@
 
 #include "client/shell/ansi.h"
 #include "protocol/outbound.h"
+#include "protocol/replies.h"
 
 namespace mv::net {
 
@@ -297,13 +298,14 @@ void frmTemp::GantungTimeout() {
 }
 
 void frmTemp::LogoutReply(const protocol::Fields& f) {
-    if (f[1] == "1") {
+    const auto m = protocol::decode<protocol::LogoutReply>(f);
+    if (m.result == "1") {
         m_host->stopMusic();
-        m_dialogs.MsgBoxKu(shell::fromAnsi(f[2]), shell::box::Information,
+        m_dialogs.MsgBoxKu(shell::fromAnsi(m.message), shell::box::Information,
                            QString::fromLatin1(kInformasi));
         endProgram();
-    } else if (f[1] == "0") {
-        m_dialogs.MsgBoxKu(shell::fromAnsi(f[2]), shell::box::Critical,
+    } else if (m.result == "0") {
+        m_dialogs.MsgBoxKu(shell::fromAnsi(m.message), shell::box::Critical,
                            QString::fromLatin1(kInformasi));
     }
 }

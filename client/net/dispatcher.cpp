@@ -1,5 +1,7 @@
 #include "client/net/dispatcher.h"
 
+#include "protocol/replies.h"
+
 #include "client/shell/ansi.h"
 
 #include <cstdint>
@@ -133,16 +135,17 @@ void Dispatcher::HandleServerMessage(std::string_view text) {
 }
 
 void Dispatcher::ServerNotice(const protocol::Fields& f) {
-    const std::string_view kind = f[2];
-    if (kind.empty()) {
-        m_dialogs.MsgBoxKu(shell::fromAnsi(f[1]), shell::box::Information, QString());
-    } else if (kind == "1") {
-        m_dialogs.MsgBoxKu(upperFirst(f[1]), shell::box::Exclamation, QString());
-    } else if (kind == "2") {
+    const auto m = protocol::decode<protocol::ServerNotice>(f);
+    if (m.kind.empty()) {
+        m_dialogs.MsgBoxKu(shell::fromAnsi(m.text), shell::box::Information, QString());
+    } else if (m.kind == "1") {
+        m_dialogs.MsgBoxKu(upperFirst(m.text), shell::box::Exclamation, QString());
+    } else if (m.kind == "2") {
         m_conn.stopTimers();
         m_conn.IsClosing = true;
         m_conn.closeSocket();
-        m_dialogs.MsgBoxKu(upperFirst(f[1]), shell::box::Exclamation, QStringLiteral("PERHATIAN"));
+        m_dialogs.MsgBoxKu(upperFirst(m.text), shell::box::Exclamation,
+                           QStringLiteral("PERHATIAN"));
         m_conn.endProgram();
     }
 }
