@@ -10,20 +10,14 @@ namespace {
 std::string list120() {
     std::string body;
     for (int i = 1; i <= 120; ++i) {
-        std::string rec;
-        rec.push_back(static_cast<char>(i >> 8));
-        rec.push_back(static_cast<char>(i & 0xFF));
-        if (i % 3 == 0)
-            rec += std::string("\x00\x01", 2) + "PEMAIN" + std::to_string(i);
-        rec += ";";
-        for (int k = 0; k < 4; ++k) {
-            const int v = 1000 + i * 7 + k;
-            rec.push_back(static_cast<char>(v >> 8));
-            rec.push_back(static_cast<char>(v & 0xFF));
-        }
-        rec += (i % 4 == 0) ? "\x65\x71/\x91" : "/";
-        body.push_back(static_cast<char>(rec.size()));
-        body += rec;
+        const std::string player = i % 3 == 0 ? "PEMAIN" + std::to_string(i) : std::string();
+        mv::protocol::TableRecord r{.number = static_cast<uint16_t>(i),
+                                    .playerStatus = 1,
+                                    .player = player,
+                                    .specials = i % 4 == 0 ? "\x65\x71/\x91" : "/"};
+        for (size_t k = 1; k <= 4; ++k)
+            r.jackpots[k] = 1000 + i * 7 + static_cast<int>(k) - 1;
+        body += mv::protocol::encodeTableRecord(r);
     }
     return body;
 }

@@ -4,6 +4,7 @@
 #include "client/net/dispatcher.h"
 #include "protocol/frame_codec.h"
 #include "protocol/game_facts.h"
+#include "protocol/replies.h"
 
 #include <QCoreApplication>
 #include <openssl/evp.h>
@@ -85,7 +86,22 @@ void BM_Codec_OpenSSL(benchmark::State& state) {
 BENCHMARK(BM_Codec_OpenSSL);
 
 // 17 fields, as a round result carries them.
-const std::string kResult = "e:1;2|5;;120;340;560;780;15000;250000;0;1200;0;0;12|40|7;4;07;0";
+const std::string kResult = mv::protocol::encode(mv::protocol::RoundResult{.hand = "1",
+                                                                           .outside = "2|5",
+                                                                           .jackpot1 = "120",
+                                                                           .jackpot2 = "340",
+                                                                           .jackpot3 = "560",
+                                                                           .jackpot4 = "780",
+                                                                           .credit = "15000",
+                                                                           .balance = "250000",
+                                                                           .colokanHit = "0",
+                                                                           .jackpotWon = "1200",
+                                                                           .doublePay = "0",
+                                                                           .spin = "0",
+                                                                           .hidden = "12|40|7",
+                                                                           .stage = "4",
+                                                                           .status = "07",
+                                                                           .bonus = "0"});
 
 struct StubRound final : mv::net::RoundInbound {
     size_t seen = 0;

@@ -3,6 +3,7 @@
 #include "fuzz/fuzz_client.h"
 #include "protocol/game_facts.h"
 #include "server/game_server.h"
+#include "server/passwords.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  nullptr, nullptr, nullptr);
     const int64_t before = store->totalMoney();
     static const mv::protocol::Rc4Key key(mv::protocol::kDefaultProtocolKey);
-    mv::server::GameServer::Session session(key);
+    mv::server::Session session(key);
     session.account = player;
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     size_t start = 0;

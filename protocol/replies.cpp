@@ -1,5 +1,7 @@
 #include "protocol/replies.h"
 
+#include <algorithm>
+
 namespace mv::protocol {
 
 namespace {
@@ -43,6 +45,14 @@ std::string encodeSeatRefused(std::string_view tableListBody) {
     std::string out = "b:0x";
     out.append(tableListBody);
     return out;
+}
+
+std::optional<SeatReply> decodeSeatReply(std::string_view body) {
+    if (body.empty())
+        return std::nullopt;
+    if (body[0] == '1')
+        return SeatReply{.granted = true, .statusNumber = body.substr(1)};
+    return SeatReply{.tableList = body.substr(std::min<size_t>(2, body.size()))};
 }
 
 } // namespace mv::protocol

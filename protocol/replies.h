@@ -42,14 +42,14 @@ using Text = std::string_view;
 // "i": the login reply.
 struct LoginReply {
     static constexpr std::string_view kHead = "i";
-    Text code;       // "0" refused, "1"/"3" fatal, "2" logged in, "4" still seated
-    Text credit;     // credits for "2", money for "4"
-    Text balance;    // money
-    Text message;    // the refusal, the fatal text or the announcement
-    Text table;      // "4": the table number
-    Text tableValue; // "4": the table's value, also its lobby class
-    Text jackpot1, jackpot2, jackpot3, jackpot4; // "4"
-    Text status;                                 // the status number
+    Text code{};       // "0" refused, "1"/"3" fatal, "2" logged in, "4" still seated
+    Text credit{};     // credits for "2", money for "4"
+    Text balance{};    // money
+    Text message{};    // the refusal, the fatal text or the announcement
+    Text table{};      // "4": the table number
+    Text tableValue{}; // "4": the table's value, also its lobby class
+    Text jackpot1{}, jackpot2{}, jackpot3{}, jackpot4{}; // "4"
+    Text status{};                                       // the status number
     static constexpr auto fields() {
         return std::array{&LoginReply::code,     &LoginReply::credit,   &LoginReply::balance,
                           &LoginReply::message,  &LoginReply::table,    &LoginReply::tableValue,
@@ -61,20 +61,20 @@ struct LoginReply {
 // "e": the result of a round.
 struct RoundResult {
     static constexpr std::string_view kHead = "e";
-    Text hand;    // hand code, "0" no win
-    Text outside; // the two 1-based slots outside the hand, "a|b"
-    Text unused;
-    Text jackpot1, jackpot2, jackpot3, jackpot4;
-    Text credit;     // after the round, money
-    Text balance;    // after the round
-    Text colokanHit; // "1" or "0"
-    Text jackpotWon; // the won row's new jackpot value
-    Text doublePay;  // "1": the win pays double
-    Text spin;       // the row a spin moves to; "0" none
-    Text hidden;     // the cards still hidden, "|"-separated, in slot order
-    Text stage;      // the stage this answers
-    Text status;     // the status number
-    Text bonus;      // bonus credit won, money
+    Text hand{};    // hand code, "0" no win
+    Text outside{}; // the two 1-based slots outside the hand, "a|b"
+    Text unused{};
+    Text jackpot1{}, jackpot2{}, jackpot3{}, jackpot4{};
+    Text credit{};     // after the round, money
+    Text balance{};    // after the round
+    Text colokanHit{}; // "1" or "0"
+    Text jackpotWon{}; // the won row's new jackpot value
+    Text doublePay{};  // "1": the win pays double
+    Text spin{};       // the row a spin moves to; "0" none
+    Text hidden{};     // the cards still hidden, "|"-separated, in slot order
+    Text stage{};      // the stage this answers
+    Text status{};     // the status number
+    Text bonus{};      // bonus credit won, money
     static constexpr auto fields() {
         return std::array{
             &RoundResult::hand,       &RoundResult::outside,    &RoundResult::unused,
@@ -89,16 +89,16 @@ struct RoundResult {
 // "f": the six visible cards of the double-up.
 struct DoubleCards {
     static constexpr std::string_view kHead = "f";
-    Text cards;
+    Text cards{};
     static constexpr auto fields() { return std::array{&DoubleCards::cards}; }
 };
 
 // "g": a double-up guess judged.
 struct DoubleAnswer {
     static constexpr std::string_view kHead = "g";
-    Text outcome; // "l" lost, anything else won
-    Text hidden;  // the hidden card
-    Text credit;  // after the guess, money
+    Text outcome{}; // "l" lost, anything else won
+    Text hidden{};  // the hidden card
+    Text credit{};  // after the guess, money
     static constexpr auto fields() {
         return std::array{&DoubleAnswer::outcome, &DoubleAnswer::hidden, &DoubleAnswer::credit};
     }
@@ -107,8 +107,8 @@ struct DoubleAnswer {
 // "h": the coin-in reply.
 struct CoinInReply {
     static constexpr std::string_view kHead = "h";
-    Text credit; // money
-    Text balance;
+    Text credit{}; // money
+    Text balance{};
     static constexpr auto fields() {
         return std::array{&CoinInReply::credit, &CoinInReply::balance};
     }
@@ -117,8 +117,8 @@ struct CoinInReply {
 // "w": the coin-out reply.
 struct CoinOutReply {
     static constexpr std::string_view kHead = "w";
-    Text balance;
-    Text credit; // credits, not money
+    Text balance{};
+    Text credit{}; // credits, not money
     static constexpr auto fields() {
         return std::array{&CoinOutReply::balance, &CoinOutReply::credit};
     }
@@ -127,16 +127,16 @@ struct CoinOutReply {
 // "j": back at a round that is being bet.
 struct RoundJoin {
     static constexpr std::string_view kHead = "j";
-    Text table;
-    Text cards;                  // from slot 0, "|"-separated; face-down slots are 0
-    Text bet1, bet2, bet3, bet4; // money
-    Text colokan;
-    Text credit; // money
-    Text balance;
-    Text jackpot1, jackpot2, jackpot3, jackpot4;
-    Text tableValue;
-    Text announcement;
-    Text status;
+    Text table{};
+    Text cards{};                        // from slot 0, "|"-separated; face-down slots are 0
+    Text bet1{}, bet2{}, bet3{}, bet4{}; // money
+    Text colokan{};
+    Text credit{}; // money
+    Text balance{};
+    Text jackpot1{}, jackpot2{}, jackpot3{}, jackpot4{};
+    Text tableValue{};
+    Text announcement{};
+    Text status{};
     static constexpr auto fields() {
         return std::array{&RoundJoin::table,    &RoundJoin::cards,      &RoundJoin::bet1,
                           &RoundJoin::bet2,     &RoundJoin::bet3,       &RoundJoin::bet4,
@@ -150,18 +150,18 @@ struct RoundJoin {
 // "k": back at a round waiting for a double-up guess.
 struct RoundResumeDouble {
     static constexpr std::string_view kHead = "k";
-    Text table;
-    Text cards; // the six visible cards, from slot 1
-    Text bet1, bet2, bet3, bet4;
-    Text colokan;
-    Text credit;
-    Text balance;
-    Text jackpot1, jackpot2, jackpot3, jackpot4;
-    Text tableValue;
-    Text stake; // money at stake
-    Text hand;
-    Text announcement; // up to its first "}%"
-    Text status;
+    Text table{};
+    Text cards{}; // the six visible cards, from slot 1
+    Text bet1{}, bet2{}, bet3{}, bet4{};
+    Text colokan{};
+    Text credit{};
+    Text balance{};
+    Text jackpot1{}, jackpot2{}, jackpot3{}, jackpot4{};
+    Text tableValue{};
+    Text stake{}; // money at stake
+    Text hand{};
+    Text announcement{}; // up to its first "}%"
+    Text status{};
     static constexpr auto fields() {
         using R = RoundResumeDouble;
         return std::array{
@@ -174,24 +174,24 @@ struct RoundResumeDouble {
 // "pg": a finished round, replayed.
 struct RoundReplay {
     static constexpr std::string_view kHead = "pg";
-    Text table;
-    Text cards; // all seven, from slot 0
-    Text bet1, bet2, bet3, bet4;
-    Text colokan;
-    Text creditAfter; // money, after the round
-    Text balance;
-    Text jackpot1, jackpot2, jackpot3, jackpot4;
-    Text tableValue;
-    Text hand;
-    Text outside;
-    Text unused;
-    Text colokanHit;
-    Text jackpotWon;
-    Text doublePay;
-    Text spin;
-    Text creditBefore; // money, before the round was paid
-    Text announcement;
-    Text status;
+    Text table{};
+    Text cards{}; // all seven, from slot 0
+    Text bet1{}, bet2{}, bet3{}, bet4{};
+    Text colokan{};
+    Text creditAfter{}; // money, after the round
+    Text balance{};
+    Text jackpot1{}, jackpot2{}, jackpot3{}, jackpot4{};
+    Text tableValue{};
+    Text hand{};
+    Text outside{};
+    Text unused{};
+    Text colokanHit{};
+    Text jackpotWon{};
+    Text doublePay{};
+    Text spin{};
+    Text creditBefore{}; // money, before the round was paid
+    Text announcement{};
+    Text status{};
     static constexpr auto fields() {
         using R = RoundReplay;
         return std::array{&R::table,    &R::cards,        &R::bet1,         &R::bet2,
@@ -206,8 +206,8 @@ struct RoundReplay {
 // "m": the logout reply.
 struct LogoutReply {
     static constexpr std::string_view kHead = "m";
-    Text result; // "1" goodbye, "0" refused
-    Text message;
+    Text result{}; // "1" goodbye, "0" refused
+    Text message{};
     static constexpr auto fields() {
         return std::array{&LogoutReply::result, &LogoutReply::message};
     }
@@ -216,24 +216,31 @@ struct LogoutReply {
 // "u": a notice of the server.
 struct ServerNotice {
     static constexpr std::string_view kHead = "u";
-    Text text;
-    Text kind; // empty, "1" or "2" (the server closes)
+    Text text{};
+    Text kind{}; // empty, "1" or "2" (the server closes)
     static constexpr auto fields() { return std::array{&ServerNotice::text, &ServerNotice::kind}; }
 };
 
 // "d:": the cards of a stage, read by character position.
 struct StageCards {
     std::array<uint16_t, 5> jackpots{}; // 1..4, as the two-byte numbers carry them
-    std::string_view cards;             // stage 1 "a|b", stages 2 and 3 one code, stage 4 none
+    std::string_view cards{};           // stage 1 "a|b", stages 2 and 3 one code, stage 4 none
     int stage = 0;                      // the code of the last character
 };
 std::string encodeStageCards(const StageCards& s);
 // The text after "d:"; nothing when it is empty or too short for the four jackpots.
 std::optional<StageCards> decodeStageCards(std::string_view body);
 
-// "b:": the answer to taking a seat.
+// "b:": the answer to taking a seat. The refusal carries a fresh list of the tables; the
+// character after its status is skipped.
+struct SeatReply {
+    bool granted = false;
+    std::string_view statusNumber{}; // granted
+    std::string_view tableList{};    // refused
+};
 std::string encodeSeatGranted(std::string_view statusNumber);
-// The refusal carries a fresh list of the tables; the character after the status is skipped.
 std::string encodeSeatRefused(std::string_view tableListBody);
+// The text after "b:"; nothing when it is empty.
+std::optional<SeatReply> decodeSeatReply(std::string_view body);
 
 } // namespace mv::protocol

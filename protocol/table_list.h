@@ -15,9 +15,9 @@ inline constexpr size_t kNoticeMaxLength = 29;
 struct TableRecord {
     uint16_t number = 0;
     uint16_t playerStatus = 0;     // written only with a player
-    std::string_view player;       // empty for a free table
+    std::string_view player{};     // empty for a free table
     std::array<int, 5> jackpots{}; // 1..4: royal flush, five of a kind, straight flush, 4K
-    std::string_view specials;     // one character per special result, ' ' or '/' between groups
+    std::string_view specials{};   // one character per special result, ' ' or '/' between groups
 };
 // The record with its length character in front; a record must stay within 255 characters.
 std::string encodeTableRecord(const TableRecord& r);

@@ -1,6 +1,7 @@
 // mvserver: the stand-in game server.
 #include "protocol/game_facts.h"
 #include "server/game_server.h"
+#include "server/passwords.h"
 #include "server/store.h"
 
 #include <QCommandLineParser>

@@ -3,6 +3,7 @@
 #include "client/game/credit.h"
 #include "client/shell/ansi.h"
 #include "protocol/outbound.h"
+#include "protocol/replies.h"
 
 namespace mv::lobby {
 
@@ -150,12 +151,12 @@ void LobbyController::SeatReply(std::string_view whole) {
         return;
     m_host->setTableCursor();
     m_table.InputLocked = false;
-    const std::string_view reply = whole.substr(2);
-    if (reply[0] == '1') {
+    const protocol::SeatReply reply = *protocol::decodeSeatReply(whole.substr(2));
+    if (reply.granted) {
         m_host->setTableWindowEnabled(true);
         m_table.TableValue = m_lobby.TableClass;
         m_table.MaxStageBet = static_cast<int16_t>(game::maxStageBetOf(m_lobby.TableClass));
-        m_table.StatusNumber = std::string(reply.substr(1));
+        m_table.StatusNumber = std::string(reply.statusNumber);
         if (m_resumeSeat) {
             m_host->startGame();
             m_table.StageBet[1] = m_lobby.PendingStageBet;
@@ -166,7 +167,7 @@ void LobbyController::SeatReply(std::string_view whole) {
             m_host->startGame();
         }
     } else {
-        TableList(std::string("a:") + std::string(reply.substr(std::min<size_t>(2, reply.size()))));
+        TableList(std::string("a:") + std::string(reply.tableList));
         if (SelectedTable > 0 && SelectedTable <= static_cast<int>(m_tableList.size()) &&
             !m_tableList[static_cast<size_t>(SelectedTable - 1)].Player.empty())
             tableTaken();

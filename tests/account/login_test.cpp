@@ -1,6 +1,7 @@
 #include "client/account/login.h"
 #include "client/game/jackpot_keys.h"
 #include "client/net/dispatcher.h"
+#include "protocol/replies.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/login_fakes.h"
 #include "tests/support/scripted_peer.h"
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 using namespace mv;
+using protocol::encode;
+using protocol::LoginReply;
 using namespace mv::account;
 using test::ShownBox;
 using test::waitUntil;
@@ -163,7 +166,8 @@ TEST_F(Login, EmptyBoxesAreRefusedLocally) {
 
 TEST_F(Login, RefusalReturnsToTheFormAndTheNextTryConnectsAnew) {
     loginAs("budi", "salah");
-    reply("i:0;0;0;Password salah;;;;;;;05");
+    reply(encode(LoginReply{
+        .code = "0", .credit = "0", .balance = "0", .message = "Password salah", .status = "05"}));
     EXPECT_EQ(dialogs.shown, std::vector<ShownBox>{(ShownBox{"Password salah", 16, "Error"})});
     EXPECT_EQ(view.status, " Password salah");
     EXPECT_TRUE(view.boxesEnabled);
@@ -199,7 +203,11 @@ TEST_F(Login, FatalRepliesUseTheSystemBoxAndEnd) {
 TEST_F(Login, LoggedInHandsOverToTheTableWindow) {
     loginAs("Budi", "x");
     table.chat = true;
-    reply("i:2;350;125000;Selamat datang di meja;;;;;;;12");
+    reply(encode(LoginReply{.code = "2",
+                            .credit = "350",
+                            .balance = "125000",
+                            .message = "Selamat datang di meja",
+                            .status = "12"}));
     EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_TRUE(view.hidden);
     EXPECT_EQ(table.calls,
@@ -216,7 +224,17 @@ TEST_F(Login, LoggedInHandsOverToTheTableWindow) {
 TEST_F(Login, StillSeatedResumesTheTable) {
     loginAs("Budi", "x");
     lobby.PendingStageBet = 9;
-    reply("i:4;2000;150000;Lanjutkan permainan;1207;100;11;22;33;44;07");
+    reply(encode(LoginReply{.code = "4",
+                            .credit = "2000",
+                            .balance = "150000",
+                            .message = "Lanjutkan permainan",
+                            .table = "1207",
+                            .tableValue = "100",
+                            .jackpot1 = "11",
+                            .jackpot2 = "22",
+                            .jackpot3 = "33",
+                            .jackpot4 = "44",
+                            .status = "07"}));
     ASSERT_TRUE(peer.waitForMessages(2));
     EXPECT_EQ(peer.received()[1], "b:1207;budi");
     EXPECT_EQ(table.calls, (std::vector<std::string>{"zoom2", "show"}));
@@ -236,14 +254,31 @@ TEST_F(Login, StillSeatedResumesTheTable) {
 }
 
 TEST_F(Login, FiguresThatDoNotFitAreAProtocolFailure) {
-    const char* broken[] = {
-        "i:4;2000;150000;x;1207;100;11;22;33;70000;07", // jackpot beyond 16 bits
-        "i:4;2000;150000;x;1207;100;11;-40000;33;44;07",
-        "i:2;350;99999999999;x;;;;;;;12", // balance beyond 32 bits
-        "i:2;abc;100;x;;;;;;;12",
-        "i:4;;150000;x;1207;100;1;2;3;4;07",
+    const LoginReply seated{.code = "4",
+                            .credit = "2000",
+                            .balance = "150000",
+                            .message = "x",
+                            .table = "1207",
+                            .tableValue = "100",
+                            .jackpot1 = "11",
+                            .jackpot2 = "22",
+                            .jackpot3 = "33",
+                            .jackpot4 = "44",
+                            .status = "07"};
+    const LoginReply notSeated{
+        .code = "2", .credit = "350", .balance = "100", .message = "x", .status = "12"};
+    auto with = [](LoginReply r, auto change) {
+        change(r);
+        return encode(r);
     };
-    for (const char* message : broken) {
+    const std::string broken[] = {
+        with(seated, [](LoginReply& r) { r.jackpot4 = "70000"; }), // beyond 16 bits
+        with(seated, [](LoginReply& r) { r.jackpot2 = "-40000"; }),
+        with(notSeated, [](LoginReply& r) { r.balance = "99999999999"; }), // beyond 32 bits
+        with(notSeated, [](LoginReply& r) { r.credit = "abc"; }),
+        with(seated, [](LoginReply& r) { r.credit = ""; }),
+    };
+    for (const std::string& message : broken) {
         reset();
         loginAs("budi", "x");
         reply(message);

@@ -1,6 +1,7 @@
 // The client program driven as a player drives it: real X key and mouse events (xdotool) on
 // an X server of its own (Xvfb), against a server the test scripts. Windows are opened,
 // closed and opened again, and boxes are left open while the server keeps talking.
+#include "protocol/replies.h"
 #include "tests/lobby/lobby_records.h"
 #include "tests/support/scripted_peer.h"
 #include "tests/support/wait.h"
@@ -88,7 +89,11 @@ struct Journey : ::testing::Test {
         ASSERT_TRUE(peer.waitForMessages(1, 15000));
         ASSERT_EQ(peer.received()[0].rfind("i:budi;rahasia;31;", 0), 0u);
         peer.clearReceived();
-        peer.send("i:2;0;50000;Selamat datang di meja kami;;;;;;;01");
+        peer.send(mv::protocol::encode(mv::protocol::LoginReply{.code = "2",
+                                                                .credit = "0",
+                                                                .balance = "50000",
+                                                                .message = "Selamat datang",
+                                                                .status = "01"}));
         ASSERT_TRUE(waitForWindow("Pengumuman"));
     }
     bool waitForWindow(const QString& name, int timeoutMs = 10000) {

@@ -5,6 +5,7 @@
 #include "protocol/cards.h"
 #include "tests/support/connected_client.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/messages.h"
 #include "tests/support/scripted_peer.h"
 #include "tests/support/wait.h"
 
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 using namespace mv;
+using test::stageCards;
 
 namespace {
 
@@ -66,13 +68,25 @@ struct TableWindow : ::testing::Test, test::ConnectedClient {
         for (int i = 0; i < 50 && a.dealRunning() && !s.AwaitingCards; ++i)
             a.onTimerDrawCardTick();
     }
-    static std::string stageCards(int stage, const std::string& cards) {
-        std::string body = "d:";
-        for (int v : {900, 800, 700, 600}) {
-            body.push_back(static_cast<char>(v >> 8));
-            body.push_back(static_cast<char>(v & 0xFF));
-        }
-        return body + cards + static_cast<char>(stage);
+    // A flush (x5) whose cards outside the hand are slots 1 and 3.
+    static std::string flush(int creditMoney, int balance, const std::string& hidden,
+                             const std::string& stage, const std::string& status) {
+        return protocol::encode(protocol::RoundResult{.hand = "6",
+                                                      .outside = "2|4",
+                                                      .jackpot1 = "900",
+                                                      .jackpot2 = "800",
+                                                      .jackpot3 = "700",
+                                                      .jackpot4 = "600",
+                                                      .credit = std::to_string(creditMoney),
+                                                      .balance = std::to_string(balance),
+                                                      .colokanHit = "0",
+                                                      .jackpotWon = "0",
+                                                      .doublePay = "0",
+                                                      .spin = "0",
+                                                      .hidden = hidden,
+                                                      .stage = stage,
+                                                      .status = status,
+                                                      .bonus = "0"});
     }
     void shot(const char* name) {
         if (qEnvironmentVariableIsSet("MV_SHOT_DIR"))
@@ -258,7 +272,7 @@ TEST_F(TableWindow, WinningRoundAtEveryLevel) {
         runDeal();
         QTest::keyClick(window.get(), Qt::Key_Space); // open all from stage 2
         runDeal();
-        deliver("e:6;2|4;;900;800;700;600;2000;49000;0;0;0;0;13|20|5|9|11;2;07;0");
+        deliver(flush(2000, 49000, "13|20|5|9|11", "2", "07"));
         runDeal();
         ASSERT_EQ(s.ResultState, 2) << level;
         ASSERT_TRUE(s.WinPending) << level;
@@ -326,7 +340,7 @@ TEST_F(TableWindow, RoundEndToEndWithRealTimers) {
     betAllStages({"1|14", "27", "40"});
     shot("round_1_deal");
     // A flush: 5 x 200; the cards outside the hand are slots 1 and 3.
-    peer.send("e:6;2|4;;900;800;700;600;2999;48000;0;0;0;0;13|20|5;4;08;0");
+    peer.send(flush(2999, 48000, "13|20|5", "4", "08"));
     ASSERT_TRUE(test::waitUntil([&] { return s.ResultState == 2; }, 5000));
     EXPECT_TRUE(s.WinPending);
     EXPECT_EQ(cellsShown(), (std::vector<int>{0, 12, 13, 19, 26, 39, 4}));
@@ -351,7 +365,21 @@ TEST_F(TableWindow, RoundEndToEndWithRealTimers) {
     // The second round starts clean: new cards in every box, nothing dimmed, no win left.
     betAllStages({"2|15", "28", "41"});
     EXPECT_EQ(cellsShown(), (std::vector<int>{1, kBackCell, 14, kBackCell, 27, 40, -1}));
-    peer.send("e:0;;;901;801;701;601;2600;48000;0;0;0;0;30|31|6;4;09;0");
+    peer.send(protocol::encode(protocol::RoundResult{.hand = "0",
+                                                     .jackpot1 = "901",
+                                                     .jackpot2 = "801",
+                                                     .jackpot3 = "701",
+                                                     .jackpot4 = "601",
+                                                     .credit = "2600",
+                                                     .balance = "48000",
+                                                     .colokanHit = "0",
+                                                     .jackpotWon = "0",
+                                                     .doublePay = "0",
+                                                     .spin = "0",
+                                                     .hidden = "30|31|6",
+                                                     .stage = "4",
+                                                     .status = "09",
+                                                     .bonus = "0"}));
     ASSERT_TRUE(test::waitUntil([&] { return s.ResultState == 2; }, 5000));
     EXPECT_EQ(cellsShown(), (std::vector<int>{1, 29, 14, 30, 27, 40, 5}));
     for (const auto& box : window->cardBoxes())

@@ -3,22 +3,38 @@
 
 #include "client/platform/virtual_keys.h"
 #include "protocol/cards.h"
+#include "protocol/replies.h"
 
 using namespace mv;
+using mv::test::stageCards;
 using mv::test::TableRig;
 namespace vk = mv::platform::vk;
 
 namespace {
 
-// A round result "e" with the fields in order.
+// A round result "e", with the fields a test usually changes.
 struct Result {
-    std::string hand = "0", outside, jackpots = "901;801;701;601", creditMoney = "0",
-                balance = "49000", colokan = "0", newJackpot = "0", doublePay = "0", spin = "0",
-                hidden, stage = "4", status = "07", bonus = "0";
+    std::string hand = "0", outside, creditMoney = "0", balance = "49000", colokan = "0",
+                newJackpot = "0", doublePay = "0", spin = "0", hidden, stage = "4", status = "07",
+                bonus = "0";
+    std::array<std::string, 4> jackpots = {"901", "801", "701", "601"};
     std::string text() const {
-        return "e:" + hand + ";" + outside + ";;" + jackpots + ";" + creditMoney + ";" + balance +
-               ";" + colokan + ";" + newJackpot + ";" + doublePay + ";" + spin + ";" + hidden +
-               ";" + stage + ";" + status + ";" + bonus;
+        return protocol::encode(protocol::RoundResult{.hand = hand,
+                                                      .outside = outside,
+                                                      .jackpot1 = jackpots[0],
+                                                      .jackpot2 = jackpots[1],
+                                                      .jackpot3 = jackpots[2],
+                                                      .jackpot4 = jackpots[3],
+                                                      .credit = creditMoney,
+                                                      .balance = balance,
+                                                      .colokanHit = colokan,
+                                                      .jackpotWon = newJackpot,
+                                                      .doublePay = doublePay,
+                                                      .spin = spin,
+                                                      .hidden = hidden,
+                                                      .stage = stage,
+                                                      .status = status,
+                                                      .bonus = bonus});
     }
 };
 
@@ -113,7 +129,7 @@ TEST_F(Rounds, JackpotWinWithDoublePay) {
     Result r;
     r.hand = "4";
     r.outside = "2|6";
-    r.jackpots = "900;800;700;650";
+    r.jackpots = {"900", "800", "700", "650"};
     r.newJackpot = "650";
     r.doublePay = "1";
     r.hidden = "5|18|2";
@@ -348,7 +364,22 @@ TEST_F(Rounds, CoinRefusals) {
 
 TEST_F(Rounds, ResumeRoundInProgress) {
     // Bets of 20 money (10 credits) in stages 1 and 2 at a table of value 100.
-    deliver("j:1207;12|5|40|18|7;20;20;0;0;3;1000;49000;11;22;33;44;100;Lanjutkan;07");
+    deliver(protocol::encode(protocol::RoundJoin{.table = "1207",
+                                                 .cards = "12|5|40|18|7",
+                                                 .bet1 = "20",
+                                                 .bet2 = "20",
+                                                 .bet3 = "0",
+                                                 .bet4 = "0",
+                                                 .colokan = "3",
+                                                 .credit = "1000",
+                                                 .balance = "49000",
+                                                 .jackpot1 = "11",
+                                                 .jackpot2 = "22",
+                                                 .jackpot3 = "33",
+                                                 .jackpot4 = "44",
+                                                 .tableValue = "100",
+                                                 .announcement = "Lanjutkan",
+                                                 .status = "07"}));
     runDeal();
     EXPECT_TRUE(sent().empty()); // the stages are dealt again without asking
     EXPECT_EQ(ops.visibleCells(), (std::vector<int>{11, kBack, 39, kBack, 6, -1, -1}));
@@ -371,7 +402,24 @@ TEST_F(Rounds, ResumeRoundInProgress) {
 }
 
 TEST_F(Rounds, ResumeInTheDoubleUp) {
-    deliver("k:1207;1|2|3|4|5|6;20;20;20;20;7;1000;49000;11;22;33;44;100;140;5;Pesan}%lain;08");
+    deliver(protocol::encode(protocol::RoundResumeDouble{.table = "1207",
+                                                         .cards = "1|2|3|4|5|6",
+                                                         .bet1 = "20",
+                                                         .bet2 = "20",
+                                                         .bet3 = "20",
+                                                         .bet4 = "20",
+                                                         .colokan = "7",
+                                                         .credit = "1000",
+                                                         .balance = "49000",
+                                                         .jackpot1 = "11",
+                                                         .jackpot2 = "22",
+                                                         .jackpot3 = "33",
+                                                         .jackpot4 = "44",
+                                                         .tableValue = "100",
+                                                         .stake = "140",
+                                                         .hand = "5",
+                                                         .announcement = "Pesan}%lain",
+                                                         .status = "08"}));
     EXPECT_EQ(s.Cards, (std::array<uint8_t, 7>{0, 1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(s.HandCode, 5);
     EXPECT_EQ(s.Credit, 500);
@@ -398,8 +446,28 @@ TEST_F(Rounds, ResumeInTheDoubleUp) {
 
 TEST_F(Rounds, ReplayOfAFinishedRound) {
     ASSERT_EQ(anim().dealInterval(), 110);
-    deliver("pg:1207;12|5|40|18|7|20|33;20;20;0;0;3;1600;49000;11;22;33;44;100;0;;;0;650;0;0;"
-            "1000;Pesan;09");
+    deliver(protocol::encode(protocol::RoundReplay{.table = "1207",
+                                                   .cards = "12|5|40|18|7|20|33",
+                                                   .bet1 = "20",
+                                                   .bet2 = "20",
+                                                   .bet3 = "0",
+                                                   .bet4 = "0",
+                                                   .colokan = "3",
+                                                   .creditAfter = "1600",
+                                                   .balance = "49000",
+                                                   .jackpot1 = "11",
+                                                   .jackpot2 = "22",
+                                                   .jackpot3 = "33",
+                                                   .jackpot4 = "44",
+                                                   .tableValue = "100",
+                                                   .hand = "0",
+                                                   .colokanHit = "0",
+                                                   .jackpotWon = "650",
+                                                   .doublePay = "0",
+                                                   .spin = "0",
+                                                   .creditBefore = "1000",
+                                                   .announcement = "Pesan",
+                                                   .status = "09"}));
     EXPECT_EQ(anim().dealInterval(), 10);
     runDeal();
     EXPECT_TRUE(sent().empty());
@@ -689,7 +757,7 @@ TEST_F(Payouts, RoyalFlushPaysJackpotBonusAndWinWithoutAsking) {
     Result r;
     r.hand = "1";
     r.outside = "2|4";
-    r.jackpots = "1500;800;700;600";
+    r.jackpots = {"1500", "800", "700", "600"};
     r.newJackpot = "1500";
     r.hidden = "10|11|12";
     r.creditMoney = "200000";
@@ -712,7 +780,7 @@ TEST_F(Payouts, FourOfAKindSmallWinWaitsForThePlayer) {
     Result r;
     r.hand = "4";
     r.outside = "2|4";
-    r.jackpots = "900;800;700;90";
+    r.jackpots = {"900", "800", "700", "90"};
     r.newJackpot = "90";
     r.hidden = "2|15|28";
     r.creditMoney = "3000";
@@ -735,7 +803,7 @@ TEST_F(Payouts, FourOfAKindLargeWinPaysThrough) {
     Result r;
     r.hand = "4";
     r.outside = "2|4";
-    r.jackpots = "900;800;700;600";
+    r.jackpots = {"900", "800", "700", "600"};
     r.newJackpot = "600";
     r.hidden = "2|15|28";
     r.creditMoney = "30000";

@@ -65,15 +65,4 @@ void TableRig::runPause() {
         anim().onTimerTempTick();
 }
 
-std::string TableRig::stageCards(int stage, const std::string& cards, std::array<int, 4> jackpots) {
-    std::string body = "d:";
-    for (int v : jackpots) {
-        body.push_back(static_cast<char>(v >> 8));
-        body.push_back(static_cast<char>(v & 0xFF));
-    }
-    body += cards;
-    body.push_back(static_cast<char>(stage));
-    return body;
-}
-
 } // namespace mv::test

@@ -5,6 +5,7 @@
 #include "client/shell/game_timer.h"
 #include "tests/support/connected_client.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/messages.h"
 #include "tests/support/scripted_peer.h"
 #include "tests/support/table_fakes.h"
 #include "tests/support/wait.h"
@@ -44,10 +45,6 @@ struct TableRig : ::testing::Test, ConnectedClient {
 
     game::RoundAnimator& anim() { return game->animator; }
     game::PlayerCommands& cmd() { return game->commands; }
-
-    // "d:" for a stage: four jackpots, the cards, the stage character.
-    static std::string stageCards(int stage, const std::string& cards,
-                                  std::array<int, 4> jackpots = {900, 800, 700, 600});
 };
 
 } // namespace mv::test

@@ -48,7 +48,9 @@ TEST(TableList, BrokenRecordsEndTheList) {
         {"no separator after the player", good + std::string(1, '\x0c') + std::string(12, 'x')},
         {"too short for the jackpots", good + std::string("\x05\x00\x01;ab", 6)},
         {"jackpot beyond 16 bits", good + lobbyRecord(5, "", {40000, 1, 1, 1}, "/")},
-        {"player part of one character", good + lobbyRecord(5, "x", {1, 1, 1, 1}, "/")},
+        // number 5, a player part of one character, ';', four jackpots, '/'
+        {"player part of one character",
+         good + std::string("\x0d\x00\x05x;\x00\x01\x00\x01\x00\x01\x00\x01/", 14)},
         {"zero length", good + std::string(1, '\0')},
     };
     for (const Case& c : cases) {

@@ -3,6 +3,7 @@
 #include "client/lobby/table_list.h"
 #include "protocol/message.h"
 #include "server/game_server.h"
+#include "server/passwords.h"
 #include "tests/server/protocol_client.h"
 
 #include <QTemporaryDir>

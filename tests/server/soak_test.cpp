@@ -2,6 +2,7 @@
 // up to the last unit afterwards, and the ledger must account for every holding.
 #include "protocol/message.h"
 #include "server/game_server.h"
+#include "server/passwords.h"
 #include "tests/server/protocol_client.h"
 
 #include <QTemporaryDir>

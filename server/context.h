@@ -1,0 +1,54 @@
+#pragma once
+
+#include "protocol/message.h"
+#include "server/round.h"
+#include "server/rules.h"
+#include "server/session.h"
+#include "server/store.h"
+
+#include <QHostAddress>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace mv::server {
+
+struct ServerOptions {
+    QHostAddress address = QHostAddress::LocalHost;
+    quint16 port = protocol::kDefaultPort;
+    std::string protocolKey{protocol::kDefaultProtocolKey};
+    std::optional<uint64_t> seed;
+    int spinOneIn = 30; // a winning hand of the lower rows spins to a better row once in this many
+    int idleSeconds = 300;
+    std::string announcement = "Selamat datang di Mirelvanta. Semoga beruntung!";
+};
+
+// A player's account with its table and round; there is none without a seat.
+struct Seat {
+    Account account;
+    TableRow table;
+    Round round;
+};
+
+// What the request handlers share: the database, the options, the dealer, and the sessions
+// they answer and close.
+class Context {
+public:
+    Context(Store& db, ServerOptions given);
+    virtual ~Context() = default;
+
+    Store& store;
+    const ServerOptions options;
+    Dealer dealer;
+
+    virtual void send(Session& s, std::string_view text) = 0;
+    virtual void close(Session& s) = 0;
+    // A newer login takes over: every other session of the account is closed.
+    virtual void closeOtherSessionsOf(int64_t account, const Session& keep) = 0;
+
+    std::optional<Seat> seatOf(const Session& s);
+    // The body of the lobby list of a class.
+    std::string tableList(std::string_view tableClass);
+};
+
+} // namespace mv::server

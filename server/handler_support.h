@@ -1,0 +1,51 @@
+#pragma once
+
+#include "protocol/message.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Small pieces the request handlers share.
+namespace mv::server {
+
+inline constexpr int kJackpotCap = 32767;
+inline constexpr int kCoinCredits = 100;
+inline constexpr int64_t kCreditLimit = 100000;
+
+inline std::string num(int64_t v) {
+    return std::to_string(v);
+}
+
+// A status number as the client draws it: two digits.
+inline std::string twoDigits(int v) {
+    return (v < 10 ? "0" : "") + num(v);
+}
+
+inline bool sameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// A whole number from a request field, or the fallback.
+inline int wholeField(std::string_view f, int fallback) {
+    const std::optional<int64_t> v = protocol::fieldWhole(f);
+    return v && *v >= INT32_MIN && *v <= INT32_MAX ? static_cast<int>(*v) : fallback;
+}
+
+// Card codes joined by '|'.
+template <typename Cards> std::string cardList(const Cards& cards, size_t count) {
+    std::string out;
+    for (size_t i = 0; i < count; ++i) {
+        if (i)
+            out.push_back('|');
+        out += num(cards[i]);
+    }
+    return out;
+}
+
+} // namespace mv::server

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "protocol/message.h"
+#include "server/context.h"
+#include "server/session.h"
+
+// The requests a client sends, one handler each, grouped by family in their own files:
+// login_handlers, seat_handlers, coin_handlers, round_handlers, double_handlers.
+namespace mv::server::handlers {
+
+using Handler = void (*)(Context& cx, Session& s, const protocol::Fields& f);
+
+void Login(Context& cx, Session& s, const protocol::Fields& f);       // "i:"
+void Logout(Context& cx, Session& s, const protocol::Fields& f);      // "m:"
+void GantungCoin(Context& cx, Session& s, const protocol::Fields& f); // "kk:"
+
+void ListTables(Context& cx, Session& s, const protocol::Fields& f); // "a:", the class whole
+void TakeSeat(Context& cx, Session& s, const protocol::Fields& f);   // "b:"
+
+void CoinIn(Context& cx, Session& s, const protocol::Fields& f);  // "v:"
+void CoinOut(Context& cx, Session& s, const protocol::Fields& f); // "w:"
+
+void StartRound(Context& cx, Session& s, const protocol::Fields& f); // "n:"
+void Deal(Context& cx, Session& s, const protocol::Fields& f);       // "d:"
+void OpenAll(Context& cx, Session& s, const protocol::Fields& f);    // "e:"
+
+void DoubleStart(Context& cx, Session& s, const protocol::Fields& f); // "f:"
+void DoubleGuess(Context& cx, Session& s, const protocol::Fields& f); // "g:"
+
+} // namespace mv::server::handlers

@@ -1,0 +1,113 @@
+// Logging in, logging out, and walking away from the table.
+#include "protocol/game_facts.h"
+#include "protocol/replies.h"
+#include "server/handler_support.h"
+#include "server/handlers.h"
+#include "server/passwords.h"
+
+namespace mv::server::handlers {
+
+namespace {
+std::string trimmed(std::string_view s) {
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    return std::string(s);
+}
+} // namespace
+
+void Login(Context& cx, Session& s, const protocol::Fields& f) {
+    if (f[3] != protocol::kClientVersion) {
+        cx.send(s, protocol::encode(protocol::LoginReply{
+                       .code = "3",
+                       .message = "Versi program tidak sesuai, silakan perbarui program Anda.",
+                       .status = "00"}));
+        cx.close(s);
+        return;
+    }
+    const std::optional<Account> found = cx.store.accountByName(trimmed(f[1]));
+    const std::optional<std::string> hash = found ? cx.store.passwordHash(found->id) : std::nullopt;
+    if (!found || !hash || !verifyPassword(*hash, std::string(f[2]))) {
+        cx.send(s, protocol::encode(protocol::LoginReply{
+                       .code = "0", .message = "Username atau password salah", .status = "00"}));
+        return;
+    }
+    cx.closeOtherSessionsOf(found->id, s);
+    s.account = found->id;
+    Account a = *found;
+    std::optional<TableRow> t = a.tableNumber ? cx.store.table(a.tableNumber) : std::nullopt;
+    const Round r = Round::parse(a.round);
+    const bool seated =
+        t && (a.credit > 0 || r.phase == Round::Phase::Betting || r.phase == Round::Phase::Double ||
+              (r.phase != Round::Phase::None && !r.acknowledged));
+    if (seated) {
+        cx.send(s, protocol::encode(protocol::LoginReply{.code = "4",
+                                                         .credit = num(a.credit * t->unit),
+                                                         .balance = num(a.balance),
+                                                         .message = cx.options.announcement,
+                                                         .table = num(t->number),
+                                                         .tableValue = t->tableClass,
+                                                         .jackpot1 = num(t->jackpot[1]),
+                                                         .jackpot2 = num(t->jackpot[2]),
+                                                         .jackpot3 = num(t->jackpot[3]),
+                                                         .jackpot4 = num(t->jackpot[4]),
+                                                         .status = num(t->rounds % 100)}));
+        return;
+    }
+    if (t) {
+        // An empty seat is given up at the next login.
+        cx.store.transaction([&] {
+            t->seatedAccount = 0;
+            a.tableNumber = 0;
+            a.round.clear();
+            return cx.store.saveTable(*t) && cx.store.saveAccount(a);
+        });
+    }
+    cx.send(s, protocol::encode(protocol::LoginReply{.code = "2",
+                                                     .credit = "0",
+                                                     .balance = num(a.balance),
+                                                     .message = cx.options.announcement,
+                                                     .status = "00"}));
+}
+
+void Logout(Context& cx, Session& s, const protocol::Fields& f) {
+    std::optional<Account> a = cx.store.accountById(s.account);
+    if (!a || !sameName(f[2], a->name))
+        return;
+    const Round r = Round::parse(a->round);
+    if (a->credit > 0) {
+        cx.send(s,
+                protocol::encode(protocol::LogoutReply{
+                    .result = "0", .message = "Credit masih ada, cancel credit terlebih dahulu"}));
+        return;
+    }
+    if (r.phase == Round::Phase::Betting || r.phase == Round::Phase::Double) {
+        cx.send(s, protocol::encode(
+                       protocol::LogoutReply{.result = "0", .message = "Permainan belum selesai"}));
+        return;
+    }
+    cx.store.transaction([&] {
+        if (a->tableNumber) {
+            if (auto t = cx.store.table(a->tableNumber)) {
+                t->seatedAccount = 0;
+                if (!cx.store.saveTable(*t))
+                    return false;
+            }
+        }
+        a->tableNumber = 0;
+        a->round.clear();
+        return cx.store.saveAccount(*a);
+    });
+    cx.send(s, protocol::encode(protocol::LogoutReply{
+                   .result = "1", .message = "Terima kasih telah bermain. Sampai jumpa!"}));
+    s.account = 0;
+    cx.close(s);
+}
+
+void GantungCoin(Context& cx, Session& s, const protocol::Fields&) {
+    // The player walks away from the table with credit on it; the seat waits for the next login.
+    cx.close(s);
+}
+
+} // namespace mv::server::handlers

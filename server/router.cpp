@@ -1,0 +1,45 @@
+#include "server/router.h"
+
+namespace mv::server {
+
+namespace {
+void keepAlive(Context&, Session&, const protocol::Fields&) {
+    // The heartbeat only keeps the session alive; the listener noted it arrived.
+}
+} // namespace
+
+// Requests of later versions (bank, history, chat, ...) have no route yet and are ignored.
+const Router::Route Router::kRoutes[] = {
+    {"i", true, handlers::Login},
+    {"a", false, handlers::ListTables},
+    {"b", false, handlers::TakeSeat},
+    {"v", false, handlers::CoinIn},
+    {"w", false, handlers::CoinOut},
+    {"n", false, handlers::StartRound},
+    {"d", false, handlers::Deal},
+    {"e", false, handlers::OpenAll},
+    {"f", false, handlers::DoubleStart},
+    {"g", false, handlers::DoubleGuess},
+    {"m", false, handlers::Logout},
+    {"kk", false, handlers::GantungCoin},
+    {"y", false, keepAlive},
+};
+
+void Router::route(Session& s, std::string_view text) {
+    // The lobby's class is taken whole, as the client sends it.
+    if (text.size() >= 2 && text[1] == ':' && (text[0] == 'a' || text[0] == 'A')) {
+        if (s.account)
+            handlers::ListTables(m_cx, s, protocol::Fields::of({text.substr(2)}));
+        return;
+    }
+    const protocol::SplitText msg = protocol::SplitMessage(text);
+    for (const Route& r : kRoutes) {
+        if (r.head != msg.head)
+            continue;
+        if (r.beforeLogin || s.account)
+            r.handle(m_cx, s, msg.fields);
+        return;
+    }
+}
+
+} // namespace mv::server
