@@ -2,9 +2,8 @@
 
 #include "client/platform/virtual_keys.h"
 #include "client/render/zoom.h"
-#include "protocol/cards.h"
-
 #include "client/shell/ansi.h"
+#include "protocol/cards.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -12,7 +11,6 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
-#include <QPainter>
 #include <QScreen>
 #include <algorithm>
 
@@ -43,49 +41,74 @@ QPixmap art(const QString& name, qreal dpr) {
 }
 } // namespace
 
-TableCanvas::TableCanvas(frmPlay& table) : QWidget(&table), m_table(table) {
-    setMouseTracking(true);
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
+// The menus of the table window, in the order they stand. An item without a command belongs
+// to a later version and is shown disabled.
+struct frmPlay::MenuItem {
+    std::string_view menu; // the menu's name; a new name starts a new menu
+    std::string_view menuTitle;
+    std::string_view name; // the command's name; empty for a separator
+    std::string_view text;
+    void (frmPlay::*command)() = nullptr;
+    bool zoomLevel = false; // one of the three exclusive level items
+};
 
-void TableCanvas::paintEvent(QPaintEvent* e) {
-    QPainter p(this);
-    const frmPlay& t = m_table;
-    p.drawImage(e->rect(), t.m_picture,
-                QRectF(QPointF(e->rect().topLeft()), QSizeF(e->rect().size())));
-    if (t.m_logoVisible && t.m_g.logo.intersects(e->rect()))
-        p.drawPixmap(t.m_g.logo, t.m_logo);
-    for (const frmPlay::CardBox& box : t.m_boxes) {
-        if (box.visible && !box.shown.isNull() && box.rect.intersects(e->rect()))
-            p.drawPixmap(box.rect, box.shown);
-    }
-    if (t.m_starVisible)
-        p.drawPixmap(t.m_g.star, t.m_star);
-    if (t.m_jackpotIconVisible)
-        p.drawPixmap(t.m_g.jackpotIcon, t.m_jackpotIcon);
-    if (t.m_highlightVisible) {
-        p.setCompositionMode(QPainter::CompositionMode_Plus);
-        p.drawPixmap(t.m_highlight, t.m_highlightImage);
-    }
-}
-
-void TableCanvas::mouseMoveEvent(QMouseEvent* e) {
-    m_table.pointerAt(e->position().toPoint());
-}
-
-void TableCanvas::mousePressEvent(QMouseEvent* e) {
-    m_table.clickAt(e->position().toPoint(), e->button());
-}
+const frmPlay::MenuItem frmPlay::kMenu[] = {
+    {"mnuFile", "&File", "mnGantung", "Keluar", &frmPlay::gantung},
+    {"mnuFile", "&File", "mnTinggalMeja", "Keluar", &frmPlay::tinggalMeja},
+    {"mnuPilihMeja", "&Play", "mnPilihMeja", "Pilih Meja", &frmPlay::pilihMeja},
+    {"mnuView", "&View", "mnuz2x", "Layar Menengah", &frmPlay::zoomMedium, true},
+    {"mnuView", "&View", "mnuz1x", "Layar Besar", &frmPlay::zoomLarge, true},
+    {"mnuView", "&View", "mnuz3x", "Layar Penuh", &frmPlay::zoomFull, true},
+    {"mnuView", "&View", "", ""},
+    {"mnuView", "&View", "mnPengumuman", "Pengumuman", &frmPlay::showAnnouncement},
+    {"mnuBank", "&Bank", "mnBankTarik", "Tarik Deposit"},
+    {"mnuBank", "&Bank", "mnBankTeman", "Transfer Antar Pemain"},
+    {"mnuBank", "&Bank", "mnCreditPoin", "Transfer Infiniti Credit"},
+    {"mnuBank", "&Bank", "mnHistori", "Histori Game"},
+    {"mnuAlat", "&Alat", "mnPilihan", "Pilihan", &frmPlay::openOptions},
+    {"mnuAlat", "&Alat", "mnGantiPass", "Ganti Password"},
+    {"mnuAlat", "&Alat", "mnRegisTeman", "Register Teman"},
+    {"mnuBantuan", "&Bantuan", "mnuHelpDesk", "Chat Room"},
+    {"mnuBantuan", "&Bantuan", "mnuHelpKeyb", "Keterangan Keyboard"},
+    {"mnuBantuan", "&Bantuan", "mnRumus", "Rumus Baca Kartu"},
+    {"mnuBantuan", "&Bantuan", "mnuHelpAbout", "Tentang Mirelvanta"},
+};
 
 frmPlay::frmPlay(game::TableState& state, game::Paytable& paytable, shell::PlayerOptions& options,
                  account::AccountState& account, game::TableGame& game, shell::Dialogs& dialogs,
                  QWidget* parent)
     : QMainWindow(parent), s(state), m_paytable(paytable), m_playerOptions(options),
       m_account(account), m_game(game), m_dialogs(dialogs),
-      m_renderer(state, paytable, account.UserName) {
+      m_renderer(state, paytable, account.UserName),
+      m_options(
+          [this] {
+              auto* w = new frmOptions(
+                  m_playerOptions, m_game.settingsEffects(),
+                  [this] { return m_game.animator.dealInterval(); }, this);
+              w->settingsPath = settingsPath;
+              w->saveFailed = [this] {
+                  m_dialogs.MsgBoxKu(QStringLiteral("Pilihan tidak dapat disimpan."),
+                                     shell::box::Exclamation, QString());
+              };
+              return w;
+          },
+          windowLoaded),
+      m_pengumuman(
+          [this] {
+              auto* w = new frmPengumuman(this);
+              w->redrawTable = [this] { m_renderer.RedrawTable(); };
+              connect(w, &QDialog::rejected, this, [this] { m_renderer.RedrawTable(); });
+              return w;
+          },
+          windowLoaded) {
     setObjectName(QStringLiteral("frmPlay"));
     setWindowTitle(QStringLiteral("Mirelvanta"));
-    m_canvas = new TableCanvas(*this);
+    m_canvas = new TableCanvas(this);
+    m_canvas->geometry = &m_g;
+    m_canvas->pointerMoved = [this](QPoint p) { pointerAt(p); };
+    m_canvas->clicked = [this](QPoint p, Qt::MouseButton b) { clickAt(p, b); };
+    m_canvas->logo.visible = true;
+    m_canvas->star.visible = true;
     setCentralWidget(m_canvas);
     picScroll = new QWidget(m_canvas);
     picScroll->setAutoFillBackground(true);
@@ -94,108 +117,72 @@ frmPlay::frmPlay(game::TableState& state, game::Paytable& paytable, shell::Playe
     strip.setColor(QPalette::WindowText, Qt::white);
     picScroll->setPalette(strip);
     setFocusPolicy(Qt::StrongFocus);
-    // The payout changes a figure every millisecond; the screen shows it at most once a frame.
-    m_frame.setSingleShot(true);
-    m_frame.setInterval(16);
-    connect(&m_frame, &QTimer::timeout, this, &frmPlay::flushRepaint);
 
     render::RendererHost host;
-    host.logoVisible = [this] { return m_logoVisible; };
+    host.logoVisible = [this] { return m_canvas->logo.visible; };
     host.pauseRunning = [this] { return m_game.animator.pauseRunning(); };
-    host.hiddenCardBox = [this] { return m_boxes[0].rect; };
+    host.hiddenCardBox = [this] { return m_canvas->boxes[0].rect; };
     host.moveHighlight = [this](int top) {
-        if (m_highlight.top() != top) {
-            markDirty(m_highlight);
-            m_highlight.moveTop(top);
-            markDirty(m_highlight);
+        QRect& bar = m_canvas->highlightRect;
+        if (bar.top() != top) {
+            m_canvas->markDirty(bar);
+            bar.moveTop(top);
+            m_canvas->markDirty(bar);
         }
     };
-    host.painted = [this](const QRect& r) { markDirty(r); };
+    host.painted = [this](const QRect& r) { m_canvas->markDirty(r); };
     m_renderer.setHost(std::move(host));
-    m_renderer.setCanvas(&m_picture);
+    m_renderer.setCanvas(&m_canvas->picture);
     m_game.attach(this, &m_renderer, this);
     buildMenus();
 }
 
 void frmPlay::buildMenus() {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    mnGantung =
-        file->addAction(QStringLiteral("Keluar"), this, [this] { m_game.life.mnGantung(); });
-    mnTinggalMeja =
-        file->addAction(QStringLiteral("Keluar"), this, [this] { m_game.life.mnTinggalMeja(); });
-    mnTinggalMeja->setVisible(false);
-
-    mnuPilihMeja = menuBar()->addMenu(QStringLiteral("&Play"));
-    mnPilihMeja = mnuPilihMeja->addAction(QStringLiteral("Pilih Meja"), this, [this] {
-        const std::string current = tableClass();
-        openLobby(current.empty() ? std::string("500") : current);
-    });
-    mnPilihMeja->setEnabled(false); // until the login lets the player choose
-
-    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
-    mnuz2x = view->addAction(QStringLiteral("Layar Menengah"), this, [this] { changeZoom(2); });
-    mnuz1x = view->addAction(QStringLiteral("Layar Besar"), this, [this] { changeZoom(3); });
-    mnuz3x = view->addAction(QStringLiteral("Layar Penuh"), this, [this] { changeZoom(4); });
+    QMenu* current = nullptr;
     auto* levels = new QActionGroup(this);
-    for (QAction* a : {mnuz2x, mnuz1x, mnuz3x}) {
-        a->setCheckable(true);
-        levels->addAction(a);
+    for (const MenuItem& item : kMenu) {
+        if (!current || current->objectName() != QLatin1String(item.menu)) {
+            current = menuBar()->addMenu(QString::fromLatin1(item.menuTitle));
+            current->setObjectName(QString::fromLatin1(item.menu));
+        }
+        if (item.name.empty()) {
+            current->addSeparator();
+            continue;
+        }
+        QAction* a = current->addAction(QString::fromLatin1(item.text));
+        a->setObjectName(QString::fromLatin1(item.name));
+        if (item.command)
+            connect(a, &QAction::triggered, this, [this, c = item.command] { (this->*c)(); });
+        else
+            a->setEnabled(false);
+        if (item.zoomLevel) {
+            a->setCheckable(true);
+            levels->addAction(a);
+        }
     }
-    mnuz2x->setChecked(true);
-    view->addSeparator();
-    mnPengumuman =
-        view->addAction(QStringLiteral("Pengumuman"), this, [this] { showAnnouncement(); });
-
-    // Windows that come with later versions are listed but cannot be opened yet.
-    QMenu* bank = menuBar()->addMenu(QStringLiteral("&Bank"));
-    mnBankTarik = bank->addAction(QStringLiteral("Tarik Deposit"));
-    mnBankTeman = bank->addAction(QStringLiteral("Transfer Antar Pemain"));
-    mnCreditPoin = bank->addAction(QStringLiteral("Transfer Infiniti Credit"));
-    mnHistori = bank->addAction(QStringLiteral("Histori Game"));
-    QMenu* tools = menuBar()->addMenu(QStringLiteral("&Alat"));
-    mnPilihan = tools->addAction(QStringLiteral("Pilihan"), this, [this] {
-        frmOptions* w = options();
-        w->load();
-        openOwned(w, true);
-    });
-    mnGantiPass = tools->addAction(QStringLiteral("Ganti Password"));
-    mnRegisTeman = tools->addAction(QStringLiteral("Register Teman"));
-    QMenu* help = menuBar()->addMenu(QStringLiteral("&Bantuan"));
-    mnuHelpDesk = help->addAction(QStringLiteral("Chat Room"));
-    mnuHelpKeyb = help->addAction(QStringLiteral("Keterangan Keyboard"));
-    mnRumus = help->addAction(QStringLiteral("Rumus Baca Kartu"));
-    mnuHelpAbout = help->addAction(QStringLiteral("Tentang Mirelvanta"));
-    for (QAction* later : {mnBankTarik, mnBankTeman, mnCreditPoin, mnHistori, mnGantiPass,
-                           mnRegisTeman, mnuHelpDesk, mnuHelpKeyb, mnRumus, mnuHelpAbout})
-        later->setEnabled(false);
+    command("mnTinggalMeja")->setVisible(false);
+    command("mnPilihMeja")->setEnabled(false); // until the login lets the player choose
+    checkZoomItem(2);
 }
 
-frmOptions* frmPlay::options() {
-    if (!m_options) {
-        m_options = new frmOptions(
-            m_playerOptions, m_game.settingsEffects(),
-            [this] { return m_game.animator.dealInterval(); }, this);
-        m_options->settingsPath = settingsPath;
-        m_options->saveFailed = [this] {
-            m_dialogs.MsgBoxKu(QStringLiteral("Pilihan tidak dapat disimpan."),
-                               shell::box::Exclamation, QString());
-        };
-        windowLoaded(m_options);
-    }
-    return m_options;
+QAction* frmPlay::command(std::string_view name) const {
+    return menuBar()->findChild<QAction*>(QString::fromLatin1(name));
 }
 
-frmPengumuman* frmPlay::pengumuman() {
-    if (!m_pengumuman) {
-        m_pengumuman = new frmPengumuman(this);
-        m_pengumuman->redrawTable = [this] { m_renderer.RedrawTable(); };
-        connect(m_pengumuman, &QDialog::rejected, this, [this] { m_renderer.RedrawTable(); });
-        windowLoaded(m_pengumuman);
-    }
-    return m_pengumuman;
+QMenu* frmPlay::menu(std::string_view name) const {
+    return menuBar()->findChild<QMenu*>(QString::fromLatin1(name));
 }
 
-// A window over the table: the table waits, disabled, until it closes.
+void frmPlay::pilihMeja() {
+    const std::string current = tableClass();
+    openLobby(current.empty() ? std::string("500") : current);
+}
+
+void frmPlay::openOptions() {
+    m_options->load();
+    openOwned(options(), true);
+}
+
 void frmPlay::openOwned(QDialog* window, bool centreOverTable) {
     setTableWindowEnabled(false);
     if (centreOverTable) {
@@ -214,9 +201,8 @@ void frmPlay::openOwned(QDialog* window, bool centreOverTable) {
 }
 
 void frmPlay::showAnnouncement() {
-    frmPengumuman* w = pengumuman();
-    w->load(shell::fromAnsi(s.AnnounceText));
-    openOwned(w, false);
+    m_pengumuman->load(shell::fromAnsi(s.AnnounceText));
+    openOwned(pengumuman(), false);
 }
 
 void frmPlay::playerTurn() {
@@ -235,9 +221,8 @@ void frmPlay::loadTable() {
     const qreal dpr = devicePixelRatioF();
     m_sprites = render::SpriteSet::load(dpr);
     m_renderer.setSprites(&m_sprites);
-    m_highlightImage = art(QStringLiteral("highlight"), dpr);
-    QPixmap hand = art(QStringLiteral("hand"), dpr);
-    m_hand = QCursor(hand, 8, 1);
+    m_canvas->highlight.pixmap = art(QStringLiteral("highlight"), dpr);
+    m_hand = QCursor(art(QStringLiteral("hand"), dpr), 8, 1);
     move(0, 0);
     ApplyZoom(2);
     m_game.life.load();
@@ -253,32 +238,33 @@ void frmPlay::ApplyZoom(int level) {
     const QScreen* scr = screen() ? screen() : QGuiApplication::primaryScreen();
     const QSize screenSize = scr ? scr->size() : QSize(1280, 1024);
     const qreal dpr = devicePixelRatioF();
-    m_logo = art(level >= 3 ? QStringLiteral("img50") : QStringLiteral("img60"), dpr);
-    m_jackpotIcon = art(level >= 3 ? QStringLiteral("jp_large") : QStringLiteral("jp_medium"), dpr);
-    m_star = art(level >= 3 ? QStringLiteral("star_large") : QStringLiteral("star"), dpr);
+    const bool large = level >= 3;
+    m_canvas->logo.pixmap = art(large ? QStringLiteral("img50") : QStringLiteral("img60"), dpr);
+    m_canvas->jackpotIcon.pixmap =
+        art(large ? QStringLiteral("jp_large") : QStringLiteral("jp_medium"), dpr);
+    m_canvas->star.pixmap = art(large ? QStringLiteral("star_large") : QStringLiteral("star"), dpr);
     m_g = render::ApplyZoom(level, m_account.IsNewWindows, screenSize);
     m_renderer.setGeometry(m_g);
 
-    m_picture = QImage(m_g.canvas * dpr, QImage::Format_RGB32);
-    m_picture.setDevicePixelRatio(dpr);
-    m_picture.fill(Qt::black);
+    QImage& picture = m_canvas->picture;
+    picture = QImage(m_g.canvas * dpr, QImage::Format_RGB32);
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::black);
     m_canvas->setFixedSize(m_g.canvas);
-    if (m_g.fullScreen) {
+    if (m_g.fullScreen)
         move(0, 0);
-    }
     adjustSize();
     picScroll->setGeometry(0, 0, m_g.canvas.width(), m_g.StripHeight);
     picScroll->setVisible(m_g.StripHeight > 0);
-    m_highlight = m_g.highlight;
+    m_canvas->highlightRect = m_g.highlight;
 
-    for (int i = 0; i < 7; ++i) {
-        m_boxes[static_cast<size_t>(i)].rect =
-            QRect(m_g.cardPos[static_cast<size_t>(i)], QSize(m_g.CardWidth, m_g.CardHeight));
-        refreshBox(i);
+    for (size_t i = 0; i < 7; ++i) {
+        m_canvas->boxes[i].rect = QRect(m_g.cardPos[i], QSize(m_g.CardWidth, m_g.CardHeight));
+        refreshBox(static_cast<int>(i));
     }
     if (s.DoubleActive || s.DoubleWon)
         m_game.messages.LayoutDoubleCards();
-    markDirty(m_canvas->rect());
+    m_canvas->markDirty(m_canvas->rect());
 }
 
 void frmPlay::Relayout() {
@@ -312,21 +298,8 @@ void frmPlay::changeZoom(int level) {
     m_renderer.clearAndRedraw();
 }
 
-void frmPlay::markDirty(const QRect& r) {
-    m_dirty |= r;
-    if (!m_frame.isActive())
-        m_frame.start();
-}
-
-void frmPlay::flushRepaint() {
-    m_frame.stop();
-    if (!m_dirty.isEmpty())
-        m_canvas->update(m_dirty);
-    m_dirty = QRegion();
-}
-
 void frmPlay::checkZoomItem(int level) {
-    (level == 4 ? mnuz3x : (level == 3 ? mnuz1x : mnuz2x))->setChecked(true);
+    command(level == 4 ? "mnuz3x" : (level == 3 ? "mnuz1x" : "mnuz2x"))->setChecked(true);
 }
 
 void frmPlay::toggleTickerStrip() {
@@ -335,15 +308,15 @@ void frmPlay::toggleTickerStrip() {
 }
 
 void frmPlay::refreshBox(int slot) {
-    CardBox& box = m_boxes[static_cast<size_t>(slot)];
+    TableCanvas::CardBox& box = m_canvas->boxes[static_cast<size_t>(slot)];
     if (box.cell < 0 || m_sprites.standard.isNull()) {
         box.shown = QPixmap();
-        markDirty(box.rect);
+        m_canvas->markDirty(box.rect);
         return;
     }
     QImage image = cardSheet().cell(box.cell).copy();
     const QSize logical(m_g.CardWidth, m_g.CardHeight);
-    const qreal dpr = m_picture.devicePixelRatio();
+    const qreal dpr = m_canvas->picture.devicePixelRatio();
     if (image.size() != logical * dpr) {
         // The sports set exists in the standard size only; larger boxes show it scaled.
         image = image.scaled(logical * dpr, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -352,13 +325,13 @@ void frmPlay::refreshBox(int slot) {
     // One pass cleans the green key and, for a dimmed card, darkens it.
     render::SetBrightness(image, static_cast<float>(std::min(box.brightness, 0)));
     box.shown = keyedPixmap(image);
-    markDirty(box.rect);
+    m_canvas->markDirty(box.rect);
 }
 
 void frmPlay::setCardBox(int slot, int cell, int brightness, bool visible) {
     if (slot < 0 || slot > 6)
         return;
-    CardBox& box = m_boxes[static_cast<size_t>(slot)];
+    TableCanvas::CardBox& box = m_canvas->boxes[static_cast<size_t>(slot)];
     box.cell = cell;
     box.brightness = brightness;
     box.visible = visible;
@@ -368,79 +341,73 @@ void frmPlay::setCardBox(int slot, int cell, int brightness, bool visible) {
 void frmPlay::setCardBoxVisible(int slot, bool visible) {
     if (slot < 0 || slot > 6)
         return;
-    CardBox& box = m_boxes[static_cast<size_t>(slot)];
+    TableCanvas::CardBox& box = m_canvas->boxes[static_cast<size_t>(slot)];
     if (box.visible != visible) {
         box.visible = visible;
-        markDirty(box.rect);
+        m_canvas->markDirty(box.rect);
     }
 }
 
 void frmPlay::layoutCardBoxes() {
-    for (int i = 0; i < 7; ++i) {
-        CardBox& box = m_boxes[static_cast<size_t>(i)];
-        markDirty(box.rect);
-        box.rect = QRect(m_g.cardPos[static_cast<size_t>(i)], QSize(m_g.CardWidth, m_g.CardHeight));
-        markDirty(box.rect);
+    for (size_t i = 0; i < 7; ++i) {
+        TableCanvas::CardBox& box = m_canvas->boxes[i];
+        m_canvas->markDirty(box.rect);
+        box.rect = QRect(m_g.cardPos[i], QSize(m_g.CardWidth, m_g.CardHeight));
+        m_canvas->markDirty(box.rect);
     }
 }
 
 void frmPlay::layoutDoubleCards() {
-    const int level = m_g.ZoomLevel;
-    const int top = m_g.cardPos[0].y();
-    const int left0 = m_g.OriginX + (level == 2 ? 15 : (level == 3 ? 20 : 25));
-    const int first = level == 2 ? 205 : (level == 3 ? 305 : m_g.OriginX + 310);
-    const int step = level == 2 ? 45 : 70;
-    for (int i = 0; i < 7; ++i) {
-        CardBox& box = m_boxes[static_cast<size_t>(i)];
-        markDirty(box.rect);
-        const int x = i == 0 ? left0 : first + (i - 1) * step;
-        box.rect = QRect(QPoint(x, top), QSize(m_g.CardWidth, m_g.CardHeight));
-        const uint8_t code = s.Cards[static_cast<size_t>(i)];
+    for (size_t i = 0; i < 7; ++i) {
+        TableCanvas::CardBox& box = m_canvas->boxes[i];
+        m_canvas->markDirty(box.rect);
+        box.rect = QRect(m_g.doubleCardPos[i], QSize(m_g.CardWidth, m_g.CardHeight));
+        const uint8_t code = s.Cards[i];
         box.cell =
             i == 0 ? protocol::kBackCell : (protocol::isCard(code) ? protocol::cellOf(code) : -1);
         box.brightness = 0;
         box.visible = true;
-        refreshBox(i);
+        refreshBox(static_cast<int>(i));
     }
 }
 
 void frmPlay::showGuess(const std::string& guess) {
-    const QRect box = m_boxes[0].rect;
+    const QRect box = m_canvas->boxes[0].rect;
     m_renderer.DrawSpriteText(
         guess, box.left() + box.width() - static_cast<int>(std::lround(m_g.CellWidth / 1.1)),
         box.top() + box.height() / 2 - m_g.RowHeight, render::Green);
 }
 
 void frmPlay::startSpinDisplay() {
-    m_highlight = m_g.highlight;
+    m_canvas->highlightRect = m_g.highlight;
     m_renderer.RedrawTable();
     m_renderer.DrawPayAmounts(true);
     setJackpotIconVisible(true);
-    m_highlightVisible = true;
-    markDirty(m_canvas->rect());
+    m_canvas->highlight.visible = true;
+    m_canvas->markDirty(m_canvas->rect());
 }
 
 void frmPlay::hideHighlightBar() {
-    m_highlightVisible = false;
-    markDirty(m_highlight);
-    m_highlight = m_g.highlight;
+    m_canvas->highlight.visible = false;
+    m_canvas->markDirty(m_canvas->highlightRect);
+    m_canvas->highlightRect = m_g.highlight;
 }
 
 void frmPlay::setLogoVisible(bool visible) {
-    if (m_logoVisible != visible) {
-        m_logoVisible = visible;
-        markDirty(m_g.logo);
+    if (m_canvas->logo.visible != visible) {
+        m_canvas->logo.visible = visible;
+        m_canvas->markDirty(m_g.logo);
     }
 }
 
 void frmPlay::setStarVisible(bool visible) {
-    m_starVisible = visible;
-    markDirty(m_g.star);
+    m_canvas->star.visible = visible;
+    m_canvas->markDirty(m_g.star);
 }
 
 void frmPlay::setJackpotIconVisible(bool visible) {
-    m_jackpotIconVisible = visible;
-    markDirty(m_g.jackpotIcon);
+    m_canvas->jackpotIcon.visible = visible;
+    m_canvas->markDirty(m_g.jackpotIcon);
 }
 
 void frmPlay::showTableWindow() {
@@ -454,6 +421,14 @@ void frmPlay::showTableWindow() {
 void frmPlay::loadSettingsAndShow() {
     loadSettings();
     showTableWindow();
+}
+
+void frmPlay::enablePilihMeja() {
+    command("mnPilihMeja")->setEnabled(true);
+}
+
+void frmPlay::setPilihMejaEnabled(bool enabled) {
+    menu("mnuPilihMeja")->setEnabled(enabled);
 }
 
 void frmPlay::setTablePartsEnabled(bool enabled) {
@@ -490,31 +465,9 @@ void frmPlay::pointerAt(QPoint p) {
 void frmPlay::clickAt(QPoint p, Qt::MouseButton button) {
     if (button != Qt::LeftButton && button != Qt::RightButton)
         return;
-    const game::Button b = button == Qt::LeftButton ? game::Button::Left : game::Button::Right;
-    game::ClickTarget target = game::ClickTarget::Window;
-    if (m_starVisible && m_g.star.contains(p)) {
-        target = game::ClickTarget::Star;
-    } else if (m_g.BetZones[0].contains(p) || m_g.BetZones[1].contains(p)) {
-        target = game::ClickTarget::BetZone;
-    } else if (m_g.RankZone.contains(p)) {
-        target = game::ClickTarget::RankZone;
-    } else {
-        for (int i = 6; i >= 0; --i) {
-            const CardBox& box = m_boxes[static_cast<size_t>(i)];
-            if (box.visible && box.rect.contains(p)) {
-                target = game::ClickTarget::CardBox;
-                break;
-            }
-        }
-        if (target == game::ClickTarget::Window) {
-            if (m_logoVisible && m_g.logo.contains(p))
-                target = game::ClickTarget::Logo;
-            else if (m_g.inCardBand(p))
-                target = game::ClickTarget::CardBox;
-        }
-    }
     m_alerted = false;
-    m_game.commands.click(target, b);
+    m_game.commands.click(m_canvas->targetAt(p),
+                          button == Qt::LeftButton ? game::Button::Left : game::Button::Right);
 }
 
 void frmPlay::keyPressEvent(QKeyEvent* e) {

@@ -4,6 +4,8 @@
 #include "client/account/table_window.h"
 #include "client/forms/frm_options.h"
 #include "client/forms/frm_pengumuman.h"
+#include "client/forms/owned_window.h"
+#include "client/forms/table_canvas.h"
 #include "client/game/table_game.h"
 #include "client/lobby/lobby.h"
 #include "client/render/geometry.h"
@@ -14,35 +16,15 @@
 
 #include <QAction>
 #include <QCursor>
-#include <QImage>
 #include <QMainWindow>
 #include <QMenu>
-#include <QPixmap>
-#include <QRegion>
-#include <QTimer>
-#include <array>
 #include <functional>
+#include <string_view>
 
 namespace mv::forms {
 
-class frmPlay;
-
-// The drawn table: the persistent picture, and over it the logo, the card boxes in box order,
-// the star, the jackpot icon and the highlight bar. Painting only reads state.
-class TableCanvas final : public QWidget {
-public:
-    explicit TableCanvas(frmPlay& table);
-
-protected:
-    void paintEvent(QPaintEvent* e) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-
-private:
-    frmPlay& m_table;
-};
-
-// The table window.
+// The table window: the drawn table, its menus and the windows it owns. The drawing itself is
+// the renderer's, the rules the game's; this window places them and passes the player's input.
 class frmPlay final : public QMainWindow,
                       public game::TableWindowOps,
                       public game::TableInput,
@@ -64,35 +46,18 @@ public:
     std::function<void(QWidget*)> windowLoaded = [](QWidget*) {};
     QString settingsPath = shell::settingsDatPath();
 
-    // The menu commands.
-    QAction* mnGantung = nullptr;
-    QAction* mnTinggalMeja = nullptr;
-    QMenu* mnuPilihMeja = nullptr;
-    QAction* mnPilihMeja = nullptr;
-    QAction* mnuz2x = nullptr;
-    QAction* mnuz1x = nullptr;
-    QAction* mnuz3x = nullptr;
-    QAction* mnPengumuman = nullptr;
-    QAction* mnBankTarik = nullptr;
-    QAction* mnBankTeman = nullptr;
-    QAction* mnCreditPoin = nullptr;
-    QAction* mnHistori = nullptr;
-    QAction* mnPilihan = nullptr;
-    QAction* mnGantiPass = nullptr;
-    QAction* mnRegisTeman = nullptr;
-    QAction* mnuHelpDesk = nullptr;
-    QAction* mnuHelpKeyb = nullptr;
-    QAction* mnRumus = nullptr;
-    QAction* mnuHelpAbout = nullptr;
+    // A menu command by its name ("mnPilihMeja", "mnuz1x", ...), and a menu ("mnuPilihMeja").
+    QAction* command(std::string_view name) const;
+    QMenu* menu(std::string_view name) const;
 
-    frmOptions* options();
-    frmPengumuman* pengumuman();
+    frmOptions* options() { return m_options.get(); }
+    frmPengumuman* pengumuman() { return m_pengumuman.get(); }
     bool alertPending() const { return m_alerted; }
     int alertsAsked() const { return m_alertsAsked; }
 
     render::TableRenderer& renderer() { return m_renderer; }
     const render::Geometry& geometry() const { return m_g; }
-    const QImage& picture() const { return m_picture; }
+    const TableCanvas& canvas() const { return *m_canvas; }
     const render::SpriteSet& sprites() const { return m_sprites; }
 
     // The table window's load (sheets, zoom level 2, the game's load steps), run once.
@@ -102,24 +67,6 @@ public:
     void ApplyZoom(int level);
     void Relayout();
     int zoomLevel() const { return m_g.ZoomLevel; }
-
-    struct CardBox {
-        int cell = -1;
-        int brightness = 0;
-        bool visible = false;
-        QRect rect;
-        QPixmap shown; // pure green made transparent
-    };
-    const std::array<CardBox, 7>& cardBoxes() const { return m_boxes; }
-    bool logoVisible() const { return m_logoVisible; }
-    bool starVisible() const { return m_starVisible; }
-    bool jackpotIconVisible() const { return m_jackpotIconVisible; }
-    bool highlightVisible() const { return m_highlightVisible; }
-    QRect highlightRect() const { return m_highlight; }
-
-    // Marks part of the canvas to be shown again; what is marked is painted once per frame.
-    void markDirty(const QRect& r);
-    void flushRepaint();
 
     // A click or a pointer move at a point of the drawn table.
     void pointerAt(QPoint p);
@@ -153,14 +100,14 @@ public:
 
     // lobby::LobbyHost
     void setTableWindowEnabled(bool enabled) override;
-    void setPilihMejaEnabled(bool enabled) override { mnuPilihMeja->setEnabled(enabled); }
+    void setPilihMejaEnabled(bool enabled) override;
     void setTableCursor() override { setHandCursor(); }
     void startGame() override { m_game.life.startGame(); }
 
     // account::TableWindow
     void setZoomLevel(int level) override { m_g.ZoomLevel = level; }
     void loadSettingsAndShow() override;
-    void enablePilihMeja() override { mnPilihMeja->setEnabled(true); }
+    void enablePilihMeja() override;
     void showAnnouncement() override;
 
 protected:
@@ -169,13 +116,28 @@ protected:
     void focusOutEvent(QFocusEvent* e) override;
 
 private:
-    friend class TableCanvas;
+    struct MenuItem;
+    static const MenuItem kMenu[];
+    void buildMenus();
+    void checkZoomItem(int level);
+
+    // The menu commands that open windows or change the view.
+    void pilihMeja();
+    void zoomMedium() { changeZoom(2); }
+    void zoomLarge() { changeZoom(3); }
+    void zoomFull() { changeZoom(4); }
+    void openOptions();
+    void gantung() { m_game.life.mnGantung(); }
+    void tinggalMeja() { m_game.life.mnTinggalMeja(); }
+
+    // A window over the table: the table waits, disabled, until it closes.
+    void openOwned(QDialog* window, bool centreOverTable);
+    // The switch behind every enabling and disabling of the table; takes no focus.
+    void setTablePartsEnabled(bool enabled);
+
     const render::SpriteSheet& cardSheet() const;
     void refreshBox(int slot);
     void updateCursor(QPoint p);
-    void buildMenus();
-    void checkZoomItem(int level);
-    void openOwned(QDialog* window, bool centreOverTable);
 
     game::TableState& s;
     game::Paytable& m_paytable;
@@ -184,30 +146,17 @@ private:
     game::TableGame& m_game;
     shell::Dialogs& m_dialogs;
 
-    // The switch behind every enabling and disabling of the table; takes no focus.
-    void setTablePartsEnabled(bool enabled);
-
     TableCanvas* m_canvas = nullptr;
-    bool m_tableEnabled = true;
     QWidget* picScroll = nullptr;
+    bool m_tableEnabled = true;
     render::Geometry m_g;
     render::SpriteSet m_sprites;
     render::TableRenderer m_renderer;
-    QImage m_picture; // the persistent picture
-    std::array<CardBox, 7> m_boxes;
-    QPixmap m_logo, m_star, m_jackpotIcon, m_highlightImage;
     QCursor m_hand;
     bool m_loaded = false;
-    bool m_logoVisible = true;
-    bool m_starVisible = true;
-    bool m_jackpotIconVisible = false;
-    bool m_highlightVisible = false;
-    QRect m_highlight;
-    QRegion m_dirty;
-    QTimer m_frame;
     QPoint m_lastPointer;
-    frmOptions* m_options = nullptr;
-    frmPengumuman* m_pengumuman = nullptr;
+    OwnedWindow<frmOptions> m_options;
+    OwnedWindow<frmPengumuman> m_pengumuman;
     bool m_alerted = false;
     int m_alertsAsked = 0;
 };

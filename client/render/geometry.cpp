@@ -37,8 +37,10 @@ Geometry ApplyZoom(int level, bool strip, QSize screen, const ArtSizes& art) {
             g.window = QSize(twips(12600), twips(11400) + stripPx - 5);
         } else {
             g.fullScreen = true;
-            g.OriginX = static_cast<int>(std::lround((screen.width() * double(kTwipsPerPixel) - 12600) / 2 / kTwipsPerPixel));
-            g.OriginY = static_cast<int>(std::lround((screen.height() * double(kTwipsPerPixel) - 11500) / 2 / kTwipsPerPixel));
+            g.OriginX = static_cast<int>(std::lround(
+                (screen.width() * double(kTwipsPerPixel) - 12600) / 2 / kTwipsPerPixel));
+            g.OriginY = static_cast<int>(std::lround(
+                (screen.height() * double(kTwipsPerPixel) - 11500) / 2 / kTwipsPerPixel));
             if (g.OriginY < stripPx + 10)
                 g.OriginY = stripPx + 10;
             g.window = screen;
@@ -90,6 +92,13 @@ Geometry ApplyZoom(int level, bool strip, QSize screen, const ArtSizes& art) {
             p = QPoint(p.x() + g.CardStep, p.y() + (i % 2 ? g.CardStagger : -g.CardStagger));
         g.cardPos[static_cast<size_t>(i)] = p;
     }
+    // The double-up lays the cards out in a row: the hidden card apart on the left.
+    const int hiddenLeft = g.OriginX + (level == 2 ? 15 : (level == 3 ? 20 : 25));
+    const int firstLeft = level == 2 ? 205 : (level == 3 ? 305 : g.OriginX + 310);
+    const int step = level == 2 ? 45 : 70;
+    g.doubleCardPos[0] = QPoint(hiddenLeft, g.CardsTop);
+    for (int i = 1; i < 7; ++i)
+        g.doubleCardPos[static_cast<size_t>(i)] = QPoint(firstLeft + (i - 1) * step, g.CardsTop);
     return g;
 }
 

@@ -53,11 +53,12 @@ struct Geometry {
     QSize window;
     bool fullScreen = false;
 
-    std::array<QPoint, 7> cardPos; // the zig-zag places of the card boxes
-    QRect logo;                    // PicLogo
-    QRect star;                    // imgStar
-    QRect jackpotIcon;             // imgJP
-    QRect highlight;               // ShapeJP at its home row
+    std::array<QPoint, 7> cardPos;       // the zig-zag places of the card boxes
+    std::array<QPoint, 7> doubleCardPos; // the double-up's row: the hidden card, then six
+    QRect logo;                          // PicLogo
+    QRect star;                          // imgStar
+    QRect jackpotIcon;                   // imgJP
+    QRect highlight;                     // ShapeJP at its home row
     int stripFontSize = 10;
 
     int rowTop(int row) const { return OriginY + (row - 1) * RowHeight; }

@@ -99,7 +99,7 @@ struct TableWindow : ::testing::Test, test::ConnectedClient {
 TEST_F(TableWindow, DealsIntoTheCardBoxes) {
     seat(1000);
     EXPECT_EQ(window->zoomLevel(), 2);
-    EXPECT_TRUE(window->logoVisible());
+    EXPECT_TRUE(window->canvas().logo.visible);
     conn->startHeartbeat();
     QTest::keyClick(window.get(), Qt::Key_B);
     ASSERT_TRUE(peer.waitForMessages(1));
@@ -107,13 +107,13 @@ TEST_F(TableWindow, DealsIntoTheCardBoxes) {
     runDeal();
     deliver(stageCards(1, "13|40"));
     runDeal();
-    const auto& boxes = window->cardBoxes();
+    const auto& boxes = window->canvas().boxes;
     EXPECT_EQ(boxes[0].rect, QRect(10, 212, 113, 218));
     EXPECT_EQ(boxes[1].rect, QRect(80, 230, 113, 218));
     EXPECT_TRUE(boxes[0].visible && boxes[1].visible && boxes[2].visible);
     EXPECT_FALSE(boxes[3].visible);
     EXPECT_EQ(boxes[1].cell, 54); // face down
-    EXPECT_FALSE(window->logoVisible());
+    EXPECT_FALSE(window->canvas().logo.visible);
 
     // The green key is transparent: the black table shows at the card's rounded corner.
     const QImage shown = window->grab().toImage();
@@ -150,7 +150,7 @@ TEST_F(TableWindow, PointerClicksAndZoom) {
     }
     EXPECT_EQ(window->zoomLevel(), 3);
     EXPECT_EQ(window->geometry().CardWidth, 165);
-    EXPECT_EQ(window->cardBoxes()[0].rect.size(), QSize(165, 318));
+    EXPECT_EQ(window->canvas().boxes[0].rect.size(), QSize(165, 318));
     EXPECT_EQ(window->centralWidget()->size(), window->geometry().canvas);
     s.RoundStarted = true;
     window->changeZoom(2);
@@ -177,8 +177,9 @@ TEST_F(TableWindow, PointerClicksAndZoom) {
 TEST_F(TableWindow, ZoomMenuChecksFollowTheLevelInUse) {
     seat(1000);
     auto checks = [&] {
-        return std::vector<bool>{window->mnuz2x->isChecked(), window->mnuz1x->isChecked(),
-                                 window->mnuz3x->isChecked()};
+        return std::vector<bool>{window->command("mnuz2x")->isChecked(),
+                                 window->command("mnuz1x")->isChecked(),
+                                 window->command("mnuz3x")->isChecked()};
     };
     auto expected = [&] {
         const int level = window->zoomLevel();
@@ -189,8 +190,9 @@ TEST_F(TableWindow, ZoomMenuChecksFollowTheLevelInUse) {
         QAction* item;
         bool roundStarted;
     };
-    const Step steps[] = {{window->mnuz2x, false}, {window->mnuz1x, true}, {window->mnuz1x, false},
-                          {window->mnuz1x, false}, {window->mnuz3x, true}, {window->mnuz2x, false}};
+    const Step steps[] = {{window->command("mnuz2x"), false}, {window->command("mnuz1x"), true},
+                          {window->command("mnuz1x"), false}, {window->command("mnuz1x"), false},
+                          {window->command("mnuz3x"), true},  {window->command("mnuz2x"), false}};
     for (const Step& step : steps) {
         s.RoundStarted = step.roundStarted;
         step.item->trigger();
@@ -205,7 +207,7 @@ TEST_F(TableWindow, ZoomMenuChecksFollowTheLevelInUse) {
 // While a window the table owns is open, the table's close box does nothing.
 TEST_F(TableWindow, CloseBoxWhileAnOwnedWindowIsOpenDoesNothing) {
     seat(0);
-    window->mnPilihan->trigger();
+    window->command("mnPilihan")->trigger();
     ASSERT_TRUE(window->options()->isVisible());
     window->close();
     EXPECT_TRUE(dialogs.shown.empty()); // no question to leave
@@ -246,16 +248,52 @@ TEST_F(TableWindow, NameTurnsToCapitalsWithTheScreenBeforeASeat) {
     window->pengumuman()->accept();
 }
 
+// What a click lands on, by where it is: the star over everything, then the zones, the card
+// boxes (only when shown), the logo, and the card band with its edges.
+TEST_F(TableWindow, ClickTargetsByPoint) {
+    using game::ClickTarget;
+    const render::Geometry& g = window->geometry();
+    for (int slot = 0; slot < 7; ++slot)
+        window->setCardBoxVisible(slot, false);
+    const int bandBottom = g.cardPos[0].y() + g.CardHeight + g.CardStagger;
+    struct Case {
+        const char* where;
+        QPoint p;
+        bool logo, box6;
+        ClickTarget target;
+    };
+    const Case cases[] = {
+        {"star", g.star.center(), true, false, ClickTarget::Star},
+        {"CREDIT label",
+         {g.OriginX + 2 * g.CellWidth, g.OriginY + g.RowHeight},
+         true,
+         false,
+         ClickTarget::BetZone},
+        {"rank line", {g.OriginX + g.CellWidth, g.OriginY}, true, false, ClickTarget::RankZone},
+        {"logo", g.logo.center(), true, false, ClickTarget::Logo},
+        {"logo hidden: the band", g.logo.center(), false, false, ClickTarget::CardBox},
+        {"card box over the logo", g.cardPos[6] + QPoint(5, 5), true, true, ClickTarget::CardBox},
+        {"band's bottom edge", {g.OriginX, bandBottom}, false, false, ClickTarget::CardBox},
+        {"below the band", {g.OriginX, bandBottom + 1}, false, false, ClickTarget::Window},
+        {"paytable", {g.PayAmountX, g.OriginY + 2}, true, false, ClickTarget::Window},
+    };
+    for (const Case& c : cases) {
+        window->setLogoVisible(c.logo);
+        window->setCardBox(6, 0, 0, c.box6);
+        EXPECT_EQ(window->canvas().targetAt(c.p), c.target) << c.where;
+    }
+}
+
 TEST_F(TableWindow, DemoWithoutCredit) {
     seat(0);
     EXPECT_FALSE(s.TableActive);
     for (int i = 0; i < 11; ++i)
         game->life.onTimerDemoTick();
     int visible = 0;
-    for (const auto& b : window->cardBoxes())
+    for (const auto& b : window->canvas().boxes)
         visible += b.visible;
     EXPECT_EQ(visible, 7);
-    EXPECT_EQ(window->cardBoxes()[4].cell, 38);
+    EXPECT_EQ(window->canvas().boxes[4].cell, 38);
     shot("table_demo");
 }
 
@@ -277,9 +315,9 @@ TEST_F(TableWindow, WinningRoundAtEveryLevel) {
         ASSERT_EQ(s.ResultState, 2) << level;
         ASSERT_TRUE(s.WinPending) << level;
         // The two cards outside the flush are dimmed; the row blinks.
-        EXPECT_EQ(window->cardBoxes()[1].brightness, -70) << level;
-        EXPECT_EQ(window->cardBoxes()[3].brightness, -70) << level;
-        EXPECT_EQ(window->cardBoxes()[0].brightness, 0) << level;
+        EXPECT_EQ(window->canvas().boxes[1].brightness, -70) << level;
+        EXPECT_EQ(window->canvas().boxes[3].brightness, -70) << level;
+        EXPECT_EQ(window->canvas().boxes[0].brightness, 0) << level;
         ASSERT_TRUE(game->animator.blinkRunning());
         game->animator.onTimerBlinkTick(); // off
         game->animator.onTimerBlinkTick(); // on again
@@ -292,7 +330,7 @@ TEST_F(TableWindow, WinningRoundAtEveryLevel) {
             game->animator.onTimerTempTick();
         EXPECT_EQ(s.Credit, 1000) << level; // the server's figure
         EXPECT_TRUE(s.TableActive) << level;
-        EXPECT_TRUE(window->logoVisible()) << level;
+        EXPECT_TRUE(window->canvas().logo.visible) << level;
     }
 }
 
@@ -332,7 +370,7 @@ TEST_F(TableWindow, RoundEndToEndWithRealTimers) {
     };
     auto cellsShown = [&] {
         std::vector<int> cells;
-        for (const auto& box : window->cardBoxes())
+        for (const auto& box : window->canvas().boxes)
             cells.push_back(box.visible ? box.cell : -1);
         return cells;
     };
@@ -344,8 +382,8 @@ TEST_F(TableWindow, RoundEndToEndWithRealTimers) {
     ASSERT_TRUE(test::waitUntil([&] { return s.ResultState == 2; }, 5000));
     EXPECT_TRUE(s.WinPending);
     EXPECT_EQ(cellsShown(), (std::vector<int>{0, 12, 13, 19, 26, 39, 4}));
-    EXPECT_EQ(window->cardBoxes()[1].brightness, -70);
-    EXPECT_EQ(window->cardBoxes()[3].brightness, -70);
+    EXPECT_EQ(window->canvas().boxes[1].brightness, -70);
+    EXPECT_EQ(window->canvas().boxes[3].brightness, -70);
     test::settle(350); // a blink of the winning row
     EXPECT_TRUE(game->animator.blinkRunning());
     shot("round_2_result");
@@ -359,7 +397,7 @@ TEST_F(TableWindow, RoundEndToEndWithRealTimers) {
     EXPECT_EQ(s.Balance, 48000);
     EXPECT_TRUE(s.TableActive);
     EXPECT_EQ(s.tipe, 1);
-    EXPECT_TRUE(window->logoVisible());
+    EXPECT_TRUE(window->canvas().logo.visible);
     shot("round_4_ready");
 
     // The second round starts clean: new cards in every box, nothing dimmed, no win left.
@@ -382,7 +420,7 @@ TEST_F(TableWindow, RoundEndToEndWithRealTimers) {
                                                      .bonus = "0"}));
     ASSERT_TRUE(test::waitUntil([&] { return s.ResultState == 2; }, 5000));
     EXPECT_EQ(cellsShown(), (std::vector<int>{1, 29, 14, 30, 27, 40, 5}));
-    for (const auto& box : window->cardBoxes())
+    for (const auto& box : window->canvas().boxes)
         EXPECT_EQ(box.brightness, 0);
     EXPECT_FALSE(s.WinPending);
     ASSERT_TRUE(test::waitUntil([&] { return !game->animator.pauseRunning(); }, 5000));
@@ -395,30 +433,30 @@ TEST_F(TableWindow, RoundEndToEndWithRealTimers) {
 }
 
 TEST_F(TableWindow, MenusAndTheirWindows) {
-    EXPECT_EQ(window->mnGantung->text(), "Keluar");
-    EXPECT_FALSE(window->mnTinggalMeja->isVisible());
-    EXPECT_EQ(window->mnuPilihMeja->title(), "&Play");
-    EXPECT_EQ(window->mnPilihMeja->text(), "Pilih Meja");
-    EXPECT_FALSE(window->mnPilihMeja->isEnabled()); // until the login allows it
+    EXPECT_EQ(window->command("mnGantung")->text(), "Keluar");
+    EXPECT_FALSE(window->command("mnTinggalMeja")->isVisible());
+    EXPECT_EQ(window->menu("mnuPilihMeja")->title(), "&Play");
+    EXPECT_EQ(window->command("mnPilihMeja")->text(), "Pilih Meja");
+    EXPECT_FALSE(window->command("mnPilihMeja")->isEnabled()); // until the login allows it
     window->enablePilihMeja();
     std::string opened;
     window->openLobby = [&](const std::string& c) { opened = c; };
-    window->mnPilihMeja->trigger();
+    window->command("mnPilihMeja")->trigger();
     EXPECT_EQ(opened, "500"); // no class chosen yet
     window->tableClass = [] { return std::string("25"); };
-    window->mnPilihMeja->trigger();
+    window->command("mnPilihMeja")->trigger();
     EXPECT_EQ(opened, "25");
-    EXPECT_TRUE(window->mnuz2x->isChecked());
-    EXPECT_FALSE(window->mnHistori->isEnabled()); // its window comes later
-    EXPECT_FALSE(window->mnuHelpAbout->isEnabled());
-    EXPECT_EQ(window->mnRumus->text(), "Rumus Baca Kartu");
+    EXPECT_TRUE(window->command("mnuz2x")->isChecked());
+    EXPECT_FALSE(window->command("mnHistori")->isEnabled()); // its window comes later
+    EXPECT_FALSE(window->command("mnuHelpAbout")->isEnabled());
+    EXPECT_EQ(window->command("mnRumus")->text(), "Rumus Baca Kartu");
 
     // The options window shows the state, and OK writes the four digits.
     QTemporaryDir dir;
     window->settingsPath = dir.filePath("setting.dat");
     forms::frmOptions* optionsWindow = window->options();
     optionsWindow->settingsPath = window->settingsPath;
-    window->mnPilihan->trigger();
+    window->command("mnPilihan")->trigger();
     EXPECT_TRUE(optionsWindow->isVisible());
     EXPECT_FALSE(window->tableEnabled());
     EXPECT_FALSE(window->menuBar()->isEnabled());
@@ -435,13 +473,13 @@ TEST_F(TableWindow, MenusAndTheirWindows) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "0021");
     EXPECT_EQ(game->animator.dealInterval(), 50);
-    window->mnPilihan->trigger();
+    window->command("mnPilihan")->trigger();
     EXPECT_EQ(optionsWindow->OptFast->checkedId(), 2); // "Cepat" again
     optionsWindow->reject();
 
     // The announcement: empty before any, then the login's text; the table is redrawn.
     account.UserName = "budi";
-    window->mnPengumuman->trigger();
+    window->command("mnPengumuman")->trigger();
     forms::frmPengumuman* news = window->pengumuman();
     EXPECT_TRUE(news->isVisible());
     EXPECT_EQ(news->Text1->toPlainText(), "");

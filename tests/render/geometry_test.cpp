@@ -97,3 +97,28 @@ TEST(Zoom, Refusals) {
         EXPECT_EQ(zoomVerdict(3, 2, {1280, 1024}, busy), ZoomVerdict::Ignore);
     }
 }
+
+// The double-up's row: the hidden card apart on the left, the six others in a row, all at the
+// top of the card band.
+TEST(Geometry, DoubleUpRowAtEveryLevel) {
+    struct Case {
+        int level;
+        QSize screen;
+        int hidden, first, step, top;
+    };
+    const Case cases[] = {
+        {.level = 2, .screen = {1280, 1024}, .hidden = 10, .first = 205, .step = 45, .top = 212},
+        {.level = 3, .screen = {1280, 1024}, .hidden = 15, .first = 305, .step = 70, .top = 310},
+        // Full screen at 1280 x 1024: the table starts 220 pixels in.
+        {.level = 4, .screen = {1280, 1024}, .hidden = 245, .first = 530, .step = 70, .top = 404},
+    };
+    for (const Case& c : cases) {
+        const Geometry g = ApplyZoom(c.level, true, c.screen);
+        EXPECT_EQ(g.doubleCardPos[0], QPoint(c.hidden, c.top)) << c.level;
+        for (int i = 1; i < 7; ++i)
+            EXPECT_EQ(g.doubleCardPos[static_cast<size_t>(i)],
+                      QPoint(c.first + (i - 1) * c.step, c.top))
+                << c.level << " " << i;
+        EXPECT_EQ(g.doubleCardPos[0].y(), g.CardsTop);
+    }
+}

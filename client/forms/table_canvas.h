@@ -1,0 +1,64 @@
+#pragma once
+
+#include "client/game/player_commands.h"
+#include "client/render/geometry.h"
+
+#include <QImage>
+#include <QPixmap>
+#include <QRegion>
+#include <QTimer>
+#include <QWidget>
+#include <array>
+#include <functional>
+
+namespace mv::forms {
+
+// The drawn table: the persistent picture, and over it the logo, the seven card boxes in box
+// order, the star, the jackpot icon and the highlight bar. Painting only reads this state;
+// what changed is painted once a frame.
+class TableCanvas final : public QWidget {
+public:
+    struct CardBox {
+        int cell = -1;
+        int brightness = 0;
+        bool visible = false;
+        QRect rect;
+        QPixmap shown; // pure green made transparent
+    };
+    // A picture placed on the table, shown or not.
+    struct Sprite {
+        QPixmap pixmap;
+        bool visible = false;
+    };
+
+    explicit TableCanvas(QWidget* parent);
+
+    QImage picture; // the persistent picture
+    std::array<CardBox, 7> boxes;
+    Sprite logo, star, jackpotIcon, highlight;
+    const render::Geometry* geometry = nullptr;
+    QRect highlightRect;
+
+    // What the player points at or clicks, at a point of the drawn table.
+    std::function<void(QPoint)> pointerMoved = [](QPoint) {};
+    std::function<void(QPoint, Qt::MouseButton)> clicked = [](QPoint, Qt::MouseButton) {};
+
+    // The thing a click at p lands on: the star, a zone, a card box (the topmost), the logo,
+    // or the card band, which takes clicks as a card box does.
+    game::ClickTarget targetAt(QPoint p) const;
+
+    // Marks part of the canvas to be shown again; what is marked is painted once per frame.
+    void markDirty(const QRect& r);
+    void flushRepaint();
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+
+private:
+    QRegion m_dirty;
+    QTimer m_frame;
+};
+
+} // namespace mv::forms
