@@ -3,7 +3,6 @@
 #include "client/platform/virtual_keys.h"
 #include "client/render/zoom.h"
 #include "client/shell/ansi.h"
-#include "protocol/cards.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -18,20 +17,6 @@ namespace mv::forms {
 
 namespace {
 const QColor kStripColour(72, 118, 163);
-
-// A card picture with its pure-green key made transparent.
-QPixmap keyedPixmap(const QImage& image) {
-    QImage keyed = image.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < keyed.height(); ++y) {
-        auto* px = reinterpret_cast<uint32_t*>(keyed.scanLine(y));
-        for (int x = 0; x < keyed.width(); ++x) {
-            if ((px[x] & 0x00FFFFFFu) == 0x0000FF00u)
-                px[x] = 0;
-        }
-    }
-    keyed.setDevicePixelRatio(image.devicePixelRatio());
-    return QPixmap::fromImage(std::move(keyed));
-}
 
 QPixmap art(const QString& name, qreal dpr) {
     QPixmap pm(
@@ -107,6 +92,11 @@ frmPlay::frmPlay(game::TableState& state, game::Paytable& paytable, shell::Playe
     m_canvas->geometry = &m_g;
     m_canvas->pointerMoved = [this](QPoint p) { pointerAt(p); };
     m_canvas->clicked = [this](QPoint p, Qt::MouseButton b) { clickAt(p, b); };
+    m_canvas->cardSheet = [this] {
+        if (m_playerOptions.CardStyle == 1)
+            return &m_sprites.botak;
+        return m_g.ZoomLevel >= 3 ? &m_sprites.large : &m_sprites.standard;
+    };
     m_canvas->logo.visible = true;
     m_canvas->star.visible = true;
     setCentralWidget(m_canvas);
@@ -228,12 +218,6 @@ void frmPlay::loadTable() {
     m_game.life.load();
 }
 
-const render::SpriteSheet& frmPlay::cardSheet() const {
-    if (m_playerOptions.CardStyle == 1)
-        return m_sprites.botak;
-    return m_g.ZoomLevel >= 3 ? m_sprites.large : m_sprites.standard;
-}
-
 void frmPlay::ApplyZoom(int level) {
     const QScreen* scr = screen() ? screen() : QGuiApplication::primaryScreen();
     const QSize screenSize = scr ? scr->size() : QSize(1280, 1024);
@@ -258,10 +242,9 @@ void frmPlay::ApplyZoom(int level) {
     picScroll->setVisible(m_g.StripHeight > 0);
     m_canvas->highlightRect = m_g.highlight;
 
-    for (size_t i = 0; i < 7; ++i) {
-        m_canvas->boxes[i].rect = QRect(m_g.cardPos[i], QSize(m_g.CardWidth, m_g.CardHeight));
-        refreshBox(static_cast<int>(i));
-    }
+    m_canvas->layoutCardBoxes();
+    for (int i = 0; i < 7; ++i)
+        m_canvas->refreshBox(i);
     if (s.DoubleActive || s.DoubleWon)
         m_game.messages.LayoutDoubleCards();
     m_canvas->markDirty(m_canvas->rect());
@@ -307,68 +290,20 @@ void frmPlay::toggleTickerStrip() {
     Relayout();
 }
 
-void frmPlay::refreshBox(int slot) {
-    TableCanvas::CardBox& box = m_canvas->boxes[static_cast<size_t>(slot)];
-    if (box.cell < 0 || m_sprites.standard.isNull()) {
-        box.shown = QPixmap();
-        m_canvas->markDirty(box.rect);
-        return;
-    }
-    QImage image = cardSheet().cell(box.cell).copy();
-    const QSize logical(m_g.CardWidth, m_g.CardHeight);
-    const qreal dpr = m_canvas->picture.devicePixelRatio();
-    if (image.size() != logical * dpr) {
-        // The sports set exists in the standard size only; larger boxes show it scaled.
-        image = image.scaled(logical * dpr, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        image.setDevicePixelRatio(dpr);
-    }
-    // One pass cleans the green key and, for a dimmed card, darkens it.
-    render::SetBrightness(image, static_cast<float>(std::min(box.brightness, 0)));
-    box.shown = keyedPixmap(image);
-    m_canvas->markDirty(box.rect);
-}
-
 void frmPlay::setCardBox(int slot, int cell, int brightness, bool visible) {
-    if (slot < 0 || slot > 6)
-        return;
-    TableCanvas::CardBox& box = m_canvas->boxes[static_cast<size_t>(slot)];
-    box.cell = cell;
-    box.brightness = brightness;
-    box.visible = visible;
-    refreshBox(slot);
+    m_canvas->setCardBox(slot, cell, brightness, visible);
 }
 
 void frmPlay::setCardBoxVisible(int slot, bool visible) {
-    if (slot < 0 || slot > 6)
-        return;
-    TableCanvas::CardBox& box = m_canvas->boxes[static_cast<size_t>(slot)];
-    if (box.visible != visible) {
-        box.visible = visible;
-        m_canvas->markDirty(box.rect);
-    }
+    m_canvas->setCardBoxVisible(slot, visible);
 }
 
 void frmPlay::layoutCardBoxes() {
-    for (size_t i = 0; i < 7; ++i) {
-        TableCanvas::CardBox& box = m_canvas->boxes[i];
-        m_canvas->markDirty(box.rect);
-        box.rect = QRect(m_g.cardPos[i], QSize(m_g.CardWidth, m_g.CardHeight));
-        m_canvas->markDirty(box.rect);
-    }
+    m_canvas->layoutCardBoxes();
 }
 
 void frmPlay::layoutDoubleCards() {
-    for (size_t i = 0; i < 7; ++i) {
-        TableCanvas::CardBox& box = m_canvas->boxes[i];
-        m_canvas->markDirty(box.rect);
-        box.rect = QRect(m_g.doubleCardPos[i], QSize(m_g.CardWidth, m_g.CardHeight));
-        const uint8_t code = s.Cards[i];
-        box.cell =
-            i == 0 ? protocol::kBackCell : (protocol::isCard(code) ? protocol::cellOf(code) : -1);
-        box.brightness = 0;
-        box.visible = true;
-        refreshBox(static_cast<int>(i));
-    }
+    m_canvas->layoutDoubleCards(s.Cards);
 }
 
 void frmPlay::showGuess(const std::string& guess) {

@@ -135,8 +135,6 @@ private:
     // The switch behind every enabling and disabling of the table; takes no focus.
     void setTablePartsEnabled(bool enabled);
 
-    const render::SpriteSheet& cardSheet() const;
-    void refreshBox(int slot);
     void updateCursor(QPoint p);
 
     game::TableState& s;

@@ -1,9 +1,28 @@
 #include "client/forms/table_canvas.h"
 
+#include "protocol/cards.h"
+
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 
 namespace mv::forms {
+
+namespace {
+// A card picture with its pure-green key made transparent.
+QPixmap keyedPixmap(const QImage& image) {
+    QImage keyed = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < keyed.height(); ++y) {
+        auto* px = reinterpret_cast<uint32_t*>(keyed.scanLine(y));
+        for (int x = 0; x < keyed.width(); ++x) {
+            if ((px[x] & 0x00FFFFFFu) == 0x0000FF00u)
+                px[x] = 0;
+        }
+    }
+    keyed.setDevicePixelRatio(image.devicePixelRatio());
+    return QPixmap::fromImage(std::move(keyed));
+}
+} // namespace
 
 TableCanvas::TableCanvas(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
@@ -55,6 +74,75 @@ void TableCanvas::mouseMoveEvent(QMouseEvent* e) {
 
 void TableCanvas::mousePressEvent(QMouseEvent* e) {
     clicked(e->position().toPoint(), e->button());
+}
+
+void TableCanvas::refreshBox(int slot) {
+    CardBox& box = boxes[static_cast<size_t>(slot)];
+    const render::SpriteSheet* sheet = cardSheet();
+    if (box.cell < 0 || !sheet || sheet->isNull() || !geometry) {
+        box.shown = QPixmap();
+        markDirty(box.rect);
+        return;
+    }
+    QImage image = sheet->cell(box.cell).copy();
+    const QSize logical(geometry->CardWidth, geometry->CardHeight);
+    const qreal dpr = picture.devicePixelRatio();
+    if (image.size() != logical * dpr) {
+        // The sports set exists in the standard size only; larger boxes show it scaled.
+        image = image.scaled(logical * dpr, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        image.setDevicePixelRatio(dpr);
+    }
+    // One pass cleans the green key and, for a dimmed card, darkens it.
+    render::SetBrightness(image, static_cast<float>(std::min(box.brightness, 0)));
+    box.shown = keyedPixmap(image);
+    markDirty(box.rect);
+}
+
+void TableCanvas::setCardBox(int slot, int cell, int brightness, bool visible) {
+    if (slot < 0 || slot > 6)
+        return;
+    CardBox& box = boxes[static_cast<size_t>(slot)];
+    box.cell = cell;
+    box.brightness = brightness;
+    box.visible = visible;
+    refreshBox(slot);
+}
+
+void TableCanvas::setCardBoxVisible(int slot, bool visible) {
+    if (slot < 0 || slot > 6)
+        return;
+    CardBox& box = boxes[static_cast<size_t>(slot)];
+    if (box.visible != visible) {
+        box.visible = visible;
+        markDirty(box.rect);
+    }
+}
+
+void TableCanvas::layoutCardBoxes() {
+    if (!geometry)
+        return;
+    for (size_t i = 0; i < 7; ++i) {
+        CardBox& box = boxes[i];
+        markDirty(box.rect);
+        box.rect = QRect(geometry->cardPos[i], QSize(geometry->CardWidth, geometry->CardHeight));
+        markDirty(box.rect);
+    }
+}
+
+void TableCanvas::layoutDoubleCards(const std::array<uint8_t, 7>& cards) {
+    if (!geometry)
+        return;
+    for (size_t i = 0; i < 7; ++i) {
+        CardBox& box = boxes[i];
+        markDirty(box.rect);
+        box.rect =
+            QRect(geometry->doubleCardPos[i], QSize(geometry->CardWidth, geometry->CardHeight));
+        box.cell = i == 0 ? protocol::kBackCell
+                          : (protocol::isCard(cards[i]) ? protocol::cellOf(cards[i]) : -1);
+        box.brightness = 0;
+        box.visible = true;
+        refreshBox(static_cast<int>(i));
+    }
 }
 
 game::ClickTarget TableCanvas::targetAt(QPoint p) const {

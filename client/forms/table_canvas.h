@@ -2,6 +2,7 @@
 
 #include "client/game/player_commands.h"
 #include "client/render/geometry.h"
+#include "client/render/sprites.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -42,6 +43,21 @@ public:
     // What the player points at or clicks, at a point of the drawn table.
     std::function<void(QPoint)> pointerMoved = [](QPoint) {};
     std::function<void(QPoint, Qt::MouseButton)> clicked = [](QPoint, Qt::MouseButton) {};
+
+    // The card pictures, from the sheet of the chosen style at the current level.
+    std::function<const render::SpriteSheet*()> cardSheet = [] {
+        return static_cast<const render::SpriteSheet*>(nullptr);
+    };
+
+    // A card box shows a sheet cell (-1: none) at a brightness (below 0: dimmed).
+    void setCardBox(int slot, int cell, int brightness, bool visible);
+    void setCardBoxVisible(int slot, bool visible);
+    // The boxes at their zig-zag places, or in the double-up's row showing the hidden card's
+    // back and the six cards.
+    void layoutCardBoxes();
+    void layoutDoubleCards(const std::array<uint8_t, 7>& cards);
+    // The box's picture made anew, after a change of sheet or size.
+    void refreshBox(int slot);
 
     // The thing a click at p lands on: the star, a zone, a card box (the topmost), the logo,
     // or the card band, which takes clicks as a card box does.
