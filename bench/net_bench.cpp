@@ -116,20 +116,16 @@ struct StubRound final : mv::net::RoundInbound {
     void RoundReplay(const mv::protocol::Fields&) override {}
 };
 
-struct NoDialogs final : mv::shell::Dialogs {
-    int MsgBoxKu(const QString&, int, const QString&) override { return 1; }
-    void systemBox(const QString&, int) override {}
-};
 struct NoExit final : mv::shell::AppExit {
     void endProgram() override {}
 };
 
 void BM_Dispatch_Ours(benchmark::State& state) {
-    NoDialogs dialogs;
     NoExit appExit;
-    mv::net::frmTemp conn(mv::shell::ServerSettings{}, dialogs, appExit);
+    mv::net::Connection conn(mv::shell::ServerSettings{}, appExit);
     conn.stopTimers();
-    mv::net::Dispatcher dispatcher(conn, dialogs);
+    mv::net::ConnectionEvents events;
+    mv::net::Dispatcher dispatcher(events);
     StubRound round;
     dispatcher.handlers().round = &round;
     for (auto _ : state)

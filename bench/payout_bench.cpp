@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     SilentDialogs dialogs;
     NoExit appExit;
-    mv::net::frmTemp conn(mv::shell::ServerSettings{}, dialogs, appExit);
+    mv::net::Connection conn(mv::shell::ServerSettings{}, appExit);
     conn.stopTimers();
     mv::game::TableState s;
     mv::game::Paytable paytable;

@@ -8,12 +8,12 @@
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    mv::test::initFuzzApp(argc, argv);
+    mv::fuzz::initFuzzApp(argc, argv);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    mv::test::FuzzClient client;
+    mv::fuzz::FuzzClient client;
     mv::account::AccountState account;
     mv::game::TableState state;
     mv::lobby::LobbyState lobby;
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     text.append(reinterpret_cast<const char*>(data), size);
     client.dispatcher.HandleServerMessage(text);
     const auto shows = std::count(table.calls.begin(), table.calls.end(), "show");
-    if (client.dialogs.shown.size() > 1 || client.appExit.calls > 1 || shows > 1)
+    if (client.boxes() > 1 || client.appExit.calls > 1 || shows > 1)
         std::abort();
     return 0;
 }

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    mv::test::initFuzzApp(argc, argv);
+    mv::fuzz::initFuzzApp(argc, argv);
     mv::shell::GameTimer::setManual(true);
     return 0;
 }
@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1)
         return 0;
     static const char* const heads[] = {"d:", "e:", "j:", "k:", "pg:"};
-    mv::test::FuzzClient client;
+    mv::fuzz::FuzzClient client;
     mv::game::TableState s;
     mv::game::Paytable paytable;
     mv::shell::PlayerOptions options;

@@ -7,14 +7,14 @@
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    mv::test::initFuzzApp(argc, argv);
+    mv::fuzz::initFuzzApp(argc, argv);
     mv::game::InitJackpotKeys();
     mv::shell::GameTimer::setManual(true);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    mv::test::FuzzClient client;
+    mv::fuzz::FuzzClient client;
     mv::lobby::LobbyState state;
     mv::game::TableState table;
     std::string user = "BUDI";
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text = "b:";
     text.append(reinterpret_cast<const char*>(data), size);
     client.dispatcher.HandleServerMessage(text);
-    if (client.dialogs.shown.size() > 2)
+    if (client.boxes() > 2)
         std::abort();
     return 0;
 }

@@ -16,7 +16,7 @@ int64_t player = 0;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    mv::test::initFuzzApp(argc, argv);
+    mv::fuzz::initFuzzApp(argc, argv);
     store = new mv::server::Store;
     if (store->open(":memory:"))
         std::abort();

@@ -32,7 +32,7 @@ std::string str(std::string_view v) {
 }
 } // namespace
 
-LoginController::LoginController(net::frmTemp& connection, shell::Dialogs& dialogs,
+LoginController::LoginController(net::Connection& connection, shell::Dialogs& dialogs,
                                  AccountState& account, game::TableState& table,
                                  lobby::LobbyState& lobby)
     : m_conn(connection), m_dialogs(dialogs), m_account(account), m_state(table), m_lobby(lobby) {}
@@ -109,6 +109,20 @@ void LoginController::lupaPassword_Click() {
 void LoginController::setLoginStatus(const QString& text) {
     if (m_view)
         m_view->setStatus(text);
+}
+
+void LoginController::connecting(bool registration) {
+    // The registration window's own status line comes with that window.
+    if (!registration)
+        setLoginStatus(QStringLiteral(" Harap tunggu..."));
+}
+
+void LoginController::sendingLogin() {
+    setLoginStatus(QStringLiteral(" Terhubung ke server..."));
+}
+
+void LoginController::cannotConnectStatus() {
+    setLoginStatus(QString::fromLatin1(kCannotConnectText));
 }
 
 std::string LoginController::loginRequest() {

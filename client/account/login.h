@@ -21,6 +21,9 @@
 namespace mv::account {
 
 inline constexpr const char* kVersionText = "v1.7.8";
+// A failed connection attempt, in the login window's status line and in its box.
+inline constexpr const char* kCannotConnectText =
+    "Tidak dapat terkoneksi, silakan periksa koneksi internet Anda";
 
 // What the login window's load reads from the machine.
 struct LoginEnvironment {
@@ -32,7 +35,7 @@ struct LoginEnvironment {
 // The login: its load steps, DoLogin, the command line and the login reply.
 class LoginController final : public net::LoginInbound, public net::RequestWindows {
 public:
-    LoginController(net::frmTemp& connection, shell::Dialogs& dialogs, AccountState& account,
+    LoginController(net::Connection& connection, shell::Dialogs& dialogs, AccountState& account,
                     game::TableState& table, lobby::LobbyState& lobby);
 
     void setView(LoginView* view) { m_view = view; }
@@ -57,7 +60,9 @@ public:
     void LoginReply(const protocol::Fields& f) override;
 
     // net::RequestWindows (the login's part)
-    void setLoginStatus(const QString& text) override;
+    void connecting(bool registration) override;
+    void sendingLogin() override;
+    void cannotConnectStatus() override;
     std::string loginRequest() override;
     void loginConnectFailed() override;
 
@@ -67,7 +72,9 @@ private:
     void resumeSeat(const protocol::LoginReply& m);
     void closingSteps();
 
-    net::frmTemp& m_conn;
+    void setLoginStatus(const QString& text);
+
+    net::Connection& m_conn;
     shell::Dialogs& m_dialogs;
     AccountState& m_account;
     game::TableState& m_state;

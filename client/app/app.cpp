@@ -9,7 +9,7 @@ namespace mv::app {
 
 App::App(const shell::ServerSettings& settings)
     : m_dialogs(m_windows, [this] { return static_cast<QWidget*>(m_frmPlay.get()); }),
-      m_connection(settings, m_dialogs, m_appExit), m_dispatcher(m_connection, m_dialogs),
+      m_boxes(m_dialogs), m_connection(settings, m_appExit), m_dispatcher(m_boxes),
       m_login(m_connection, m_dialogs, m_account, m_table, m_lobby),
       m_game(m_table, m_paytable, m_options, m_connection, m_dialogs, m_account.UserName,
              m_account.ResumeSeat),
@@ -17,9 +17,11 @@ App::App(const shell::ServerSettings& settings)
                         m_account.ResumeSeat),
       m_instance(QStringLiteral("mirelvanta")) {
     m_connection.setHost(this);
+    m_connection.setEvents(&m_boxes);
     m_connection.setMessageSink(&m_dispatcher);
     m_connection.setRequestWindows(&m_login);
     net::InboundHandlers& h = m_dispatcher.handlers();
+    h.connection = &m_connection;
     h.login = &m_login;
     h.round = &m_game.messages;
     h.lobby = &m_lobbyController;

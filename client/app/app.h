@@ -2,6 +2,7 @@
 
 #include "client/account/account_state.h"
 #include "client/account/login.h"
+#include "client/app/connection_boxes.h"
 #include "client/forms/frm_login.h"
 #include "client/forms/frm_play.h"
 #include "client/forms/frm_tables.h"
@@ -49,7 +50,8 @@ private:
     game::Paytable m_paytable;
     lobby::LobbyState m_lobby;
     shell::PlayerOptions m_options;
-    net::frmTemp m_connection;
+    ConnectionBoxes m_boxes;
+    net::Connection m_connection;
     net::Dispatcher m_dispatcher;
     account::LoginController m_login;
     game::TableGame m_game;

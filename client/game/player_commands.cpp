@@ -2,8 +2,8 @@
 
 #include "client/game/credit.h"
 #include "client/game/figures.h"
-#include "protocol/outbound.h"
 #include "client/platform/virtual_keys.h"
+#include "protocol/outbound.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -56,7 +56,7 @@ constexpr int kAckTicksLimit = 9;   // the eleventh tick, about 5.5 s
 constexpr int kResendFrom = 3;      // re-send from the fifth tick on
 } // namespace
 
-PlayerCommands::PlayerCommands(TableState& state, net::frmTemp& connection,
+PlayerCommands::PlayerCommands(TableState& state, net::CommandSender& connection,
                                const std::string& userName, QObject* parent)
     : QObject(parent), s(state), m_conn(connection), m_userName(userName),
       TimerCek(500, [this] { onTimerCekTick(); }), TimerCek2(500, [this] { onTimerCek2Tick(); }) {}

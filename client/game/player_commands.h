@@ -3,7 +3,7 @@
 #include "client/game/paytable.h"
 #include "client/game/table_parts.h"
 #include "client/game/table_state.h"
-#include "client/net/connection.h"
+#include "client/net/command_sender.h"
 
 #include "client/shell/game_timer.h"
 
@@ -34,7 +34,7 @@ public:
 class PlayerCommands final : public QObject {
     Q_OBJECT
 public:
-    PlayerCommands(TableState& state, net::frmTemp& connection, const std::string& userName,
+    PlayerCommands(TableState& state, net::CommandSender& connection, const std::string& userName,
                    QObject* parent = nullptr);
 
     void setParts(RoundAnimation* animation, TableLifecycle* life, TableWindowOps* window,
@@ -80,7 +80,7 @@ private:
     void sendGuess(std::string_view guess, const char* shown);
 
     TableState& s;
-    net::frmTemp& m_conn;
+    net::CommandSender& m_conn;
     const std::string& m_userName;
     RoundAnimation* m_anim = nullptr;
     TableLifecycle* m_life = nullptr;

@@ -17,7 +17,7 @@ bool isJackpotHand(int code) {
 }
 } // namespace
 
-RoundAnimator::RoundAnimator(TableState& state, Paytable& paytable, net::frmTemp& connection,
+RoundAnimator::RoundAnimator(TableState& state, Paytable& paytable, net::CommandSender& connection,
                              PlayerCommands& commands, QObject* parent)
     : QObject(parent), s(state), m_paytable(paytable), m_conn(connection), m_commands(commands),
       TimerWait(100, [this] { onTimerWaitTick(); }),
@@ -59,7 +59,7 @@ void RoundAnimator::Draw_Card_Real(int tipe, bool skipPrevBet) {
             s.AwaitingCards = true; // the reveal pauses until the server's cards arrive
             s.StageCardsReady = false;
         }
-        m_conn.idle = 0;
+        m_conn.resetIdle();
         if (s.OpenAllCard)
             s.LastCommand = protocol::out::OpenAll(s.tipe);
         else if (s.tipe > 1)

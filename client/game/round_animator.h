@@ -4,7 +4,7 @@
 #include "client/game/player_commands.h"
 #include "client/game/table_parts.h"
 #include "client/game/table_state.h"
-#include "client/net/connection.h"
+#include "client/net/command_sender.h"
 
 #include "client/shell/game_timer.h"
 
@@ -19,7 +19,7 @@ namespace mv::game {
 class RoundAnimator final : public QObject, public RoundAnimation {
     Q_OBJECT
 public:
-    RoundAnimator(TableState& state, Paytable& paytable, net::frmTemp& connection,
+    RoundAnimator(TableState& state, Paytable& paytable, net::CommandSender& connection,
                   PlayerCommands& commands, QObject* parent = nullptr);
 
     void setParts(TableLifecycle* life, TableWindowOps* window, TableScreen* screen);
@@ -68,7 +68,7 @@ private:
 
     TableState& s;
     Paytable& m_paytable;
-    net::frmTemp& m_conn;
+    net::CommandSender& m_conn;
     PlayerCommands& m_commands;
     TableLifecycle* m_life = nullptr;
     TableWindowOps* m_window = nullptr;

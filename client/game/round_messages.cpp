@@ -54,7 +54,7 @@ uint8_t dimSlotOf(std::string_view field) {
 
 } // namespace
 
-RoundMessages::RoundMessages(TableState& state, Paytable& paytable, net::frmTemp& connection,
+RoundMessages::RoundMessages(TableState& state, Paytable& paytable, net::CommandSender& connection,
                              PlayerCommands& commands)
     : s(state), m_paytable(paytable), m_conn(connection), m_commands(commands) {}
 

@@ -4,7 +4,7 @@
 #include "client/game/player_commands.h"
 #include "client/game/table_parts.h"
 #include "client/game/table_state.h"
-#include "client/net/connection.h"
+#include "client/net/command_sender.h"
 #include "client/net/inbound.h"
 #include "protocol/replies.h"
 
@@ -13,7 +13,7 @@ namespace mv::game {
 // The server's messages that seat the player and carry a round forward.
 class RoundMessages final : public net::RoundInbound {
 public:
-    RoundMessages(TableState& state, Paytable& paytable, net::frmTemp& connection,
+    RoundMessages(TableState& state, Paytable& paytable, net::CommandSender& connection,
                   PlayerCommands& commands);
 
     void setParts(RoundAnimation* animation, TableLifecycle* life, TableWindowOps* window,
@@ -40,7 +40,7 @@ private:
 
     TableState& s;
     Paytable& m_paytable;
-    net::frmTemp& m_conn;
+    net::CommandSender& m_conn;
     PlayerCommands& m_commands;
     RoundAnimation* m_anim = nullptr;
     TableLifecycle* m_life = nullptr;

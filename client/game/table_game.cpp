@@ -3,8 +3,8 @@
 namespace mv::game {
 
 TableGame::TableGame(TableState& state, Paytable& paytable, shell::PlayerOptions& options,
-                     net::frmTemp& connection, shell::Dialogs& dialogs, const std::string& userName,
-                     bool& resumeSeat)
+                     net::CommandSender& connection, shell::Dialogs& dialogs,
+                     const std::string& userName, bool& resumeSeat)
     : commands(state, connection, userName), animator(state, paytable, connection, commands),
       messages(state, paytable, connection, commands),
       life(state, paytable, options, connection, dialogs, commands, animator, userName,

@@ -13,7 +13,7 @@ namespace mv::game {
 class TableGame {
 public:
     TableGame(TableState& state, Paytable& paytable, shell::PlayerOptions& options,
-              net::frmTemp& connection, shell::Dialogs& dialogs, const std::string& userName,
+              net::CommandSender& connection, shell::Dialogs& dialogs, const std::string& userName,
               bool& resumeSeat);
 
     void attach(TableWindowOps* window, TableScreen* screen, TableInput* input);

@@ -1,8 +1,8 @@
 #include "client/game/table_life.h"
 
 #include "client/game/credit.h"
-#include "protocol/outbound.h"
 #include "client/shell/ansi.h"
+#include "protocol/outbound.h"
 
 namespace mv::game {
 
@@ -27,9 +27,9 @@ std::string groupedNumber(int64_t n) {
 }
 
 TableLife::TableLife(TableState& state, Paytable& paytable, shell::PlayerOptions& options,
-                     net::frmTemp& connection, shell::Dialogs& dialogs, PlayerCommands& commands,
-                     RoundAnimator& animator, const std::string& userName, bool& resumeSeat,
-                     QObject* parent)
+                     net::CommandSender& connection, shell::Dialogs& dialogs,
+                     PlayerCommands& commands, RoundAnimator& animator, const std::string& userName,
+                     bool& resumeSeat, QObject* parent)
     : QObject(parent), s(state), m_paytable(paytable), m_options(options), m_conn(connection),
       m_dialogs(dialogs), m_commands(commands), m_anim(animator), m_userName(userName),
       m_resumeSeat(resumeSeat), TimerDemo(500, [this] { onTimerDemoTick(); }),

@@ -5,7 +5,7 @@
 #include "client/game/round_animator.h"
 #include "client/game/table_parts.h"
 #include "client/game/table_state.h"
-#include "client/net/connection.h"
+#include "client/net/command_sender.h"
 #include "client/shell/dialogs.h"
 #include "client/shell/player_options.h"
 
@@ -25,7 +25,7 @@ class TableLife final : public QObject, public TableLifecycle {
     Q_OBJECT
 public:
     TableLife(TableState& state, Paytable& paytable, shell::PlayerOptions& options,
-              net::frmTemp& connection, shell::Dialogs& dialogs, PlayerCommands& commands,
+              net::CommandSender& connection, shell::Dialogs& dialogs, PlayerCommands& commands,
               RoundAnimator& animator, const std::string& userName, bool& resumeSeat,
               QObject* parent = nullptr);
 
@@ -63,7 +63,7 @@ private:
     TableState& s;
     Paytable& m_paytable;
     shell::PlayerOptions& m_options;
-    net::frmTemp& m_conn;
+    net::CommandSender& m_conn;
     shell::Dialogs& m_dialogs;
     PlayerCommands& m_commands;
     RoundAnimator& m_anim;

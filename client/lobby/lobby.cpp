@@ -31,7 +31,7 @@ int tabOfClass(std::string_view tableClass) {
 }
 
 LobbyController::LobbyController(LobbyState& lobby, game::TableState& table,
-                                 net::frmTemp& connection, shell::Dialogs& dialogs,
+                                 net::CommandSender& connection, shell::Dialogs& dialogs,
                                  const std::string& userName, const bool& resumeSeat,
                                  QObject* parent)
     : QObject(parent), m_lobby(lobby), m_table(table), m_conn(connection), m_dialogs(dialogs),

@@ -4,7 +4,7 @@
 #include "client/game/table_state.h"
 #include "client/lobby/lobby_state.h"
 #include "client/lobby/table_list.h"
-#include "client/net/connection.h"
+#include "client/net/command_sender.h"
 #include "client/net/inbound.h"
 #include "client/shell/dialogs.h"
 #include "client/shell/game_timer.h"
@@ -66,7 +66,7 @@ public:
 class LobbyController final : public QObject, public net::LobbyInbound {
     Q_OBJECT
 public:
-    LobbyController(LobbyState& lobby, game::TableState& table, net::frmTemp& connection,
+    LobbyController(LobbyState& lobby, game::TableState& table, net::CommandSender& connection,
                     shell::Dialogs& dialogs, const std::string& userName, const bool& resumeSeat,
                     QObject* parent = nullptr);
 
@@ -102,7 +102,7 @@ private:
 
     LobbyState& m_lobby;
     game::TableState& m_table;
-    net::frmTemp& m_conn;
+    net::CommandSender& m_conn;
     shell::Dialogs& m_dialogs;
     const std::string& m_userName;
     const bool& m_resumeSeat;

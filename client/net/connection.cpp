@@ -1,21 +1,11 @@
 #include "client/net/connection.h"
 
-#include "client/shell/ansi.h"
 #include "protocol/outbound.h"
 #include "protocol/replies.h"
 
 namespace mv::net {
 
 namespace {
-const char* const kDisconnected = "Koneksi terputus";
-const char* const kCannotConnect = "Tidak dapat terkoneksi, silakan periksa koneksi internet Anda";
-const char* const kPleaseWait = " Harap tunggu...";
-const char* const kConnected = " Terhubung ke server...";
-const char* const kGantungText = "Gantung coin lewat batas waktu yang ditentukan";
-const char* const kGantungTitle = "Gantung Coin";
-const char* const kError = "Error";
-const char* const kInformasi = "Informasi";
-
 constexpr int kWatchdogMs = 100;
 constexpr int kHeartbeatMs = 30000;
 constexpr int16_t kIdleLimit = 120; // one hour of heartbeats
@@ -29,31 +19,31 @@ bool isRepeatableCommand(std::string_view text) {
 }
 } // namespace
 
-frmTemp::frmTemp(const shell::ServerSettings& settings, shell::Dialogs& dialogs,
-                 shell::AppExit& appExit, QObject* parent)
+Connection::Connection(const shell::ServerSettings& settings, shell::AppExit& appExit,
+                       QObject* parent)
     : QObject(parent), m_settings(settings),
       m_key(std::string_view(settings.protocolKey.constData(),
                              static_cast<size_t>(settings.protocolKey.size()))),
-      m_dialogs(dialogs), m_appExit(appExit), m_reader(m_key) {
+      m_appExit(appExit), m_reader(m_key) {
     Winsock1.setReadBufferSize(kSocketReadBuffer);
-    connect(&Winsock1, &QTcpSocket::readyRead, this, &frmTemp::onReadyRead);
-    connect(&Winsock1, &QTcpSocket::bytesWritten, this, &frmTemp::onBytesWritten);
-    connect(&Winsock1, &QTcpSocket::disconnected, this, &frmTemp::onDisconnected);
-    connect(&Winsock1, &QTcpSocket::errorOccurred, this, &frmTemp::onErrorOccurred);
+    connect(&Winsock1, &QTcpSocket::readyRead, this, &Connection::onReadyRead);
+    connect(&Winsock1, &QTcpSocket::bytesWritten, this, &Connection::onBytesWritten);
+    connect(&Winsock1, &QTcpSocket::disconnected, this, &Connection::onDisconnected);
+    connect(&Winsock1, &QTcpSocket::errorOccurred, this, &Connection::onErrorOccurred);
 
     Timer1.setInterval(kWatchdogMs);
-    connect(&Timer1, &QTimer::timeout, this, &frmTemp::onTimer1Tick);
+    connect(&Timer1, &QTimer::timeout, this, &Connection::onTimer1Tick);
     Timer_HB.setInterval(kHeartbeatMs);
-    connect(&Timer_HB, &QTimer::timeout, this, &frmTemp::onHeartbeatTick);
+    connect(&Timer_HB, &QTimer::timeout, this, &Connection::onHeartbeatTick);
     Timer1.start();
 }
 
-frmTemp::~frmTemp() {
+Connection::~Connection() {
     m_localClose = true;
     Winsock1.abort();
 }
 
-SocketState frmTemp::state() const {
+SocketState Connection::state() const {
     switch (Winsock1.state()) {
     case QAbstractSocket::UnconnectedState:
         return m_errorLatched ? SocketState::Error : SocketState::Closed;
@@ -65,7 +55,7 @@ SocketState frmTemp::state() const {
     }
 }
 
-bool frmTemp::SendToServer(std::string_view text) {
+bool Connection::SendToServer(std::string_view text) {
     if (m_ended)
         return false;
     if (text.size() > protocol::kMaxMessageSize)
@@ -78,8 +68,7 @@ bool frmTemp::SendToServer(std::string_view text) {
             m_host->enableTableWindow();
             Timer_HB.stop();
             IsClosing = true;
-            m_dialogs.MsgBoxKu(QString::fromLatin1(kDisconnected), shell::box::Critical,
-                               QString::fromLatin1(kError));
+            m_events->connectionLost();
             endProgram();
         }
         return false;
@@ -90,7 +79,7 @@ bool frmTemp::SendToServer(std::string_view text) {
     return true;
 }
 
-void frmTemp::Connect() {
+void Connection::Connect() {
     closeSocket();
     sendUNPass = false;
     sendDataBaru = false;
@@ -99,12 +88,12 @@ void frmTemp::Connect() {
     Timer1.start();
 }
 
-void frmTemp::ForcedDisconnect() {
+void Connection::ForcedDisconnect() {
     closeSocket();
     SendToServer(protocol::out::Heartbeat());
 }
 
-void frmTemp::closeSocket() {
+void Connection::closeSocket() {
     m_localClose = true;
     // What was sent must still leave: a send only returns once its bytes are on their way.
     if (Winsock1.state() == QAbstractSocket::ConnectedState)
@@ -116,24 +105,24 @@ void frmTemp::closeSocket() {
     SendDone = true;
 }
 
-void frmTemp::startHeartbeat() {
+void Connection::startHeartbeat() {
     if (!m_ended)
         Timer_HB.start();
 }
 
-void frmTemp::stopTimers() {
+void Connection::stopTimers() {
     Timer1.stop();
     Timer_HB.stop();
 }
 
-void frmTemp::onReadyRead() {
+void Connection::onReadyRead() {
     // Only take the bytes here: Qt does not signal readyRead again while this slot runs, so
     // handlers must not run inside it.
     pullFromSocket();
     scheduleDispatch();
 }
 
-void frmTemp::pullFromSocket() {
+void Connection::pullFromSocket() {
     while (!m_ended && m_reader.buffered() < kReaderLimit && Winsock1.bytesAvailable() > 0) {
         const QByteArray chunk =
             Winsock1.read(kReaderLimit - static_cast<qint64>(m_reader.buffered()));
@@ -141,14 +130,14 @@ void frmTemp::pullFromSocket() {
     }
 }
 
-void frmTemp::scheduleDispatch() {
+void Connection::scheduleDispatch() {
     if (m_dispatchScheduled || m_ended || !m_reader.ready())
         return;
     m_dispatchScheduled = true;
-    QMetaObject::invokeMethod(this, &frmTemp::dispatchNext, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &Connection::dispatchNext, Qt::QueuedConnection);
 }
 
-void frmTemp::dispatchNext() {
+void Connection::dispatchNext() {
     m_dispatchScheduled = false;
     if (m_ended)
         return;
@@ -164,29 +153,29 @@ void frmTemp::dispatchNext() {
         m_sink->HandleServerMessage(text);
 }
 
-void frmTemp::onBytesWritten() {
+void Connection::onBytesWritten() {
     if (Winsock1.bytesToWrite() == 0)
         SendDone = true;
 }
 
-void frmTemp::showDisconnected() {
+// The loss is reported once on the way out.
+void Connection::reportLost() {
     if (IsClosing)
         return;
     IsClosing = true;
-    m_dialogs.MsgBoxKu(QString::fromLatin1(kDisconnected), shell::box::Critical,
-                       QString::fromLatin1(kError));
+    m_events->connectionLost();
 }
 
-void frmTemp::onDisconnected() {
+void Connection::onDisconnected() {
     if (m_localClose || m_ended)
         return;
     m_host->enableTableWindow();
     stopTimers();
-    showDisconnected();
+    reportLost();
     endProgram();
 }
 
-void frmTemp::onErrorOccurred(QAbstractSocket::SocketError error) {
+void Connection::onErrorOccurred(QAbstractSocket::SocketError error) {
     if (m_localClose || m_ended)
         return;
     // A closed connection is reported by the disconnected signal that follows.
@@ -198,11 +187,11 @@ void frmTemp::onErrorOccurred(QAbstractSocket::SocketError error) {
     if (!m_host->tableWindowVisible())
         return;
     stopTimers();
-    showDisconnected();
+    reportLost();
     endProgram();
 }
 
-void frmTemp::onTimer1Tick() {
+void Connection::onTimer1Tick() {
     // A box shown from here keeps the event loop running; the next ticks must not stack
     // further boxes on top of it.
     if (m_inTimer1 || m_ended)
@@ -215,12 +204,7 @@ void frmTemp::onTimer1Tick() {
         sendUNPass = false;
         break;
     case SocketState::ResolvingHost:
-    case SocketState::Connecting:
-        if (RegisterMode)
-            m_requests->setRegisterStatus(QString::fromLatin1(kPleaseWait));
-        else
-            m_requests->setLoginStatus(QString::fromLatin1(kPleaseWait));
-        break;
+    case SocketState::Connecting: m_requests->connecting(RegisterMode); break;
     case SocketState::Connected:
         if (ResetMode) {
             if (!sendDataLupa) {
@@ -233,7 +217,7 @@ void frmTemp::onTimer1Tick() {
                 SendToServer(PendingRequest);
             }
         } else if (!sendUNPass) {
-            m_requests->setLoginStatus(QString::fromLatin1(kConnected));
+            m_requests->sendingLogin();
             sendUNPass = true;
             SendToServer(m_requests->loginRequest());
         }
@@ -244,30 +228,25 @@ void frmTemp::onTimer1Tick() {
     m_inTimer1 = false;
 }
 
-void frmTemp::connectFailed() {
-    const QString text = QString::fromLatin1(kCannotConnect);
-    const QString title = QString::fromLatin1(kError);
-    if (ResetMode) {
-        ResetMode = false;
-        m_requests->setLoginStatus(text);
-        m_dialogs.MsgBoxKu(text, shell::box::Critical, title);
+void Connection::connectFailed() {
+    const bool reset = ResetMode;
+    ResetMode = false;
+    m_requests->cannotConnectStatus();
+    m_events->cannotConnect();
+    if (reset) {
         closeSocket();
         m_requests->resetConnectFailed();
     } else if (RegisterMode) {
-        m_requests->setLoginStatus(text);
-        m_dialogs.MsgBoxKu(text, shell::box::Critical, title);
         m_requests->registerConnectFailed();
         closeSocket();
     } else {
-        m_requests->setLoginStatus(text);
-        m_dialogs.MsgBoxKu(text, shell::box::Critical, title);
         sendUNPass = false;
         m_requests->loginConnectFailed();
         closeSocket();
     }
 }
 
-void frmTemp::onHeartbeatTick() {
+void Connection::onHeartbeatTick() {
     if (m_ended)
         return;
     if (!m_host->loginWindowVisible())
@@ -281,36 +260,41 @@ void frmTemp::onHeartbeatTick() {
         SendToServer(protocol::out::GantungCoin(m_host->userName()));
         if (m_ended)
             return; // the connection was already gone and that has been reported
-        m_dialogs.MsgBoxKu(QString::fromLatin1(kGantungText), shell::box::Information,
-                           QString::fromLatin1(kGantungTitle));
+        m_events->idleTimeout();
         endProgram();
     }
 }
 
-void frmTemp::GantungTimeout() {
+void Connection::GantungTimeout() {
     m_host->enableTableWindow();
     IsClosing = true;
     Timer_HB.stop();
     SendToServer(protocol::out::GantungCoin(m_host->userName()));
-    m_dialogs.MsgBoxKu(QString::fromLatin1(kGantungText), shell::box::Information,
-                       QString::fromLatin1(kGantungTitle));
+    m_events->idleTimeout();
     endProgram();
 }
 
-void frmTemp::LogoutReply(const protocol::Fields& f) {
+void Connection::LogoutReply(const protocol::Fields& f) {
     const auto m = protocol::decode<protocol::LogoutReply>(f);
     if (m.result == "1") {
         m_host->stopMusic();
-        m_dialogs.MsgBoxKu(shell::fromAnsi(m.message), shell::box::Information,
-                           QString::fromLatin1(kInformasi));
+        m_events->loggedOut(m.message);
         endProgram();
     } else if (m.result == "0") {
-        m_dialogs.MsgBoxKu(shell::fromAnsi(m.message), shell::box::Critical,
-                           QString::fromLatin1(kInformasi));
+        m_events->logoutRefused(m.message);
     }
 }
 
-void frmTemp::endProgram() {
+void Connection::ServerClosing(std::string_view text) {
+    // The connection is closed first; the program ends when the player has read why.
+    stopTimers();
+    IsClosing = true;
+    closeSocket();
+    m_events->serverClosing(text);
+    endProgram();
+}
+
+void Connection::endProgram() {
     if (m_ended)
         return;
     m_ended = true;

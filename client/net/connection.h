@@ -1,9 +1,10 @@
 #pragma once
 
+#include "client/net/command_sender.h"
+#include "client/net/connection_events.h"
 #include "client/net/connection_host.h"
 #include "client/net/inbound.h"
 #include "client/shell/app_exit.h"
-#include "client/shell/dialogs.h"
 #include "client/shell/settings.h"
 #include "protocol/frame_codec.h"
 
@@ -25,35 +26,39 @@ public:
     virtual void HandleServerMessage(std::string_view text) = 0;
 };
 
-// The one connection to the game server, its connect watchdog and its heartbeat (the hidden
-// window frmTemp of the original design). No window talks to the socket directly.
-class frmTemp : public QObject, public ConnectionInbound {
+// The one connection to the game server, its connect watchdog and its heartbeat. No window
+// talks to the socket directly; what happens to the connection is reported to the program,
+// which shows it.
+class Connection : public QObject, public ConnectionInbound, public CommandSender {
     Q_OBJECT
 public:
-    frmTemp(const shell::ServerSettings& settings, shell::Dialogs& dialogs, shell::AppExit& appExit,
-            QObject* parent = nullptr);
-    ~frmTemp() override;
+    Connection(const shell::ServerSettings& settings, shell::AppExit& appExit,
+               QObject* parent = nullptr);
+    ~Connection() override;
 
     void setMessageSink(MessageSink* sink) { m_sink = sink; }
+    void setEvents(ConnectionEvents* events) { m_events = events ? events : &m_noEvents; }
     void setHost(ConnectionHost* host) { m_host = host ? host : &m_noHost; }
     void setRequestWindows(RequestWindows* w) { m_requests = w ? w : &m_noRequests; }
 
-    // Sends one message. Returns true when it was handed to the socket. A repeat of the last
-    // "f", "g" or "e" command is dropped; a send on a dead connection reports
-    // "Koneksi terputus" and ends the program. A message too long for a frame is refused.
-    bool SendToServer(std::string_view text);
+    // CommandSender. A repeat of the last "f", "g" or "e" command is dropped; a send on a dead
+    // connection reports the loss and ends the program. A message too long for a frame is
+    // refused.
+    bool SendToServer(std::string_view text) override;
+    void ForcedDisconnect() override;
+    void startHeartbeat() override;
+    bool heartbeatRunning() const override { return Timer_HB.isActive(); }
+    void resetIdle() override { idle = 0; }
+    void stopWatchdog() override { Timer1.stop(); }
+    // Timers stopped, socket closed, the application asked to quit.
+    void endProgram() override;
+    bool ended() const override { return m_ended; }
 
     void Connect();
-    // Gives the connection up after a protocol failure or an unanswered command.
-    void ForcedDisconnect();
     void closeSocket();
     SocketState state() const;
-
-    void startHeartbeat();
     void stopTimers();
-    bool heartbeatRunning() const { return Timer_HB.isActive(); }
     bool watchdogRunning() const { return Timer1.isActive(); }
-    void stopWatchdog() { Timer1.stop(); }
 
     // Timer ticks; the QTimers only call these.
     void onTimer1Tick();
@@ -62,10 +67,7 @@ public:
     // ConnectionInbound
     void GantungTimeout() override;
     void LogoutReply(const protocol::Fields& f) override;
-
-    // Ends the program: timers stopped, socket closed, the application asked to quit.
-    void endProgram();
-    bool ended() const { return m_ended; }
+    void ServerClosing(std::string_view text) override;
 
     const protocol::FrameReader& reader() const { return m_reader; }
     const shell::ServerSettings& settings() const { return m_settings; }
@@ -96,13 +98,14 @@ private:
     void onBytesWritten();
     void onDisconnected();
     void onErrorOccurred(QAbstractSocket::SocketError error);
-    void showDisconnected();
+    void reportLost();
     void connectFailed();
 
     shell::ServerSettings m_settings;
     protocol::Rc4Key m_key;
-    shell::Dialogs& m_dialogs;
     shell::AppExit& m_appExit;
+    ConnectionEvents m_noEvents;
+    ConnectionEvents* m_events = &m_noEvents;
     ConnectionHost m_noHost;
     RequestWindows m_noRequests;
     ConnectionHost* m_host = &m_noHost;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QString>
 #include <string>
 
 namespace mv::net {
@@ -19,12 +18,16 @@ public:
 };
 
 // The windows that open a connection for their first request: login, registration and
-// password reset. The connect watchdog reports to them.
+// password reset. The connect watchdog reports to them; they show it in their status lines.
 class RequestWindows {
 public:
     virtual ~RequestWindows() = default;
-    virtual void setLoginStatus(const QString& /*text*/) {}
-    virtual void setRegisterStatus(const QString& /*text*/) {}
+    // The host is being looked up or the connection made, for a registration or otherwise.
+    virtual void connecting(bool /*registration*/) {}
+    // Connected: the login request goes out.
+    virtual void sendingLogin() {}
+    // The attempt failed: the login window's status line says so, whoever asked.
+    virtual void cannotConnectStatus() {}
     // The login request "i:" built from the login boxes.
     virtual std::string loginRequest() { return {}; }
     // The connection attempt failed: give the window back to the player.

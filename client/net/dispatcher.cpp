@@ -2,8 +2,6 @@
 
 #include "protocol/replies.h"
 
-#include "client/shell/ansi.h"
-
 #include <cstdint>
 
 namespace mv::net {
@@ -34,13 +32,6 @@ constexpr uint32_t key(std::string_view head) {
 }
 
 using H = InboundHandlers;
-
-QString upperFirst(std::string_view text) {
-    QString s = shell::fromAnsi(text);
-    if (!s.isEmpty())
-        s[0] = s[0].toUpper();
-    return s;
-}
 
 } // namespace
 
@@ -87,10 +78,7 @@ void Dispatcher::gantung(const protocol::Fields&) {
         m_handlers.connection->GantungTimeout();
 }
 
-Dispatcher::Dispatcher(frmTemp& connection, shell::Dialogs& dialogs)
-    : m_conn(connection), m_dialogs(dialogs) {
-    m_handlers.connection = &connection;
-}
+Dispatcher::Dispatcher(ConnectionEvents& events) : m_events(events) {}
 
 void Dispatcher::HandleServerMessage(std::string_view text) {
     // Raw heads: their bodies are read by position or by their own grammar, never split here.
@@ -136,17 +124,11 @@ void Dispatcher::HandleServerMessage(std::string_view text) {
 
 void Dispatcher::ServerNotice(const protocol::Fields& f) {
     const auto m = protocol::decode<protocol::ServerNotice>(f);
-    if (m.kind.empty()) {
-        m_dialogs.MsgBoxKu(shell::fromAnsi(m.text), shell::box::Information, QString());
-    } else if (m.kind == "1") {
-        m_dialogs.MsgBoxKu(upperFirst(m.text), shell::box::Exclamation, QString());
+    if (m.kind.empty() || m.kind == "1") {
+        m_events.serverNotice(m.text, m.kind);
     } else if (m.kind == "2") {
-        m_conn.stopTimers();
-        m_conn.IsClosing = true;
-        m_conn.closeSocket();
-        m_dialogs.MsgBoxKu(upperFirst(m.text), shell::box::Exclamation,
-                           QStringLiteral("PERHATIAN"));
-        m_conn.endProgram();
+        if (m_handlers.connection)
+            m_handlers.connection->ServerClosing(m.text);
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "client/net/connection.h"
+#include "client/net/connection_events.h"
 #include "client/net/inbound.h"
-#include "client/shell/dialogs.h"
 
 #include <cstdint>
 #include <string_view>
@@ -12,7 +12,8 @@ namespace mv::net {
 // Recognises the head of each received message and calls the handler of its owner.
 class Dispatcher final : public MessageSink {
 public:
-    Dispatcher(frmTemp& connection, shell::Dialogs& dialogs);
+    // Notices are reported to events; the connection's own messages go to handlers().connection.
+    explicit Dispatcher(ConnectionEvents& events);
 
     InboundHandlers& handlers() { return m_handlers; }
 
@@ -32,8 +33,7 @@ private:
     void ServerNotice(const protocol::Fields& f);
     void ChatSwitch(const protocol::Fields& f);
 
-    frmTemp& m_conn;
-    shell::Dialogs& m_dialogs;
+    ConnectionEvents& m_events;
     InboundHandlers m_handlers;
 };
 

@@ -96,6 +96,7 @@ public:
     virtual ~ConnectionInbound() = default;
     virtual void GantungTimeout() = 0;                       // "wg"
     virtual void LogoutReply(const protocol::Fields& f) = 0; // "m", 2
+    virtual void ServerClosing(std::string_view text) = 0;   // "u" of kind "2"
 };
 
 struct InboundHandlers {

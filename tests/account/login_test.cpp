@@ -6,7 +6,9 @@
 #include "tests/support/login_fakes.h"
 #include "tests/support/scripted_peer.h"
 #include "tests/support/wait.h"
+#include "tests/support/wired_connection.h"
 
+#include <QTcpServer>
 #include <gtest/gtest.h>
 
 using namespace mv;
@@ -40,20 +42,20 @@ struct Login : ::testing::Test {
     test::FakeLoginView view;
     test::FakeLoginTable table;
     FakeAccountWindows accountWindows;
-    std::unique_ptr<net::frmTemp> conn;
-    std::unique_ptr<net::Dispatcher> dispatcher;
+    std::unique_ptr<test::WiredConnection> wired;
+    net::Connection* conn = nullptr;
     std::unique_ptr<LoginController> login;
     LoginEnvironment env;
 
-    void SetUp() override {
+    void SetUp() override { start(peer.port()); }
+    void start(quint16 port) {
         shell::ServerSettings s;
-        s.port = peer.port();
-        conn = std::make_unique<net::frmTemp>(s, dialogs, appExit);
-        dispatcher = std::make_unique<net::Dispatcher>(*conn, dialogs);
+        s.port = port;
+        wired = std::make_unique<test::WiredConnection>(s, dialogs, appExit);
+        conn = &wired->conn;
         login = std::make_unique<LoginController>(*conn, dialogs, account, state, lobby);
-        conn->setMessageSink(dispatcher.get());
         conn->setRequestWindows(login.get());
-        dispatcher->handlers().login = login.get();
+        wired->dispatcher.handlers().login = login.get();
         login->setView(&view);
         login->setTableWindow(&table);
         login->setAccountWindows(&accountWindows);
@@ -65,8 +67,7 @@ struct Login : ::testing::Test {
     // Starts over with a fresh client against the same server.
     void reset() {
         login.reset();
-        dispatcher.reset();
-        conn.reset();
+        wired.reset();
         peer.clearReceived();
         dialogs.shown.clear();
         appExit.calls = 0;
@@ -140,6 +141,35 @@ TEST_F(Login, RequestCarriesTheBoxesAsTyped) {
     test::settle(250);
     EXPECT_EQ(peer.received().size(), 1u);
     EXPECT_TRUE(accountWindows.opened.empty());
+}
+
+// A server that cannot be reached: the status line says what is happening, the box says it
+// failed, and the form can be used again.
+TEST_F(Login, UnreachableServerIsReportedAndTheFormComesBack) {
+    login.reset();
+    wired.reset();
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = closed.serverPort();
+    closed.close();
+    start(port);
+    std::vector<QString> statuses;
+    ASSERT_TRUE(login->load(env, QString()));
+    view.user = "budi";
+    view.pass = "rahasia";
+    login->DoLogin();
+    conn->onTimer1Tick(); // under way
+    statuses.push_back(view.status);
+    ASSERT_TRUE(waitUntil([&] { return !dialogs.shown.empty(); }));
+    EXPECT_EQ(statuses.front(), " Harap tunggu...");
+    EXPECT_EQ(view.status, "Tidak dapat terkoneksi, silakan periksa koneksi internet Anda");
+    EXPECT_EQ(dialogs.shown,
+              std::vector<ShownBox>{(ShownBox{
+                  "Tidak dapat terkoneksi, silakan periksa koneksi internet Anda", 16, "Error"})});
+    EXPECT_TRUE(view.boxesEnabled);
+    EXPECT_TRUE(login->cmdOkEnabled());
+    EXPECT_EQ(view.focus, "user");
+    EXPECT_EQ(appExit.calls, 0);
 }
 
 TEST_F(Login, EmptyBoxesAreRefusedLocally) {

@@ -5,6 +5,7 @@
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/scripted_peer.h"
 #include "tests/support/wait.h"
+#include "tests/support/wired_connection.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -164,8 +165,7 @@ struct LoginWindow : ::testing::Test {
     game::TableState state;
     lobby::LobbyState lobby;
     CountingInjector inj;
-    std::unique_ptr<net::frmTemp> conn;
-    std::unique_ptr<net::Dispatcher> dispatcher;
+    std::unique_ptr<test::WiredConnection> wired;
     std::unique_ptr<account::LoginController> login;
     std::unique_ptr<forms::frmLogin> window;
     int ended = 0;
@@ -173,12 +173,11 @@ struct LoginWindow : ::testing::Test {
     void SetUp() override {
         shell::ServerSettings s;
         s.port = peer.port();
-        conn = std::make_unique<net::frmTemp>(s, dialogs, appExit);
-        dispatcher = std::make_unique<net::Dispatcher>(*conn, dialogs);
-        login = std::make_unique<account::LoginController>(*conn, dialogs, account, state, lobby);
-        conn->setMessageSink(dispatcher.get());
-        conn->setRequestWindows(login.get());
-        dispatcher->handlers().login = login.get();
+        wired = std::make_unique<test::WiredConnection>(s, dialogs, appExit);
+        login =
+            std::make_unique<account::LoginController>(wired->conn, dialogs, account, state, lobby);
+        wired->conn.setRequestWindows(login.get());
+        wired->dispatcher.handlers().login = login.get();
         window = std::make_unique<forms::frmLogin>(*login, inj, [this] { ++ended; });
         login->setView(window.get());
         account::LoginEnvironment env;

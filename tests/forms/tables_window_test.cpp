@@ -1,6 +1,7 @@
 #include "client/forms/frm_tables.h"
 #include "client/game/jackpot_keys.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/fake_sender.h"
 #include "tests/support/lobby_fakes.h"
 
 #include <QApplication>
@@ -25,8 +26,7 @@ int redPixels(const QImage& img, const QRect& r) {
 
 struct TablesWindow : ::testing::Test {
     test::FakeDialogs dialogs;
-    test::FakeAppExit appExit;
-    net::frmTemp conn{shell::ServerSettings{}, dialogs, appExit};
+    test::FakeSender conn;
     lobby::LobbyState state;
     game::TableState table;
     std::string user = "BUDI";

@@ -2,10 +2,9 @@
 #include "client/lobby/lobby.h"
 #include "client/net/dispatcher.h"
 #include "tests/lobby/lobby_records.h"
-#include "tests/support/connected_client.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/fake_sender.h"
 #include "tests/support/lobby_fakes.h"
-#include "tests/support/scripted_peer.h"
 #include "tests/support/wait.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +15,13 @@ using test::ShownBox;
 
 namespace {
 
-struct Lobby : ::testing::Test, test::ConnectedClient {
+// The lobby against the dispatcher, without a socket: replies are handed to the dispatcher as
+// the connection would hand them, and what the lobby sends is kept.
+struct Lobby : ::testing::Test {
+    test::FakeDialogs dialogs;
+    test::FakeSender conn;
+    net::ConnectionEvents events;
+    net::Dispatcher dispatcher{events};
     LobbyState state;
     game::TableState table;
     std::string user = "BUDI";
@@ -28,27 +33,16 @@ struct Lobby : ::testing::Test, test::ConnectedClient {
     void SetUp() override {
         game::InitJackpotKeys();
         shell::GameTimer::setManual(true);
-        ASSERT_TRUE(connect());
-        lobby = std::make_unique<LobbyController>(state, table, *conn, dialogs, user, resumeSeat);
+        lobby = std::make_unique<LobbyController>(state, table, conn, dialogs, user, resumeSeat);
         lobby->setView(&view);
         lobby->setHost(&host);
-        dispatcher->handlers().lobby = lobby.get();
+        dispatcher.handlers().lobby = lobby.get();
         table.Balance = 50000;
     }
     void TearDown() override { shell::GameTimer::setManual(false); }
 
-    std::vector<std::string> sent(size_t atLeast = 0) {
-        peer.waitForMessages(atLeast, 3000);
-        test::settle(30);
-        auto out = peer.received();
-        peer.clearReceived();
-        return out;
-    }
-    void reply(const std::string& text) {
-        const int before = sink.handled;
-        peer.send(text);
-        ASSERT_TRUE(test::waitUntil([&] { return sink.handled > before; }));
-    }
+    std::vector<std::string> sent(size_t = 0) { return conn.take(); }
+    void reply(const std::string& text) { dispatcher.HandleServerMessage(text); }
     static std::string list() {
         return test::lobbyRecord(1, "", {1000, 900, 300, 250}, "\x65/") +
                test::lobbyRecord(2, test::seated(1, "RAJA"), {5, 6, 7, 8}, "/") +

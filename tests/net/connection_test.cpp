@@ -3,6 +3,7 @@
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/scripted_peer.h"
 #include "tests/support/wait.h"
+#include "tests/support/wired_connection.h"
 
 #include <QTcpServer>
 #include <gtest/gtest.h>
@@ -34,10 +35,13 @@ struct Host final : ConnectionHost {
 };
 
 struct Requests final : RequestWindows {
-    std::vector<QString> loginStatus, registerStatus;
+    std::vector<std::string> calls;
     int loginFailed = 0, registerFailed = 0, resetFailed = 0;
-    void setLoginStatus(const QString& t) override { loginStatus.push_back(t); }
-    void setRegisterStatus(const QString& t) override { registerStatus.push_back(t); }
+    void connecting(bool registration) override {
+        calls.push_back(registration ? "connecting registration" : "connecting");
+    }
+    void sendingLogin() override { calls.push_back("sending login"); }
+    void cannotConnectStatus() override { calls.push_back("cannot connect"); }
     std::string loginRequest() override { return "i:Budi ;rahasia;31;00-11-22-33-44-55"; }
     void loginConnectFailed() override { ++loginFailed; }
     void registerConnectFailed() override { ++registerFailed; }
@@ -52,23 +56,22 @@ quint16 closedPort() {
     return p;
 }
 
-struct Connection : ::testing::Test {
+struct ConnectionLife : ::testing::Test {
     test::ScriptedPeer peer;
     test::FakeDialogs dialogs;
     test::FakeAppExit appExit;
     Host host;
     Requests requests;
-    std::unique_ptr<frmTemp> conn;
-    std::unique_ptr<Dispatcher> dispatcher;
+    std::unique_ptr<test::WiredConnection> wired;
+    net::Connection* conn = nullptr;
 
     void make(quint16 port) {
         shell::ServerSettings s;
         s.port = port;
-        conn = std::make_unique<frmTemp>(s, dialogs, appExit);
+        wired = std::make_unique<test::WiredConnection>(s, dialogs, appExit);
+        conn = &wired->conn;
         conn->setHost(&host);
         conn->setRequestWindows(&requests);
-        dispatcher = std::make_unique<Dispatcher>(*conn, dialogs);
-        conn->setMessageSink(dispatcher.get());
     }
     void SetUp() override { make(peer.port()); }
 
@@ -84,16 +87,16 @@ struct Connection : ::testing::Test {
 
 } // namespace
 
-TEST_F(Connection, WatchdogSendsTheLoginOnceWhenConnected) {
+TEST_F(ConnectionLife, WatchdogSendsTheLoginOnceWhenConnected) {
     conn->Connect();
     conn->onTimer1Tick(); // the attempt is still under way
-    ASSERT_FALSE(requests.loginStatus.empty());
-    EXPECT_EQ(requests.loginStatus.front(), " Harap tunggu...");
+    ASSERT_FALSE(requests.calls.empty());
+    EXPECT_EQ(requests.calls.front(), "connecting");
 
     ASSERT_TRUE(peer.waitForMessages(1));
     test::settle(350); // several more watchdog ticks
     EXPECT_EQ(peer.received(), std::vector<std::string>{"i:Budi ;rahasia;31;00-11-22-33-44-55"});
-    EXPECT_EQ(requests.loginStatus.back(), " Terhubung ke server...");
+    EXPECT_EQ(requests.calls.back(), "sending login");
     EXPECT_TRUE(conn->sendUNPass);
 
     // A new login on the open connection goes out at the next tick, without reconnecting.
@@ -103,7 +106,7 @@ TEST_F(Connection, WatchdogSendsTheLoginOnceWhenConnected) {
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
-TEST_F(Connection, RegistrationAndResetRequestsGoOutOnce) {
+TEST_F(ConnectionLife, RegistrationAndResetRequestsGoOutOnce) {
     for (bool reset : {false, true}) {
         peer.clearReceived();
         conn->RegisterMode = !reset;
@@ -113,7 +116,7 @@ TEST_F(Connection, RegistrationAndResetRequestsGoOutOnce) {
         conn->Connect();
         conn->onTimer1Tick();
         if (!reset) {
-            EXPECT_EQ(requests.registerStatus.back(), " Harap tunggu...");
+            EXPECT_EQ(requests.calls.back(), "connecting registration");
         }
         ASSERT_TRUE(peer.waitForMessages(1));
         test::settle(250);
@@ -122,13 +125,13 @@ TEST_F(Connection, RegistrationAndResetRequestsGoOutOnce) {
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
-TEST_F(Connection, FailedAttemptReportsAndGivesTheWindowBack) {
+TEST_F(ConnectionLife, FailedAttemptReportsAndGivesTheWindowBack) {
     make(closedPort());
     conn->Connect();
     ASSERT_TRUE(waitUntil([&] { return boxes() >= 1; }));
     test::settle(300); // the watchdog keeps ticking: one report only
     EXPECT_EQ(dialogs.shown, std::vector<ShownBox>{kCannotConnectBox});
-    EXPECT_EQ(requests.loginStatus.back(), kCannotConnectBox.text);
+    EXPECT_EQ(requests.calls.back(), "cannot connect");
     EXPECT_EQ(requests.loginFailed, 1);
     EXPECT_FALSE(conn->sendUNPass);
     EXPECT_EQ(conn->state(), SocketState::Closed);
@@ -152,7 +155,7 @@ TEST_F(Connection, FailedAttemptReportsAndGivesTheWindowBack) {
     EXPECT_EQ(appExit.calls, 0);
 }
 
-TEST_F(Connection, SocketErrorAtTheTableEndsTheProgram) {
+TEST_F(ConnectionLife, SocketErrorAtTheTableEndsTheProgram) {
     make(closedPort());
     host.tableVisible = true;
     conn->Connect();
@@ -163,7 +166,7 @@ TEST_F(Connection, SocketErrorAtTheTableEndsTheProgram) {
     EXPECT_EQ(appExit.calls, 1);
 }
 
-TEST_F(Connection, FramesInOneReadAndSplitAcrossReads) {
+TEST_F(ConnectionLife, FramesInOneReadAndSplitAcrossReads) {
     login();
     peer.sendAll({"u:pertama;1", "u:kedua;1"});
     ASSERT_TRUE(waitUntil([&] { return boxes() == 2; }));
@@ -186,7 +189,7 @@ TEST_F(Connection, FramesInOneReadAndSplitAcrossReads) {
     EXPECT_EQ(appExit.calls, 0);
 }
 
-TEST_F(Connection, EmptyFrameIsIgnored) {
+TEST_F(ConnectionLife, EmptyFrameIsIgnored) {
     login();
     peer.sendRaw(std::string("\0\2", 2));
     peer.send("u:sesudahnya");
@@ -195,7 +198,7 @@ TEST_F(Connection, EmptyFrameIsIgnored) {
     EXPECT_EQ(appExit.calls, 0);
 }
 
-TEST_F(Connection, LengthBelowTwoIsAProtocolFailure) {
+TEST_F(ConnectionLife, LengthBelowTwoIsAProtocolFailure) {
     login();
     peer.sendRaw(std::string("\0\1", 2) + peer.frameOf("u:never shown"));
     ASSERT_TRUE(waitUntil([&] { return appExit.calls > 0; }));
@@ -205,7 +208,7 @@ TEST_F(Connection, LengthBelowTwoIsAProtocolFailure) {
     EXPECT_TRUE(peer.received().empty()); // the closing "y:" finds the socket shut
 }
 
-TEST_F(Connection, RepeatedTableCommandsAreSuppressed) {
+TEST_F(ConnectionLife, RepeatedTableCommandsAreSuppressed) {
     login();
     EXPECT_TRUE(conn->SendToServer("f:budi;7;d"));
     EXPECT_FALSE(conn->SendToServer("f:budi;7;d"));
@@ -224,7 +227,7 @@ TEST_F(Connection, RepeatedTableCommandsAreSuppressed) {
                                                          "E:2", "n:1", "n:1", "g:budi;7;b"}));
 }
 
-TEST_F(Connection, OversizedMessageIsRefusedWhole) {
+TEST_F(ConnectionLife, OversizedMessageIsRefusedWhole) {
     login();
     EXPECT_FALSE(conn->SendToServer(std::string(protocol::kMaxMessageSize + 1, 's')));
     EXPECT_TRUE(conn->SendToServer(std::string(protocol::kMaxMessageSize, 's')));
@@ -235,7 +238,7 @@ TEST_F(Connection, OversizedMessageIsRefusedWhole) {
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
-TEST_F(Connection, SendOnAClosedSocketReportsOnceAndEnds) {
+TEST_F(ConnectionLife, SendOnAClosedSocketReportsOnceAndEnds) {
     EXPECT_FALSE(conn->SendToServer("v:"));
     EXPECT_FALSE(conn->SendToServer("w:50"));
     EXPECT_EQ(dialogs.shown, std::vector<ShownBox>{kDisconnectedBox});
@@ -246,7 +249,7 @@ TEST_F(Connection, SendOnAClosedSocketReportsOnceAndEnds) {
     EXPECT_FALSE(conn->heartbeatRunning());
 }
 
-TEST_F(Connection, ForcedDisconnectClosesAndReports) {
+TEST_F(ConnectionLife, ForcedDisconnectClosesAndReports) {
     login();
     conn->startHeartbeat();
     conn->ForcedDisconnect();
@@ -256,7 +259,7 @@ TEST_F(Connection, ForcedDisconnectClosesAndReports) {
     EXPECT_TRUE(peer.received().empty());
 }
 
-TEST_F(Connection, ServerClosingEndsTheProgramWithOneMessage) {
+TEST_F(ConnectionLife, ServerClosingEndsTheProgramWithOneMessage) {
     login();
     conn->startHeartbeat();
     peer.close();
@@ -269,7 +272,7 @@ TEST_F(Connection, ServerClosingEndsTheProgramWithOneMessage) {
     EXPECT_EQ(appExit.calls, 1);
 }
 
-TEST_F(Connection, HeartbeatAndTheHourOfIdleness) {
+TEST_F(ConnectionLife, HeartbeatAndTheHourOfIdleness) {
     login();
     conn->startHeartbeat();
 
@@ -303,7 +306,7 @@ TEST_F(Connection, HeartbeatAndTheHourOfIdleness) {
         ASSERT_EQ(peer.received()[i], "y:") << i;
 }
 
-TEST_F(Connection, GantungFromTheServerThenCloseShowsNoSecondMessage) {
+TEST_F(ConnectionLife, GantungFromTheServerThenCloseShowsNoSecondMessage) {
     login();
     conn->startHeartbeat();
     dialogs.whileShown = [&](const ShownBox&) {
@@ -320,7 +323,7 @@ TEST_F(Connection, GantungFromTheServerThenCloseShowsNoSecondMessage) {
     EXPECT_TRUE(conn->IsClosing);
 }
 
-TEST_F(Connection, LogoutReplies) {
+TEST_F(ConnectionLife, LogoutReplies) {
     login();
     peer.send("m:0;Logout gagal");
     peer.send("m:7;apa ini");
@@ -335,7 +338,7 @@ TEST_F(Connection, LogoutReplies) {
     EXPECT_EQ(host.musicStopped, 1);
 }
 
-TEST_F(Connection, ServerNoticeKindTwoClosesFirst) {
+TEST_F(ConnectionLife, ServerNoticeKindTwoClosesFirst) {
     login();
     bool socketClosedDuringBox = false;
     dialogs.whileShown = [&](const ShownBox&) {
@@ -351,7 +354,7 @@ TEST_F(Connection, ServerNoticeKindTwoClosesFirst) {
 
 // A box shown by a handler runs the event loop until it is closed; what the server sends
 // meanwhile is handled then, not after the box.
-TEST_F(Connection, MessagesBehindAnOpenBoxAreHandledWhileItIsOpen) {
+TEST_F(ConnectionLife, MessagesBehindAnOpenBoxAreHandledWhileItIsOpen) {
     login();
     std::vector<std::string> seenWhileFirstOpen;
     dialogs.whileShown = [&](const ShownBox& box) {
@@ -370,7 +373,7 @@ TEST_F(Connection, MessagesBehindAnOpenBoxAreHandledWhileItIsOpen) {
     ASSERT_TRUE(peer.waitForDisconnect());
 }
 
-TEST_F(Connection, EveryFrameOfAFloodIsHandledInOrderWithBoundedBuffering) {
+TEST_F(ConnectionLife, EveryFrameOfAFloodIsHandledInOrderWithBoundedBuffering) {
     login();
     std::vector<std::string> frames;
     for (int i = 0; i < 3000; ++i)

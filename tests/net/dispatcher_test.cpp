@@ -2,6 +2,7 @@
 #include "client/net/dispatcher.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/inbound_recorder.h"
+#include "tests/support/wired_connection.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,9 @@ namespace {
 struct DispatcherFixture : ::testing::Test {
     test::FakeDialogs dialogs;
     test::FakeAppExit appExit;
-    frmTemp conn{shell::ServerSettings{}, dialogs, appExit};
-    Dispatcher dispatcher{conn, dialogs};
+    test::WiredConnection wired{shell::ServerSettings{}, dialogs, appExit};
+    Connection& conn = wired.conn;
+    Dispatcher& dispatcher = wired.dispatcher;
     test::InboundRecorder rec;
 
     void SetUp() override { test::registerEverywhere(dispatcher.handlers(), rec); }
@@ -108,6 +110,7 @@ TEST_F(DispatcherFixture, UnregisteredOwnersAreIgnored) {
 }
 
 TEST_F(DispatcherFixture, ServerNoticesByKind) {
+    dispatcher.handlers().connection = &conn; // the closing notice is the connection's own
     dispatch("u:saldo anda kurang");
     dispatch("u:saldo anda kurang;1");
     dispatch("u:tidak ada;3");

@@ -5,6 +5,7 @@
 #include "tests/support/counting_sink.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/scripted_peer.h"
+#include "tests/support/wired_connection.h"
 
 #include <memory>
 
@@ -16,17 +17,19 @@ struct ConnectedClient {
     ScriptedPeer peer;
     FakeDialogs dialogs;
     FakeAppExit appExit;
-    std::unique_ptr<net::frmTemp> conn;
-    std::unique_ptr<net::Dispatcher> dispatcher;
+    std::unique_ptr<WiredConnection> wired;
+    net::Connection* conn = nullptr;
+    net::Dispatcher* dispatcher = nullptr;
     CountingSink sink;
 
     // False when the client never reached the server.
     bool connect() {
         shell::ServerSettings settings;
         settings.port = peer.port();
-        conn = std::make_unique<net::frmTemp>(settings, dialogs, appExit);
-        dispatcher = std::make_unique<net::Dispatcher>(*conn, dialogs);
-        sink.dispatcher = dispatcher.get();
+        wired = std::make_unique<WiredConnection>(settings, dialogs, appExit);
+        conn = &wired->conn;
+        dispatcher = &wired->dispatcher;
+        sink.dispatcher = dispatcher;
         conn->setMessageSink(&sink);
         conn->Connect();
         if (!peer.waitForMessages(1)) // the (empty) login request of the watchdog

@@ -87,6 +87,7 @@ public:
     void UpdateNotice(const Fields& f) override { log("UpdateNotice", f); }
     void GantungTimeout() override { log("GantungTimeout", ""); }
     void LogoutReply(const Fields& f) override { log("LogoutReply", f); }
+    void ServerClosing(std::string_view text) override { log("ServerClosing", std::string(text)); }
 };
 
 // Registers the recorder as the owner of every inbound head.
