@@ -4,9 +4,9 @@
 
 namespace mv::protocol {
 
-// Card codes, as both programs write them: 1..52 by suit (spades, hearts, diamonds, clubs) and rank (ace 1 .. king 13),
-// 53 the black joker, 54 the red joker. A card's picture is cell (code - 1) of a sheet; cell
-// 54 is the back.
+// Card codes, as both programs write them: 1..52 by suit (spades, hearts, diamonds, clubs) and rank
+// (ace 1 .. king 13), 53 the black joker, 54 the red joker. A card's picture is cell (code - 1) of
+// a sheet; cell 54 is the back.
 inline constexpr int kBlackJoker = 53;
 inline constexpr int kRedJoker = 54;
 inline constexpr int kBackCell = 54;

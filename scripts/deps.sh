@@ -6,7 +6,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
     libssl-dev libsodium-dev libsqlite3-dev
     xvfb xauth xdotool libxcb1-dev fonts-dejavu-core
 )

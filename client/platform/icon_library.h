@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include <QtGui/qwindowdefs.h> // WId
 
 namespace mv::platform {
 
