@@ -39,21 +39,21 @@ TEST(InputFilter, EveryBoxAgainstTheProbe) {
     };
     namespace b = boxes;
     const Case cases[] = {
-        {"frmLogin.txtUserName", b::LoginUserName, "aA5 ^^^^"},
-        {"frmLogin.txtPassword", b::LoginPassword, "aA5 /_.,#^^^^"},
-        {"frmDaftar.txtNick", b::Nickname, "AA5 ^^^^"},
-        {"frmDaftar.txtPass1", b::RegisterPassword, "aA5 ^^^^"},
-        {"frmDaftar.txtPass2", b::RegisterPassword, "aA5 ^^^^"},
-        {"frmDaftar.txtNoRek", b::AccountNumber, "5^^^^"},
-        {"frmDaftar.txtHP", b::Phone, "5 ^^^^"},
-        {"frmDaftar.txtNamaRek", b::AccountHolder, "AA /^^^^"},
-        {"frmDaftar.txtSponsor", b::Sponsor, "AA5 .,^^^^"},
-        {"frmDaftar.txtEmail", b::Email, "aA5 ;'\"/_.,#^^^^"},
-        {"frmLupaPass.txtNamaRek", b::AccountHolder, "AA /^^^^"},
-        {"frmLupaPass.txtNoRek", b::AccountNumber, "5^^^^"},
-        {"frmPassword.txtPassO", b::ChangePassword, "aA5_^^^^"},
-        {"frmPassword.txtPassN", b::ChangePassword, "aA5_^^^^"},
-        {"frmPassword.txtPassR", b::ChangePassword, "aA5_^^^^"},
+        {.box = "frmLogin.txtUserName", .rule = b::LoginUserName, .reaches = "aA5 ^^^^"},
+        {.box = "frmLogin.txtPassword", .rule = b::LoginPassword, .reaches = "aA5 /_.,#^^^^"},
+        {.box = "frmDaftar.txtNick", .rule = b::Nickname, .reaches = "AA5 ^^^^"},
+        {.box = "frmDaftar.txtPass1", .rule = b::RegisterPassword, .reaches = "aA5 ^^^^"},
+        {.box = "frmDaftar.txtPass2", .rule = b::RegisterPassword, .reaches = "aA5 ^^^^"},
+        {.box = "frmDaftar.txtNoRek", .rule = b::AccountNumber, .reaches = "5^^^^"},
+        {.box = "frmDaftar.txtHP", .rule = b::Phone, .reaches = "5 ^^^^"},
+        {.box = "frmDaftar.txtNamaRek", .rule = b::AccountHolder, .reaches = "AA /^^^^"},
+        {.box = "frmDaftar.txtSponsor", .rule = b::Sponsor, .reaches = "AA5 .,^^^^"},
+        {.box = "frmDaftar.txtEmail", .rule = b::Email, .reaches = "aA5 ;'\"/_.,#^^^^"},
+        {.box = "frmLupaPass.txtNamaRek", .rule = b::AccountHolder, .reaches = "AA /^^^^"},
+        {.box = "frmLupaPass.txtNoRek", .rule = b::AccountNumber, .reaches = "5^^^^"},
+        {.box = "frmPassword.txtPassO", .rule = b::ChangePassword, .reaches = "aA5_^^^^"},
+        {.box = "frmPassword.txtPassN", .rule = b::ChangePassword, .reaches = "aA5_^^^^"},
+        {.box = "frmPassword.txtPassR", .rule = b::ChangePassword, .reaches = "aA5_^^^^"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(typeInto(c.rule, probe), c.reaches) << c.box;

@@ -190,9 +190,14 @@ TEST_F(TableWindow, ZoomMenuChecksFollowTheLevelInUse) {
         QAction* item;
         bool roundStarted;
     };
-    const Step steps[] = {{window->command("mnuz2x"), false}, {window->command("mnuz1x"), true},
-                          {window->command("mnuz1x"), false}, {window->command("mnuz1x"), false},
-                          {window->command("mnuz3x"), true},  {window->command("mnuz2x"), false}};
+    const Step steps[] = {
+        {.item = window->command("mnuz2x"), .roundStarted = false},
+        {.item = window->command("mnuz1x"), .roundStarted = true},
+        {.item = window->command("mnuz1x"), .roundStarted = false},
+        {.item = window->command("mnuz1x"), .roundStarted = false},
+        {.item = window->command("mnuz3x"), .roundStarted = true},
+        {.item = window->command("mnuz2x"), .roundStarted = false},
+    };
     for (const Step& step : steps) {
         s.RoundStarted = step.roundStarted;
         step.item->trigger();
@@ -263,19 +268,51 @@ TEST_F(TableWindow, ClickTargetsByPoint) {
         ClickTarget target;
     };
     const Case cases[] = {
-        {"star", g.star.center(), true, false, ClickTarget::Star},
-        {"CREDIT label",
-         {g.OriginX + 2 * g.CellWidth, g.OriginY + g.RowHeight},
-         true,
-         false,
-         ClickTarget::BetZone},
-        {"rank line", {g.OriginX + g.CellWidth, g.OriginY}, true, false, ClickTarget::RankZone},
-        {"logo", g.logo.center(), true, false, ClickTarget::Logo},
-        {"logo hidden: the band", g.logo.center(), false, false, ClickTarget::CardBox},
-        {"card box over the logo", g.cardPos[6] + QPoint(5, 5), true, true, ClickTarget::CardBox},
-        {"band's bottom edge", {g.OriginX, bandBottom}, false, false, ClickTarget::CardBox},
-        {"below the band", {g.OriginX, bandBottom + 1}, false, false, ClickTarget::Window},
-        {"paytable", {g.PayAmountX, g.OriginY + 2}, true, false, ClickTarget::Window},
+        {.where = "star",
+         .p = g.star.center(),
+         .logo = true,
+         .box6 = false,
+         .target = ClickTarget::Star},
+        {.where = "CREDIT label",
+         .p = {g.OriginX + 2 * g.CellWidth, g.OriginY + g.RowHeight},
+         .logo = true,
+         .box6 = false,
+         .target = ClickTarget::BetZone},
+        {.where = "rank line",
+         .p = {g.OriginX + g.CellWidth, g.OriginY},
+         .logo = true,
+         .box6 = false,
+         .target = ClickTarget::RankZone},
+        {.where = "logo",
+         .p = g.logo.center(),
+         .logo = true,
+         .box6 = false,
+         .target = ClickTarget::Logo},
+        {.where = "logo hidden: the band",
+         .p = g.logo.center(),
+         .logo = false,
+         .box6 = false,
+         .target = ClickTarget::CardBox},
+        {.where = "card box over the logo",
+         .p = g.cardPos[6] + QPoint(5, 5),
+         .logo = true,
+         .box6 = true,
+         .target = ClickTarget::CardBox},
+        {.where = "band's bottom edge",
+         .p = {g.OriginX, bandBottom},
+         .logo = false,
+         .box6 = false,
+         .target = ClickTarget::CardBox},
+        {.where = "below the band",
+         .p = {g.OriginX, bandBottom + 1},
+         .logo = false,
+         .box6 = false,
+         .target = ClickTarget::Window},
+        {.where = "paytable",
+         .p = {g.PayAmountX, g.OriginY + 2},
+         .logo = true,
+         .box6 = false,
+         .target = ClickTarget::Window},
     };
     for (const Case& c : cases) {
         window->setLogoVisible(c.logo);

@@ -31,11 +31,15 @@ TEST(JackpotKeys, KindCodeToKey) {
         const char* code;
         const char* key;
     };
-    for (const Case& c : {Case{"RFx", "ROYAL"}, Case{"SFf", "STRf"}, Case{"jRFx", "jpROYAL"},
-                          Case{"NJSFf", "mSTRf"}, Case{"5Kx", "5K"}, Case{"j4Kf", "jp4Kf"},
-                          Case{"NJ5Kx", "m5K"}, Case{"nj4Kx", "m4K"}, Case{"NJ4K1", "m4K"},
-                          Case{"J4Kx", "J4K"}, Case{"rfx", "ROYAL"}, Case{"jSFx", "jpSTR"},
-                          Case{"NJRFf", "mROYALf"}, Case{"", ""}, Case{"f", "f"}, Case{"x", ""}}) {
+    for (const Case& c :
+         {Case{.code = "RFx", .key = "ROYAL"}, Case{.code = "SFf", .key = "STRf"},
+          Case{.code = "jRFx", .key = "jpROYAL"}, Case{.code = "NJSFf", .key = "mSTRf"},
+          Case{.code = "5Kx", .key = "5K"}, Case{.code = "j4Kf", .key = "jp4Kf"},
+          Case{.code = "NJ5Kx", .key = "m5K"}, Case{.code = "nj4Kx", .key = "m4K"},
+          Case{.code = "NJ4K1", .key = "m4K"}, Case{.code = "J4Kx", .key = "J4K"},
+          Case{.code = "rfx", .key = "ROYAL"}, Case{.code = "jSFx", .key = "jpSTR"},
+          Case{.code = "NJRFf", .key = "mROYALf"}, Case{.code = "", .key = ""},
+          Case{.code = "f", .key = "f"}, Case{.code = "x", .key = ""}}) {
         EXPECT_EQ(kindCodeToKey(c.code), c.key) << c.code;
     }
 }

@@ -13,9 +13,15 @@ TEST(CreditUnit, ByTableValue) {
         int maxBet;
     };
     for (const Case& c :
-         {Case{"500", 10, 50}, Case{"250", 5, 50}, Case{"100", 2, 50}, Case{"75", 1.5, 50},
-          Case{"50", 1, 50}, Case{"25", 1, 25}, Case{"20", 1, 20}, Case{"10", 1, 10},
-          Case{"", 1, 0}, Case{"abc", 1, 0}}) {
+         {Case{.value = "500", .unit = 10, .maxBet = 50},
+          Case{.value = "250", .unit = 5, .maxBet = 50},
+          Case{.value = "100", .unit = 2, .maxBet = 50},
+          Case{.value = "75", .unit = 1.5, .maxBet = 50},
+          Case{.value = "50", .unit = 1, .maxBet = 50},
+          Case{.value = "25", .unit = 1, .maxBet = 25},
+          Case{.value = "20", .unit = 1, .maxBet = 20},
+          Case{.value = "10", .unit = 1, .maxBet = 10}, Case{.value = "", .unit = 1, .maxBet = 0},
+          Case{.value = "abc", .unit = 1, .maxBet = 0}}) {
         EXPECT_DOUBLE_EQ(CreditUnitOf(c.value), c.unit) << c.value;
         EXPECT_EQ(maxStageBetOf(c.value), c.maxBet) << c.value;
     }

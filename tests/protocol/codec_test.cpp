@@ -63,9 +63,9 @@ TEST(Rc4, MatchesPublishedPlaintextExamples) {
         const char* cipherHex;
     };
     const Case cases[] = {
-        {"Key", "Plaintext", "bbf316e8d940af0ad3"},
-        {"Wiki", "pedia", "1021bf0420"},
-        {"Secret", "Attack at dawn", "45a01f645fc35b383552544b9bf5"},
+        {.key = "Key", .plain = "Plaintext", .cipherHex = "bbf316e8d940af0ad3"},
+        {.key = "Wiki", .plain = "pedia", .cipherHex = "1021bf0420"},
+        {.key = "Secret", .plain = "Attack at dawn", .cipherHex = "45a01f645fc35b383552544b9bf5"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(toHex(RC4Cipher(c.plain, c.key)), c.cipherHex) << c.key;
@@ -115,8 +115,10 @@ TEST(FrameLength, EncodesBigEndianWholeFrameLength) {
         uint16_t n;
         unsigned char hi, lo;
     };
-    for (const Case& c : {Case{2, 0, 2}, Case{12, 0, 0x0C}, Case{255, 0, 0xFF}, Case{256, 1, 0},
-                          Case{0x1234, 0x12, 0x34}, Case{65535, 0xFF, 0xFF}}) {
+    for (const Case& c :
+         {Case{.n = 2, .hi = 0, .lo = 2}, Case{.n = 12, .hi = 0, .lo = 0x0C},
+          Case{.n = 255, .hi = 0, .lo = 0xFF}, Case{.n = 256, .hi = 1, .lo = 0},
+          Case{.n = 0x1234, .hi = 0x12, .lo = 0x34}, Case{.n = 65535, .hi = 0xFF, .lo = 0xFF}}) {
         const auto b = EncodeLength(c.n);
         EXPECT_EQ(b[0], c.hi) << c.n;
         EXPECT_EQ(b[1], c.lo) << c.n;
@@ -262,9 +264,11 @@ TEST(FieldNumber, ReadsLeadingNumberElseZero) {
         const char* text;
         double value;
     };
-    for (const Case& c :
-         {Case{"123", 123}, Case{"", 0}, Case{"abc", 0}, Case{"-15", -15}, Case{" 42x", 42},
-          Case{"12.5", 12.5}, Case{"+7", 7}, Case{"-", 0}, Case{".5", 0.5}}) {
+    for (const Case& c : {Case{.text = "123", .value = 123}, Case{.text = "", .value = 0},
+                          Case{.text = "abc", .value = 0}, Case{.text = "-15", .value = -15},
+                          Case{.text = " 42x", .value = 42}, Case{.text = "12.5", .value = 12.5},
+                          Case{.text = "+7", .value = 7}, Case{.text = "-", .value = 0},
+                          Case{.text = ".5", .value = 0.5}}) {
         EXPECT_DOUBLE_EQ(fieldNumber(c.text), c.value) << c.text;
     }
     EXPECT_EQ(fieldNumber(std::string(400, '9')), 0); // beyond any range: not a figure

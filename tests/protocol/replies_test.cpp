@@ -72,10 +72,12 @@ TEST(Replies, StageCardsByCharacterPosition) {
         std::string cards;
     };
     const Case cases[] = {
-        {"", false, ""},
-        {std::string(7, '\0') + "\x02", false, ""}, // seven jackpot bytes: one short
-        {std::string(8, '\0') + "\x04", true, ""},  // just the jackpots: stage 4
-        {std::string(8, '\0') + "7\x02", true, "7"},
+        {.body = "", .read = false, .cards = ""},
+        // seven jackpot bytes: one short
+        {.body = std::string(7, '\0') + "\x02", .read = false, .cards = ""},
+        // just the jackpots: stage 4
+        {.body = std::string(8, '\0') + "\x04", .read = true, .cards = ""},
+        {.body = std::string(8, '\0') + "7\x02", .read = true, .cards = "7"},
     };
     for (const Case& c : cases) {
         const std::optional<StageCards> m = decodeStageCards(c.body);

@@ -24,13 +24,15 @@ TEST(MessageBoxRules, OwnerIsTheLastVisibleWindowOtherThanTheTable) {
         int owner;
     };
     const Case cases[] = {
-        {{}, -1},
-        {{{"frmPlay", true}}, -1},
-        {{{"frmLogin", false}, {"frmPlay", true}}, -1},
-        {{{"frmLogin", false}, {"frmPlay", true}, {"frmBank", true}}, 2},
-        {{{"frmBank", true}, {"FRMPLAY", true}}, 0}, // the table is named without regard to case
-        {{{"frmLogin", true}, {"frmPlay", true}, {"frmBank", true}, {"frmChat", false}}, 2},
-        {{{"frmTables", true}, {"frmChat", true}}, 1},
+        {.windows = {}, .owner = -1},
+        {.windows = {{"frmPlay", true}}, .owner = -1},
+        {.windows = {{"frmLogin", false}, {"frmPlay", true}}, .owner = -1},
+        {.windows = {{"frmLogin", false}, {"frmPlay", true}, {"frmBank", true}}, .owner = 2},
+        // the table is named without regard to case
+        {.windows = {{"frmBank", true}, {"FRMPLAY", true}}, .owner = 0},
+        {.windows = {{"frmLogin", true}, {"frmPlay", true}, {"frmBank", true}, {"frmChat", false}},
+         .owner = 2},
+        {.windows = {{"frmTables", true}, {"frmChat", true}}, .owner = 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(chooseBoxOwner(c.windows), c.owner) << c.windows.size();
@@ -50,12 +52,13 @@ TEST(MessageBoxRules, FlagsGiveIconAndButtons) {
         BoxButtons buttons;
     };
     for (const Case& c :
-         {Case{16, BoxIcon::Critical, BoxButtons::Ok},
-          Case{36, BoxIcon::Question, BoxButtons::YesNo},
-          Case{48, BoxIcon::Exclamation, BoxButtons::Ok},
-          Case{52, BoxIcon::Exclamation, BoxButtons::YesNo},
-          Case{53, BoxIcon::Exclamation, BoxButtons::RetryCancel},
-          Case{64, BoxIcon::Information, BoxButtons::Ok}, Case{0, BoxIcon::None, BoxButtons::Ok}}) {
+         {Case{.flags = 16, .icon = BoxIcon::Critical, .buttons = BoxButtons::Ok},
+          Case{.flags = 36, .icon = BoxIcon::Question, .buttons = BoxButtons::YesNo},
+          Case{.flags = 48, .icon = BoxIcon::Exclamation, .buttons = BoxButtons::Ok},
+          Case{.flags = 52, .icon = BoxIcon::Exclamation, .buttons = BoxButtons::YesNo},
+          Case{.flags = 53, .icon = BoxIcon::Exclamation, .buttons = BoxButtons::RetryCancel},
+          Case{.flags = 64, .icon = BoxIcon::Information, .buttons = BoxButtons::Ok},
+          Case{.flags = 0, .icon = BoxIcon::None, .buttons = BoxButtons::Ok}}) {
         const BoxStyle s = decodeBoxFlags(c.flags);
         EXPECT_EQ(s.icon, c.icon) << c.flags;
         EXPECT_EQ(s.buttons, c.buttons) << c.flags;
