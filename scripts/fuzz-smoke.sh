@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${MV_FUZZ_RUNS:-20000}
-dir=build-fuzz/bin
+dir=${1:-build-fuzz/bin}
 shopt -s nullglob
 targets=("$dir"/fuzz_*)
 if [ ${#targets[@]} -eq 0 ]; then

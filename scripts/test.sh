@@ -17,7 +17,8 @@ cmake --build --preset fuzz -j"$jobs"
 cmake --preset asan -DMV_WERROR=ON >/dev/null
 cmake --build --preset asan -j"$jobs"
 
-cmake --preset default -DMV_WERROR=ON -DMV_FUZZ_SMOKE=ON -DMV_ASAN_SUITE=ON >/dev/null
+cmake --preset default -DMV_WERROR=ON -DMV_FUZZ_TREE="$PWD/build-fuzz" \
+    -DMV_ASAN_TREE="$PWD/build-asan" -DMV_RUN_COMMAND_TEST=ON >/dev/null
 cmake --build --preset default -j"$jobs"
 
 ctest --preset default -j"$jobs"

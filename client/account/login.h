@@ -20,7 +20,6 @@
 
 namespace mv::account {
 
-inline constexpr const char* kVersionText = "v1.7.8";
 // A failed connection attempt, in the login window's status line and in its box.
 inline constexpr const char* kCannotConnectText =
     "Tidak dapat terkoneksi, silakan periksa koneksi internet Anda";

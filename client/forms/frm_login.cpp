@@ -1,6 +1,7 @@
 #include "client/forms/frm_login.h"
 
 #include "client/render/geometry.h"
+#include "mv_version.h"
 
 #include <QCloseEvent>
 #include <QMouseEvent>
@@ -74,7 +75,7 @@ frmLogin::frmLogin(account::LoginController& login, platform::KeyInjector& injec
     pbBatal = new PictureButton(images("batal", 2), this);
     pbBatal->setGeometry(twipsRect(4005, 1560, 960, 375));
 
-    lblVers = new QLabel(QString::fromLatin1(account::kVersionText), this);
+    lblVers = new QLabel(QString::fromLatin1(kVersionText), this);
     lblVers->setGeometry(twipsRect(3960, 2415, 1185, 270));
     lblVers->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblVers->setFont(uiFont(11, true));

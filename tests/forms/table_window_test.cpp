@@ -3,10 +3,10 @@
 #include "client/net/dispatcher.h"
 #include "client/platform/virtual_keys.h"
 #include "protocol/cards.h"
-#include "tests/support/connected_client.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/messages.h"
 #include "tests/support/scripted_peer.h"
+#include "tests/support/table_rig.h"
 #include "tests/support/wait.h"
 
 #include <QAbstractButton>
@@ -23,51 +23,20 @@ namespace {
 
 constexpr int kBackCell = protocol::kBackCell;
 
-struct TableWindow : ::testing::Test, test::ConnectedClient {
-    game::TableState s;
-    game::Paytable paytable;
-    shell::PlayerOptions options;
-    account::AccountState account;
-    std::unique_ptr<game::TableGame> game;
+// The rig's table with the table window itself attached to the game.
+struct TableWindow : test::TableRig {
     std::unique_ptr<forms::frmPlay> window;
 
-    void SetUp() override {
-        shell::GameTimer::setManual(true);
-        ASSERT_TRUE(connect());
-        account.UserName = "BUDI";
+    void attach() override {
         account.IsNewWindows = true;
-        game = std::make_unique<game::TableGame>(s, paytable, options, *conn, dialogs,
-                                                 account.UserName, account.ResumeSeat);
         window = std::make_unique<forms::frmPlay>(s, paytable, options, account, *game, dialogs);
-        game->life.setChosenTable([] { return game::ChosenTable{"77", {0, 900, 800, 700, 600}}; });
-        dispatcher->handlers().round = &game->messages;
+    }
+    void SetUp() override {
+        TableRig::SetUp();
         window->showTableWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
-    void TearDown() override { shell::GameTimer::setManual(false); }
-
-    void seat(int32_t credit) {
-        s.TableValue = "100";
-        s.MaxStageBet = 50;
-        s.Credit = credit;
-        s.Balance = 50000;
-        game->life.startGame();
-    }
-    void deliver(const std::string& text) {
-        const int before = sink.handled;
-        peer.send(text);
-        ASSERT_TRUE(test::waitUntil([&] { return sink.handled > before; }));
-    }
-    void runDeal() {
-        auto& a = game->animator;
-        for (int i = 0; i < 50 && a.waitRunning(); ++i) {
-            a.onTimerWaitTick();
-            if (s.AwaitingCards)
-                return;
-        }
-        for (int i = 0; i < 50 && a.dealRunning() && !s.AwaitingCards; ++i)
-            a.onTimerDrawCardTick();
-    }
+    void seat(int32_t credit) { TableRig::seat("100", credit); }
     // A flush (x5) whose cards outside the hand are slots 1 and 3.
     static std::string flush(int creditMoney, int balance, const std::string& hidden,
                              const std::string& stage, const std::string& status) {

@@ -1,5 +1,6 @@
 // Rounds played message by message against the scripted server, with the timers ticked by hand.
-#include "tests/game/table_rig.h"
+#include "tests/support/table_fakes.h"
+#include "tests/support/table_rig.h"
 
 #include "client/platform/virtual_keys.h"
 #include "protocol/cards.h"
@@ -42,7 +43,15 @@ constexpr int kBack = protocol::kBackCell;
 
 } // namespace
 
+// The round's rules, with stand-ins for the table window that record what it is asked.
 struct Rounds : TableRig {
+    test::FakeTableOps ops;
+    test::FakeTableScreen screen;
+    test::FakeTableInput input;
+    std::string& user = account.UserName;
+    bool& resumeSeat = account.ResumeSeat;
+    void attach() override { game->attach(&ops, &screen, &input); }
+
     // A bet key, and the server's stage cards for the deal it started.
     void betStage(int stage, const std::string& cards) {
         cmd().keyDown('B');

@@ -4,7 +4,7 @@
 #include "protocol/message.h"
 #include "server/game_server.h"
 #include "server/passwords.h"
-#include "tests/server/protocol_client.h"
+#include "tests/support/protocol_client.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "tests/game/table_rig.h"
+#include "tests/support/table_rig.h"
 
 #include "client/game/credit.h"
 
@@ -8,10 +8,10 @@ void TableRig::SetUp() {
     shell::GameTimer::setManual(true);
     ASSERT_TRUE(connect());
     conn->startHeartbeat();
-
-    game =
-        std::make_unique<game::TableGame>(s, paytable, options, *conn, dialogs, user, resumeSeat);
-    game->attach(&ops, &screen, &input);
+    account.UserName = "BUDI";
+    game = std::make_unique<game::TableGame>(s, paytable, options, *conn, dialogs, account.UserName,
+                                             account.ResumeSeat);
+    attach();
     game->life.setChosenTable([this] { return chosen; });
     dispatcher->handlers().round = &game->messages;
 }

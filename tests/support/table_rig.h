@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/account/account_state.h"
 #include "client/game/table_game.h"
 #include "client/net/dispatcher.h"
 #include "client/shell/game_timer.h"
@@ -7,28 +8,26 @@
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/messages.h"
 #include "tests/support/scripted_peer.h"
-#include "tests/support/table_fakes.h"
 #include "tests/support/wait.h"
 
 #include <gtest/gtest.h>
 
 namespace mv::test {
 
-// A seated player against a scripted server, with the table's timers in manual mode.
+// A seated player against a scripted server, with the table's timers in manual mode: the game
+// tests attach stand-ins for the window, the form tests the table window itself.
 struct TableRig : ::testing::Test, ConnectedClient {
     game::TableState s;
     game::Paytable paytable;
     shell::PlayerOptions options;
-    std::string user = "BUDI";
-    bool resumeSeat = false;
+    account::AccountState account; // the player: BUDI
     std::unique_ptr<game::TableGame> game;
-    FakeTableOps ops;
-    FakeTableScreen screen;
-    FakeTableInput input;
     game::ChosenTable chosen{"77", {0, 900, 800, 700, 600}};
 
     void SetUp() override;
     void TearDown() override { shell::GameTimer::setManual(false); }
+    // Gives the game its window: stand-ins, or the table window.
+    virtual void attach() = 0;
 
     // Sits down at a table of the given value with some credit, as the seat reply does.
     void seat(const std::string& value, int32_t credit, int32_t balance = 50000);
