@@ -17,6 +17,12 @@ inline constexpr size_t kMaxMessageSize = kMaxFrameSize - kFrameHeaderSize;
 
 std::array<unsigned char, 2> EncodeLength(uint16_t n);
 uint16_t DecodeLength(unsigned char b0, unsigned char b1);
+// The same two-byte big-endian form carries other numbers too (jackpots, table numbers).
+inline void appendTwoBytes(std::string& out, uint16_t n) {
+    const auto b = EncodeLength(n);
+    out.push_back(static_cast<char>(b[0]));
+    out.push_back(static_cast<char>(b[1]));
+}
 
 // Builds the frame of one message; nothing when the frame would not fit in 65535 bytes.
 std::optional<std::string> EncodeFrame(std::string_view text, const Rc4Key& key);

@@ -1,20 +1,15 @@
 #include "protocol/replies.h"
 
+#include "protocol/frame_codec.h"
+
 #include <algorithm>
 
 namespace mv::protocol {
 
-namespace {
-void putTwoBytes(std::string& out, unsigned v) {
-    out.push_back(static_cast<char>((v >> 8) & 0xFF));
-    out.push_back(static_cast<char>(v & 0xFF));
-}
-} // namespace
-
 std::string encodeStageCards(const StageCards& s) {
     std::string out = "d:";
     for (size_t k = 1; k <= 4; ++k)
-        putTwoBytes(out, s.jackpots[k]);
+        appendTwoBytes(out, s.jackpots[k]);
     out.append(s.cards);
     out.push_back(static_cast<char>(s.stage));
     return out;

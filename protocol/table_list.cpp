@@ -1,24 +1,19 @@
 #include "protocol/table_list.h"
 
-namespace mv::protocol {
+#include "protocol/frame_codec.h"
 
-namespace {
-void putTwoBytes(std::string& out, unsigned v) {
-    out.push_back(static_cast<char>((v >> 8) & 0xFF));
-    out.push_back(static_cast<char>(v & 0xFF));
-}
-} // namespace
+namespace mv::protocol {
 
 std::string encodeTableRecord(const TableRecord& r) {
     std::string rec;
-    putTwoBytes(rec, r.number);
+    appendTwoBytes(rec, r.number);
     if (!r.player.empty()) {
-        putTwoBytes(rec, r.playerStatus);
+        appendTwoBytes(rec, r.playerStatus);
         rec.append(r.player);
     }
     rec.push_back(';');
     for (size_t k = 1; k <= 4; ++k)
-        putTwoBytes(rec, static_cast<unsigned>(r.jackpots[k]));
+        appendTwoBytes(rec, static_cast<uint16_t>(r.jackpots[k]));
     rec.append(r.specials);
     return std::string(1, static_cast<char>(rec.size())) + rec;
 }

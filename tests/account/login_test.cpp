@@ -26,6 +26,19 @@ struct FakeAccountWindows final : AccountWindows {
     void openPasswordReset() override { opened.push_back("lupa"); }
 };
 
+// The reply to a player who still holds a seat at table 1207.
+constexpr LoginReply kStillSeated{.code = "4",
+                                  .credit = "2000",
+                                  .balance = "150000",
+                                  .message = "Lanjutkan permainan",
+                                  .table = "1207",
+                                  .tableValue = "100",
+                                  .jackpot1 = "11",
+                                  .jackpot2 = "22",
+                                  .jackpot3 = "33",
+                                  .jackpot4 = "44",
+                                  .status = "07"};
+
 platform::AdapterList oneAdapter() {
     return {1,
             std::vector<platform::Adapter>{
@@ -254,17 +267,7 @@ TEST_F(Login, LoggedInHandsOverToTheTableWindow) {
 TEST_F(Login, StillSeatedResumesTheTable) {
     loginAs("Budi", "x");
     lobby.PendingStageBet = 9;
-    reply(encode(LoginReply{.code = "4",
-                            .credit = "2000",
-                            .balance = "150000",
-                            .message = "Lanjutkan permainan",
-                            .table = "1207",
-                            .tableValue = "100",
-                            .jackpot1 = "11",
-                            .jackpot2 = "22",
-                            .jackpot3 = "33",
-                            .jackpot4 = "44",
-                            .status = "07"}));
+    reply(encode(kStillSeated));
     ASSERT_TRUE(peer.waitForMessages(2));
     EXPECT_EQ(peer.received()[1], "b:1207;budi");
     EXPECT_EQ(table.calls, (std::vector<std::string>{"zoom2", "show"}));
@@ -284,17 +287,7 @@ TEST_F(Login, StillSeatedResumesTheTable) {
 }
 
 TEST_F(Login, FiguresThatDoNotFitAreAProtocolFailure) {
-    const LoginReply seated{.code = "4",
-                            .credit = "2000",
-                            .balance = "150000",
-                            .message = "x",
-                            .table = "1207",
-                            .tableValue = "100",
-                            .jackpot1 = "11",
-                            .jackpot2 = "22",
-                            .jackpot3 = "33",
-                            .jackpot4 = "44",
-                            .status = "07"};
+    const LoginReply seated = kStillSeated;
     const LoginReply notSeated{
         .code = "2", .credit = "350", .balance = "100", .message = "x", .status = "12"};
     auto with = [](LoginReply r, auto change) {
