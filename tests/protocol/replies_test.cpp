@@ -90,8 +90,9 @@ TEST(Replies, StageCardsByCharacterPosition) {
 
 TEST(Replies, SeatGrantedOrRefusedWithAList) {
     const std::string list = encodeTableRecord({.number = 7, .jackpots = {0, 1, 2, 3, 4}});
+    const std::string grantedText = encodeSeatGranted("12");
     const std::optional<SeatReply> granted =
-        decodeSeatReply(std::string_view(encodeSeatGranted("12")).substr(2));
+        decodeSeatReply(std::string_view(grantedText).substr(2));
     ASSERT_TRUE(granted);
     EXPECT_TRUE(granted->granted);
     EXPECT_EQ(granted->statusNumber, "12");
