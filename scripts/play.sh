@@ -10,8 +10,10 @@ jobs=$(nproc 2>/dev/null || echo 2)
 cmake --preset default >/dev/null
 cmake --build --preset default -j"$jobs" --target mirelvanta mvserver
 
+# The server's files (its database, lock and output) are the player's alone.
+umask 077
 data="${XDG_DATA_HOME:-$HOME/.local/share}/mirelvanta"
-mkdir -p "$data"
+mkdir -p -m 700 "$data"
 port="${MIRELVANTA_SERVER_PORT:-8989}"
 
 # A fresh demo password for each run, handed over in the environment and the client's

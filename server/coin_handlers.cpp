@@ -22,7 +22,11 @@ void CoinIn(Context& cx, Session& s, const protocol::Fields&) {
                 r.acknowledged = true;
                 after.round = r.serialize();
             }
-            LedgerEntry e{a.id, t.number, "coin in", -credits * t.unit, credits, {}, 0};
+            LedgerEntry e{.account = a.id,
+                          .table = t.number,
+                          .kind = "coin in",
+                          .balanceDelta = -credits * t.unit,
+                          .creditDelta = credits};
             return cx.store.saveAccount(after) && cx.store.addLedger(e);
         });
         if (ok)
@@ -45,8 +49,18 @@ void CoinOut(Context& cx, Session& s, const protocol::Fields&) {
             after.balance += a.credit * t.unit;
             after.credit = 0;
             r.acknowledged = true;
+            // A win waiting for the double-up is collected: with the credit gone, so is the
+            // chance to stake it.
+            if (r.phase == Round::Phase::Decision) {
+                r.phase = Round::Phase::Done;
+                r.stake = 0;
+            }
             after.round = r.phase == Round::Phase::None ? std::string() : r.serialize();
-            LedgerEntry e{a.id, t.number, "coin out", a.credit * t.unit, -a.credit, {}, 0};
+            LedgerEntry e{.account = a.id,
+                          .table = t.number,
+                          .kind = "coin out",
+                          .balanceDelta = a.credit * t.unit,
+                          .creditDelta = -a.credit};
             return cx.store.saveAccount(after) && cx.store.addLedger(e);
         });
         if (ok)

@@ -7,6 +7,7 @@
 #include "server/store.h"
 
 #include <QHostAddress>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,13 @@ struct ServerOptions {
     std::optional<uint64_t> seed;
     int spinOneIn = 30; // a winning hand of the lower rows spins to a better row once in this many
     int idleSeconds = 300;
+    // Limits that keep one client from stalling or exhausting the server.
+    qint64 maxSendQueue = 1 << 20; // bytes waiting for a peer that does not read
+    int framesPerRead = 32;        // requests taken from a connection before the others' turn
+    int maxConnections = 256;
+    int maxConnectionsPerAddress = 16;
+    int loginTimeoutSeconds = 30;
+    int loginFailuresBeforeDelay = 5; // failed logins from one address before they are slowed
     std::string announcement = "Selamat datang di Mirelvanta. Semoga beruntung!";
 };
 
@@ -45,6 +53,12 @@ public:
     virtual void close(Session& s) = 0;
     // A newer login takes over: every other session of the account is closed.
     virtual void closeOtherSessionsOf(int64_t account, const Session& keep) = 0;
+    // Checks a password against its hash away from the event loop (an empty hash: an unknown
+    // name, checked as long as a known one), then calls done with the answer if the session is
+    // still there. The session takes no request until then.
+    using PasswordChecked = std::function<void(Context& cx, Session& s, bool right)>;
+    virtual void checkPassword(Session& s, std::string hash, std::string password,
+                               PasswordChecked done) = 0;
 
     std::optional<Seat> seatOf(const Session& s);
     // The body of the lobby list of a class.

@@ -24,26 +24,35 @@ void DoubleStart(Context& cx, Session& s, const protocol::Fields& f) {
     Round& r = seat->round;
     if (r.phase != Round::Phase::Decision || r.stake <= 0)
         return;
+    // "d" stakes the win, "b" the win and as much again from the credit, "s" half the win (the
+    // larger half staying with the player). The win came into the credit with the result: the
+    // stake leaves the credit, so the credit must hold all of it.
     const std::string_view variant = f[3];
     int64_t atRisk = 0;
     if (variant == "d" && r.stake <= 10000)
         atRisk = r.stake;
-    else if (variant == "b" && r.stake <= 5000 && a.credit >= 2 * r.stake)
+    else if (variant == "b" && r.stake <= 5000)
         atRisk = 2 * r.stake;
     else if (variant == "s" && r.stake <= 10000)
-        atRisk = r.stake / 2; // the larger half stays with the player
-    else
+        atRisk = r.stake / 2;
+    if (atRisk <= 0 || atRisk > a.credit)
         return;
-    const auto deck = cx.dealer.shuffledDeck();
-    std::copy(deck.begin(), deck.begin() + 6, r.visible.begin());
-    r.hidden = deck[6];
+    // Six cards to look at; the hidden one is drawn at the guess, from the other 48.
+    r.visible = {};
+    for (int& card : r.visible)
+        card = cx.dealer.draw(r.visible);
+    r.hidden = 0;
     r.atRisk = atRisk;
     r.phase = Round::Phase::Double;
     r.acknowledged = true;
     const bool ok = cx.store.transaction([&] {
         a.credit -= atRisk;
         a.round = r.serialize();
-        LedgerEntry e{a.id, t.number, "double stake", 0, -atRisk, {}, atRisk * t.unit};
+        LedgerEntry e{.account = a.id,
+                      .table = t.number,
+                      .kind = "double stake",
+                      .creditDelta = -atRisk,
+                      .houseDelta = atRisk * t.unit};
         return cx.store.saveAccount(a) && cx.store.addLedger(e) && cx.store.addHouse(e.houseDelta);
     });
     if (ok)
@@ -60,6 +69,7 @@ void DoubleGuess(Context& cx, Session& s, const protocol::Fields& f) {
     const std::string_view guess = f[3];
     if (r.phase != Round::Phase::Double || (guess != "b" && guess != "s" && guess != "x"))
         return;
+    r.hidden = cx.dealer.draw(r.visible);
     int64_t back = 0;
     bool lost = false;
     if (guess == "x") {
@@ -79,7 +89,11 @@ void DoubleGuess(Context& cx, Session& s, const protocol::Fields& f) {
     const bool ok = cx.store.transaction([&] {
         a.credit += back;
         a.round = r.serialize();
-        LedgerEntry e{a.id, t.number, "double result", 0, back, {}, -back * t.unit};
+        LedgerEntry e{.account = a.id,
+                      .table = t.number,
+                      .kind = "double result",
+                      .creditDelta = back,
+                      .houseDelta = -back * t.unit};
         return cx.store.saveAccount(a) && cx.store.addLedger(e) && cx.store.addHouse(e.houseDelta);
     });
     if (ok)

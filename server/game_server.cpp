@@ -1,17 +1,35 @@
 #include "server/game_server.h"
 
+#include "server/passwords.h"
+
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QThread>
+
+#include <sodium.h>
 
 namespace mv::server {
 
+namespace {
+constexpr qint64 kReadChunk = 64 * 1024;
+
+qint64 nowSeconds() {
+    return QDateTime::currentSecsSinceEpoch();
+}
+} // namespace
+
 GameServer::GameServer(Store& db, ServerOptions given, QObject* parent)
-    : QObject(parent), Context(db, std::move(given)), m_key(options.protocolKey), m_router(*this) {
+    : QObject(parent), Context(db, std::move(given)), m_key(options.protocolKey), m_router(*this),
+      m_throttle(options.loginFailuresBeforeDelay) {
     connect(&m_listener, &QTcpServer::newConnection, this, &GameServer::onNewConnection);
-    m_idleTimer.setInterval(10000);
-    connect(&m_idleTimer, &QTimer::timeout, this, &GameServer::onIdleCheck);
+    m_tick.setInterval(1000);
+    connect(&m_tick, &QTimer::timeout, this, &GameServer::onTick);
+    // One core stays with the event loop: a flood of logins slows other logins, not the game.
+    m_passwordPool.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
 }
 
 GameServer::~GameServer() {
+    m_passwordPool.waitForDone();
     for (auto& [socket, session] : m_sessions) {
         if (session->socket)
             session->socket->abort();
@@ -24,15 +42,26 @@ bool GameServer::listen(QString* error) {
             *error = m_listener.errorString();
         return false;
     }
-    m_idleTimer.start();
+    m_tick.start();
     return true;
 }
 
 void GameServer::onNewConnection() {
     while (QTcpSocket* socket = m_listener.nextPendingConnection()) {
+        const QHostAddress peer = socket->peerAddress();
+        int fromPeer = 0;
+        for (const auto& [other, session] : m_sessions)
+            fromPeer += other->peerAddress() == peer ? 1 : 0;
+        if (static_cast<int>(m_sessions.size()) >= options.maxConnections ||
+            fromPeer >= options.maxConnectionsPerAddress) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         auto session = std::make_unique<Session>(m_key);
         session->socket = socket;
-        session->lastSeen = QDateTime::currentSecsSinceEpoch();
+        session->connectedAt = session->lastSeen = nowSeconds();
+        // What a client sends faster than it is handled waits in here, then in the network.
         socket->setReadBufferSize(256 * 1024);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         // Queued: closing a session inside a handler (or while walking the sessions) may
@@ -46,27 +75,47 @@ void GameServer::onNewConnection() {
 
 void GameServer::onReadyRead(QTcpSocket* socket) {
     auto it = m_sessions.find(socket);
-    if (it == m_sessions.end())
-        return;
-    Session& s = *it->second;
+    if (it != m_sessions.end())
+        pump(*it->second);
+}
+
+void GameServer::pump(Session& s) {
+    s.pumpQueued = false;
     std::string text;
-    while (!s.closing && socket->bytesAvailable() > 0) {
-        const QByteArray chunk = socket->readAll();
-        s.reader.append(std::string_view(chunk.constData(), static_cast<size_t>(chunk.size())));
-        for (;;) {
-            const auto r = s.reader.next(text);
-            if (r == protocol::FrameReader::Result::NeedMore)
-                break;
-            if (r == protocol::FrameReader::Result::Corrupt) {
-                close(s);
-                return;
-            }
-            s.lastSeen = QDateTime::currentSecsSinceEpoch();
-            handle(s, text);
-            if (s.closing)
-                return;
+    for (int handled = 0; !s.closing && !s.loginPending;) {
+        if (handled == options.framesPerRead) {
+            pumpLater(s);
+            return;
         }
+        const auto r = s.reader.next(text);
+        if (r == protocol::FrameReader::Result::NeedMore) {
+            if (!s.socket || s.socket->bytesAvailable() == 0)
+                return;
+            const QByteArray chunk = s.socket->read(kReadChunk);
+            s.reader.append(std::string_view(chunk.constData(), static_cast<size_t>(chunk.size())));
+            continue;
+        }
+        if (r == protocol::FrameReader::Result::Corrupt) {
+            close(s);
+            return;
+        }
+        ++handled;
+        s.lastSeen = nowSeconds();
+        handle(s, text);
     }
+}
+
+void GameServer::pumpLater(Session& s) {
+    if (s.pumpQueued || !s.socket)
+        return;
+    s.pumpQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, socket = s.socket] {
+            if (socket)
+                onReadyRead(socket);
+        },
+        Qt::QueuedConnection);
 }
 
 void GameServer::onDisconnected(QTcpSocket* socket) {
@@ -79,16 +128,20 @@ void GameServer::onDisconnected(QTcpSocket* socket) {
     m_sessions.erase(it);
 }
 
-void GameServer::onIdleCheck() {
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
+void GameServer::onTick() {
+    const qint64 now = nowSeconds();
     for (auto& [socket, session] : m_sessions) {
-        if (now - session->lastSeen > options.idleSeconds)
+        const bool idle = now - session->lastSeen > options.idleSeconds;
+        const bool noLogin =
+            !session->account && now - session->connectedAt >= options.loginTimeoutSeconds;
+        if (idle || noLogin)
             close(*session);
     }
 }
 
 void GameServer::handle(Session& s, std::string_view text) {
-    m_router.route(s, text);
+    if (!s.loginPending)
+        m_router.route(s, text);
 }
 
 void GameServer::close(Session& s) {
@@ -112,10 +165,60 @@ void GameServer::send(Session& s, std::string_view text) {
     const std::optional<std::string> frame = protocol::EncodeFrame(text, m_key);
     if (!frame)
         return;
-    if (s.socket)
-        s.socket->write(frame->data(), static_cast<qint64>(frame->size()));
-    else
+    if (!s.socket) {
         s.sent.append(text).push_back('\n');
+        return;
+    }
+    s.socket->write(frame->data(), static_cast<qint64>(frame->size()));
+    // A peer that does not read its answers is not given more memory to fill.
+    if (s.socket->bytesToWrite() > options.maxSendQueue) {
+        s.closing = true;
+        s.socket->abort();
+    }
+}
+
+const std::string& GameServer::dummyHash() {
+    std::call_once(m_dummyOnce, [this] {
+        unsigned char random[16];
+        randombytes_buf(random, sizeof random);
+        m_dummyHash = hashPassword(std::string(reinterpret_cast<char*>(random), sizeof random));
+    });
+    return m_dummyHash;
+}
+
+void GameServer::checkPassword(Session& s, std::string hash, std::string password,
+                               PasswordChecked done) {
+    s.loginPending = true;
+    const QString address = s.socket ? s.socket->peerAddress().toString() : QString();
+    auto check = [this, session = &s, alive = std::weak_ptr<const bool>(s.alive), address,
+                  hash = std::move(hash), password = std::move(password),
+                  done = std::move(done)]() mutable {
+        m_passwordPool.start([=, this] {
+            const bool right = verifyPassword(hash.empty() ? dummyHash() : hash, password);
+            QMetaObject::invokeMethod(
+                this,
+                [=, this] {
+                    // A guess counts even when its connection has gone.
+                    m_throttle.record(address, right, QDateTime::currentMSecsSinceEpoch());
+                    if (alive.expired())
+                        return;
+                    session->loginPending = false;
+                    done(*this, *session, right);
+                    pump(*session);
+                },
+                Qt::QueuedConnection);
+        });
+    };
+    const qint64 delay = m_throttle.delayMs(address, QDateTime::currentMSecsSinceEpoch());
+    if (delay > 0)
+        QTimer::singleShot(std::chrono::milliseconds(delay), this, std::move(check));
+    else
+        check();
+}
+
+void GameServer::finishPasswordChecks() {
+    m_passwordPool.waitForDone();
+    QCoreApplication::sendPostedEvents(this);
 }
 
 } // namespace mv::server

@@ -1,21 +1,26 @@
 #pragma once
 
 #include "server/context.h"
+#include "server/login_throttle.h"
 #include "server/router.h"
 #include "server/session.h"
 
 #include <QObject>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThreadPool>
 #include <QTimer>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string_view>
 
 namespace mv::server {
 
 // The stand-in game server's listener: one session per connection, its frames in and out,
-// and the idle check; each request goes to the router.
+// the limits that keep one client from stalling the others, and the idle check; each request
+// goes to the router. Everything runs on the event loop's thread except the password checks,
+// which a small pool works through.
 class GameServer final : public QObject, public Context {
     Q_OBJECT
 public:
@@ -27,25 +32,40 @@ public:
     int sessionCount() const { return static_cast<int>(m_sessions.size()); }
 
     // One client's request, as a session's frames deliver it (open to the fuzz target and the
-    // tests, which hand sessions without sockets).
+    // tests, which hand sessions without sockets). A session whose login is being checked
+    // takes none.
     void handle(Session& session, std::string_view text);
+    // Waits for the password checks under way and delivers their answers (tests, fuzzing).
+    void finishPasswordChecks();
+    // The hash an unknown name is checked against, made once; made at start-up by the program
+    // so that the first unknown name takes no longer than the others.
+    const std::string& dummyHash();
 
     // Context
     void send(Session& s, std::string_view text) override;
     void close(Session& s) override;
     void closeOtherSessionsOf(int64_t account, const Session& keep) override;
+    void checkPassword(Session& s, std::string hash, std::string password,
+                       PasswordChecked done) override;
 
 private:
     void onNewConnection();
     void onReadyRead(QTcpSocket* socket);
     void onDisconnected(QTcpSocket* socket);
-    void onIdleCheck();
+    void onTick();
+    // Takes a session's requests in turn, at most a few before the other connections' turn.
+    void pump(Session& s);
+    void pumpLater(Session& s);
 
     protocol::Rc4Key m_key;
     Router m_router;
     QTcpServer m_listener;
-    QTimer m_idleTimer;
+    QTimer m_tick;
+    LoginThrottle m_throttle;
+    std::once_flag m_dummyOnce;
+    std::string m_dummyHash;
     std::map<QTcpSocket*, std::unique_ptr<Session>> m_sessions;
+    QThreadPool m_passwordPool; // last: its work ends before anything it reaches goes
 };
 
 } // namespace mv::server

@@ -3,7 +3,8 @@
 #include "protocol/replies.h"
 #include "server/handler_support.h"
 #include "server/handlers.h"
-#include "server/passwords.h"
+
+#include <functional>
 
 namespace mv::server::handlers {
 
@@ -15,27 +16,16 @@ std::string trimmed(std::string_view s) {
         s.remove_prefix(1);
     return std::string(s);
 }
-} // namespace
 
-void Login(Context& cx, Session& s, const protocol::Fields& f) {
-    if (f[3] != protocol::kClientVersion) {
-        cx.send(s, protocol::encode(protocol::LoginReply{
-                       .code = "3",
-                       .message = "Versi program tidak sesuai, silakan perbarui program Anda.",
-                       .status = "00"}));
-        cx.close(s);
+// The account as it is now (its other sessions may have played while the password was
+// checked) goes to the lobby, or back to its seat.
+void completeLogin(Context& cx, Session& s, int64_t id) {
+    std::optional<Account> found = cx.store.accountById(id);
+    if (!found)
         return;
-    }
-    const std::optional<Account> found = cx.store.accountByName(trimmed(f[1]));
-    const std::optional<std::string> hash = found ? cx.store.passwordHash(found->id) : std::nullopt;
-    if (!found || !hash || !verifyPassword(*hash, std::string(f[2]))) {
-        cx.send(s, protocol::encode(protocol::LoginReply{
-                       .code = "0", .message = "Username atau password salah", .status = "00"}));
-        return;
-    }
-    cx.closeOtherSessionsOf(found->id, s);
-    s.account = found->id;
-    Account a = *found;
+    cx.closeOtherSessionsOf(id, s);
+    s.account = id;
+    Account& a = *found;
     std::optional<TableRow> t = a.tableNumber ? cx.store.table(a.tableNumber) : std::nullopt;
     const Round r = Round::parse(a.round);
     const bool seated =
@@ -69,6 +59,31 @@ void Login(Context& cx, Session& s, const protocol::Fields& f) {
                                                      .balance = num(a.balance),
                                                      .message = cx.options.announcement,
                                                      .status = "00"}));
+}
+
+void answerLogin(int64_t id, Context& cx, Session& s, bool right) {
+    if (right && id)
+        completeLogin(cx, s, id);
+    else
+        cx.send(s, protocol::encode(protocol::LoginReply{
+                       .code = "0", .message = "Username atau password salah", .status = "00"}));
+}
+
+} // namespace
+
+void Login(Context& cx, Session& s, const protocol::Fields& f) {
+    if (f[3] != protocol::kClientVersion) {
+        cx.send(s, protocol::encode(protocol::LoginReply{
+                       .code = "3",
+                       .message = "Versi program tidak sesuai, silakan perbarui program Anda.",
+                       .status = "00"}));
+        cx.close(s);
+        return;
+    }
+    const std::optional<Account> found = cx.store.accountByName(trimmed(f[1]));
+    const int64_t id = found ? found->id : 0;
+    std::string hash = found ? cx.store.passwordHash(id).value_or("") : "";
+    cx.checkPassword(s, std::move(hash), std::string(f[2]), std::bind_front(answerLogin, id));
 }
 
 void Logout(Context& cx, Session& s, const protocol::Fields& f) {

@@ -2,17 +2,22 @@
 #include "protocol/game_facts.h"
 #include "server/game_server.h"
 #include "server/passwords.h"
+#include "server/recovery.h"
 #include "server/store.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QHostAddress>
 #include <QStandardPaths>
 #include <cstdio>
 
+#include <fcntl.h>
 #include <sodium.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,6 +43,21 @@ bool validName(const QString& name) {
             return false;
     }
     return true;
+}
+
+// Holds a lock beside the database for the life of the process (the kernel lets it go when
+// the process ends, however it ends); false when another process holds it.
+bool lockDatabase(const QString& dbPath) {
+    const int fd = ::open(QFile::encodeName(dbPath + QStringLiteral(".lock")).constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+// A whole number option of at least 1.
+std::optional<int> count(const QCommandLineParser& parser, const QCommandLineOption& option) {
+    bool ok = false;
+    const int n = parser.value(option).toInt(&ok);
+    return ok && n >= 1 ? std::optional<int>(n) : std::nullopt;
 }
 
 } // namespace
@@ -83,7 +103,40 @@ int main(int argc, char** argv) {
     const QCommandLineOption publicOption(
         QStringLiteral("public"),
         QStringLiteral("Allow listening on an address other than loopback."));
-    parser.addOptions({listen, db, seed, demoUser, demoPassword, key, publicOption});
+    const mv::server::ServerOptions defaults;
+    auto limit = [](const char* name, const QString& text, const char* valueName, auto value) {
+        return QCommandLineOption(QString::fromLatin1(name), text, QString::fromLatin1(valueName),
+                                  QString::number(value));
+    };
+    const QCommandLineOption maxSendQueue =
+        limit("max-send-queue",
+              QStringLiteral("Close a connection with more bytes than this waiting to be sent."),
+              "BYTES", defaults.maxSendQueue);
+    const QCommandLineOption framesPerRead =
+        limit("frames-per-read",
+              QStringLiteral("Requests taken from one connection before the others' turn."), "N",
+              defaults.framesPerRead);
+    const QCommandLineOption maxConnections =
+        limit("max-connections", QStringLiteral("Connections at most, in all."), "N",
+              defaults.maxConnections);
+    const QCommandLineOption maxPerAddress =
+        limit("max-per-address", QStringLiteral("Connections at most from one address."), "N",
+              defaults.maxConnectionsPerAddress);
+    const QCommandLineOption loginTimeout =
+        limit("login-timeout", QStringLiteral("Close a connection not logged in after this long."),
+              "SECONDS", defaults.loginTimeoutSeconds);
+    const QCommandLineOption idleTimeout =
+        limit("idle-timeout", QStringLiteral("Close a connection quiet for this long."), "SECONDS",
+              defaults.idleSeconds);
+    const QCommandLineOption loginFailures = limit(
+        "login-failures",
+        QStringLiteral("Failed logins from one address before each further one waits: 250 ms, "
+                       "doubling up to 8 s, until one succeeds or ten minutes pass without a "
+                       "failure."),
+        "N", defaults.loginFailuresBeforeDelay);
+    parser.addOptions({listen, db, seed, demoUser, demoPassword, key, publicOption, maxSendQueue,
+                       framesPerRead, maxConnections, maxPerAddress, loginTimeout, idleTimeout,
+                       loginFailures});
     if (!parser.parse(QCoreApplication::arguments()))
         return fail(parser.errorText());
     if (parser.isSet(QStringLiteral("help")))
@@ -111,34 +164,76 @@ int main(int argc, char** argv) {
     if (options.protocolKey.empty())
         return fail(QStringLiteral("--protocol-key must not be empty"));
     if (parser.isSet(seed)) {
+        if (parser.isSet(publicOption))
+            return fail(
+                QStringLiteral("--seed deals cards anyone can foresee; it is not for --public"));
         bool ok = false;
         const qulonglong n = parser.value(seed).toULongLong(&ok);
         if (!ok)
             return fail(QStringLiteral("--seed wants a number"));
         options.seed = n;
     }
+    const std::pair<const QCommandLineOption*, int*> limits[] = {
+        {&framesPerRead, &options.framesPerRead},
+        {&maxConnections, &options.maxConnections},
+        {&maxPerAddress, &options.maxConnectionsPerAddress},
+        {&loginTimeout, &options.loginTimeoutSeconds},
+        {&idleTimeout, &options.idleSeconds},
+        {&loginFailures, &options.loginFailuresBeforeDelay},
+    };
+    for (const auto& [option, value] : limits) {
+        const std::optional<int> n = count(parser, *option);
+        if (!n)
+            return fail(
+                QStringLiteral("--%1 wants a whole number from 1").arg(option->names().first()));
+        *value = *n;
+    }
+    {
+        const std::optional<int> n = count(parser, maxSendQueue);
+        if (!n)
+            return fail(QStringLiteral("--max-send-queue wants a whole number from 1"));
+        options.maxSendQueue = *n;
+    }
     const QString name = parser.value(demoUser);
     if (!validName(name))
         return fail(QStringLiteral("--demo-user wants up to 20 letters and digits"));
+    const bool given =
+        parser.isSet(demoPassword) || qEnvironmentVariableIsSet("MVSERVER_DEMO_PASSWORD");
+    const std::string givenPassword = parser.isSet(demoPassword)
+                                          ? parser.value(demoPassword).toStdString()
+                                          : qgetenv("MVSERVER_DEMO_PASSWORD").toStdString();
+    if (given && givenPassword.empty())
+        return fail(QStringLiteral("the demo password must not be empty"));
 
+    // The database, its lock and its journals are the owner's alone.
+    ::umask(077);
     QString dbPath = parser.value(db);
     if (dbPath.isEmpty()) {
         const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-        QDir().mkpath(dir);
+        if (!QDir().mkpath(dir))
+            return fail(QStringLiteral("cannot make the folder %1").arg(dir));
         dbPath = QDir(dir).filePath(QStringLiteral("mvserver.db"));
     }
+    if (!lockDatabase(dbPath))
+        return fail(QStringLiteral("another server is using %1").arg(dbPath));
+    if (parser.isSet(publicOption))
+        std::fprintf(stderr, "mvserver: warning: the protocol's cipher protects nothing; anyone "
+                             "on the network can read and change what is sent, passwords "
+                             "included\n");
     mv::server::Store store;
     if (const auto error = store.open(dbPath))
         return fail(*error);
 
+    mv::server::GameServer server(store, options);
+    QString error;
+    if (!server.listen(&error))
+        return fail(QStringLiteral("cannot listen on %1: %2").arg(where, error));
+    for (const std::string& line : mv::server::recoverAtStart(server))
+        std::printf("mvserver: recovered %s\n", line.c_str());
+
     // The demo account: created on first start; its password set anew when one is given.
     const std::string user = name.toStdString();
     const std::optional<mv::server::Account> existing = store.accountByName(user);
-    const QByteArray fromEnv = qgetenv("MVSERVER_DEMO_PASSWORD");
-    const bool given = parser.isSet(demoPassword) || !fromEnv.isEmpty();
-    const std::string givenPassword = parser.isSet(demoPassword)
-                                          ? parser.value(demoPassword).toStdString()
-                                          : fromEnv.toStdString();
     if (!existing) {
         const std::string password = given ? givenPassword : randomPassword();
         if (!store.createAccount(user, mv::server::hashPassword(password), 100000))
@@ -151,11 +246,7 @@ int main(int argc, char** argv) {
     } else if (given) {
         store.setPasswordHash(existing->id, mv::server::hashPassword(givenPassword));
     }
-
-    mv::server::GameServer server(store, options);
-    QString error;
-    if (!server.listen(&error))
-        return fail(QStringLiteral("cannot listen on %1: %2").arg(where, error));
+    server.dummyHash();
     std::printf("mvserver: listening on %s:%d\n", qPrintable(options.address.toString()),
                 server.port());
     std::fflush(stdout);

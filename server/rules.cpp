@@ -54,6 +54,28 @@ bool flushPossible(const std::array<int, 5>& cards) {
     return true;
 }
 
+int aceHigh(int rank) {
+    return rank == 1 ? 14 : rank;
+}
+
+// The rank of a full house's three: the rank with most cards, the higher of two pairs when a
+// joker makes the three.
+int threeOf(const std::array<int, 5>& five) {
+    std::array<int, 14> count{};
+    for (int c : five) {
+        if (!isJoker(c))
+            ++count[static_cast<size_t>(rankOf(c))];
+    }
+    int top = 1;
+    for (int r = 2; r <= 13; ++r) {
+        const int n = count[static_cast<size_t>(r)];
+        const int best = count[static_cast<size_t>(top)];
+        if (n > best || (n == best && aceHigh(r) > aceHigh(top)))
+            top = r;
+    }
+    return top;
+}
+
 } // namespace
 
 int rowOfFive(const std::array<int, 5>& cards) {
@@ -121,33 +143,17 @@ Judgement judge(const std::array<int, 7>& cards) {
             if (row == 0)
                 row = 99;
             const bool pure = !withJoker;
-            // A better row wins; the same row made pure is preferred.
-            if (row < bestRow || (row == bestRow && pure && !bestPure)) {
+            const int three = row == 5 ? threeOf(five) : 0;
+            // A better row wins; the same row made pure is preferred, and of two full houses
+            // the one with the higher three, whatever the order of the cards.
+            const bool better = row < bestRow || (row == bestRow && pure && !bestPure) ||
+                                (row == bestRow && pure == bestPure && row == 5 &&
+                                 aceHigh(three) > aceHigh(best.tripleRank));
+            if (better) {
                 bestRow = row;
                 bestPure = pure;
                 best.outside = {a, b};
-                best.tripleRank = 0;
-                if (row == 5) {
-                    std::array<int, 14> count{};
-                    int jokers = 0;
-                    for (int c : five) {
-                        if (isJoker(c))
-                            ++jokers;
-                        else
-                            ++count[static_cast<size_t>(rankOf(c))];
-                    }
-                    // The three is the rank with most cards (jokers join the higher count).
-                    int top = 1;
-                    for (int r = 1; r <= 13; ++r) {
-                        const int rv = r == 1 ? 14 : r;
-                        const int tv = top == 1 ? 14 : top;
-                        if (count[static_cast<size_t>(r)] > count[static_cast<size_t>(top)] ||
-                            (count[static_cast<size_t>(r)] == count[static_cast<size_t>(top)] &&
-                             rv > tv))
-                            top = r;
-                    }
-                    best.tripleRank = top;
-                }
+                best.tripleRank = three;
             }
         }
     }
@@ -214,14 +220,21 @@ int Dealer::below(int n) {
     return static_cast<int>(randombytes_uniform(static_cast<uint32_t>(n)));
 }
 
-std::array<int, kDeckSize> Dealer::shuffledDeck() {
-    std::array<int, kDeckSize> deck{};
-    for (int i = 0; i < kDeckSize; ++i)
-        deck[static_cast<size_t>(i)] = i + 1;
-    // Fisher-Yates.
-    for (int i = kDeckSize - 1; i > 0; --i)
-        std::swap(deck[static_cast<size_t>(i)], deck[static_cast<size_t>(below(i + 1))]);
-    return deck;
+int Dealer::draw(std::span<const int> dealt) {
+    std::array<bool, kDeckSize + 1> taken{};
+    int left = kDeckSize;
+    for (int c : dealt) {
+        if (c >= 1 && c <= kDeckSize && !taken[static_cast<size_t>(c)]) {
+            taken[static_cast<size_t>(c)] = true;
+            --left;
+        }
+    }
+    int k = below(left);
+    for (int c = 1; c <= kDeckSize; ++c) {
+        if (!taken[static_cast<size_t>(c)] && k-- == 0)
+            return c;
+    }
+    return 0; // the whole deck is dealt
 }
 
 } // namespace mv::server

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <random>
+#include <span>
 #include <vector>
 
 // The house rules of the stand-in server: the deck, the judgement of a seven-card hand and the
@@ -57,12 +58,15 @@ Payout settle(const Judgement& j, int totalBet, int maxStageBet, int colokanRank
 enum class Guess { Big, Small };
 bool guessWins(Guess g, int hiddenCard);
 
-// Shuffled decks from a cryptographic source, or from a seed for reproducible tests.
+// Cards from a cryptographic source, or from a seed for reproducible tests. A card is drawn
+// only when it is turned, from those not yet dealt: no card exists before anyone may see it.
 class Dealer {
 public:
     Dealer(); // random
     explicit Dealer(uint64_t seed);
-    std::array<int, kDeckSize> shuffledDeck();
+    // One card of the deck not among dealt (where 0 is an empty place), all equally likely; 0
+    // when the whole deck is dealt.
+    int draw(std::span<const int> dealt);
     // A number in [0, n).
     int below(int n);
 

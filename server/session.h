@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QTcpSocket>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace mv::server {
@@ -15,9 +16,14 @@ struct Session {
     QPointer<QTcpSocket> socket;
     protocol::FrameReader reader;
     int64_t account = 0; // 0 until logged in
+    qint64 connectedAt = 0;
     qint64 lastSeen = 0;
     bool closing = false;
+    bool loginPending = false; // a password is being checked: no request is taken meanwhile
+    bool pumpQueued = false;
     std::string sent; // the messages sent when there is no socket (tests, fuzzing)
+    // Work finishing later holds a weak reference: a session that has gone is not touched.
+    std::shared_ptr<const bool> alive = std::make_shared<const bool>(true);
 };
 
 } // namespace mv::server

@@ -95,6 +95,23 @@ CREATE TABLE bank_history (
 );
 )SQL";
 
+const char* const kStrayTableHolds =
+    "SELECT t.number FROM tables t LEFT JOIN accounts a ON a.id = t.seated_account"
+    " WHERE t.seated_account IS NOT NULL AND IFNULL(a.table_number, 0) != t.number";
+
+// No holding of money goes below zero, whatever the code above the database gets wrong.
+const char* const kNonNegative = R"SQL(
+CREATE TRIGGER IF NOT EXISTS accounts_money_insert BEFORE INSERT ON accounts
+    WHEN NEW.balance < 0 OR NEW.credit < 0 OR NEW.bonus < 0
+    BEGIN SELECT RAISE(ABORT, 'negative money'); END;
+CREATE TRIGGER IF NOT EXISTS accounts_money_update BEFORE UPDATE ON accounts
+    WHEN NEW.balance < 0 OR NEW.credit < 0 OR NEW.bonus < 0
+    BEGIN SELECT RAISE(ABORT, 'negative money'); END;
+CREATE TRIGGER IF NOT EXISTS tables_money_update BEFORE UPDATE ON tables
+    WHEN MIN(NEW.j1, NEW.j2, NEW.j3, NEW.j4) < 0
+    BEGIN SELECT RAISE(ABORT, 'negative money'); END;
+)SQL";
+
 } // namespace
 
 const protocol::TableClass* classOfTable(int number) {
@@ -138,47 +155,75 @@ std::optional<QString> Store::open(const QString& path) {
         if (s.step() == SQLITE_ROW)
             version = static_cast<int>(s.integer(0));
     }
-    if (version == 0) {
-        if (!createSchema())
-            return QStringLiteral("cannot create the schema in %1: %2")
-                .arg(path, QString::fromUtf8(sqlite3_errmsg(m_db)));
-    } else if (version != kSchemaVersion) {
-        return QStringLiteral("%1 has schema version %2; this server knows %3")
+    if (version > kSchemaVersion)
+        return QStringLiteral("%1 has schema version %2; this server knows up to %3")
             .arg(path)
             .arg(version)
             .arg(kSchemaVersion);
-    }
+    if (version < kSchemaVersion && !(version == 0 ? createSchema() : upgradeSchema()))
+        return QStringLiteral("cannot set up the schema in %1: %2")
+            .arg(path, QString::fromUtf8(sqlite3_errmsg(m_db)));
     return std::nullopt;
 }
 
+namespace {
+// The house's seeding of a table's jackpots, as a ledger entry.
+LedgerEntry seedEntry(int table, int unit, const std::array<int, 5>& amounts) {
+    LedgerEntry e{.account = 0, .table = table, .kind = "jackpot seed"};
+    for (size_t k = 1; k <= 4; ++k) {
+        e.jackpotDelta[k] = amounts[k];
+        e.houseDelta -= int64_t(amounts[k]) * unit;
+    }
+    return e;
+}
+} // namespace
+
 bool Store::createSchema() {
     return transaction([this] {
-        if (!exec(kSchema))
+        if (!exec(kSchema) || !exec(kNonNegative))
             return false;
         for (const protocol::TableClass& c : protocol::kTableClasses) {
             const int unit = protocol::wholeCreditUnitOf(c.value);
             for (int n = c.firstTable; n <= c.lastTable; ++n) {
-                TableRow t;
-                t.number = n;
-                t.tableClass = std::string(c.tableClass);
-                t.unit = unit;
-                t.jackpot = kJackpotSeed;
                 Stmt s(m_db, "INSERT INTO tables (number, class, unit, j1, j2, j3, j4) "
                              "VALUES (?, ?, ?, ?, ?, ?, ?)");
-                s.bind(1, n).bind(2, t.tableClass).bind(3, unit);
+                s.bind(1, n).bind(2, std::string(c.tableClass)).bind(3, unit);
                 for (int k = 1; k <= 4; ++k)
-                    s.bind(3 + k, t.jackpot[static_cast<size_t>(k)]);
-                if (!s.run())
-                    return false;
-                // The seed jackpots are the house's money.
-                int64_t seeded = 0;
-                for (int k = 1; k <= 4; ++k)
-                    seeded += kJackpotSeed[static_cast<size_t>(k)] * unit;
-                if (!addHouse(-seeded))
+                    s.bind(3 + k, kJackpotSeed[static_cast<size_t>(k)]);
+                const LedgerEntry e = seedEntry(n, unit, kJackpotSeed);
+                if (!s.run() || !addLedger(e) || !addHouse(e.houseDelta))
                     return false;
             }
         }
-        return exec("PRAGMA user_version = 1");
+        return exec("PRAGMA user_version = 2");
+    });
+}
+
+// Version 1 seeded the jackpots without ledger entries and let money go below zero.
+bool Store::upgradeSchema() {
+    return transaction([this] {
+        if (!exec(kNonNegative))
+            return false;
+        // The part of each jackpot that no ledger entry explains is the house's first seed,
+        // paid when the schema was made; only its entry is missing.
+        std::vector<LedgerEntry> missing;
+        Stmt s(m_db, "SELECT t.number, t.unit, t.j1 - IFNULL(SUM(l.j1_delta), 0),"
+                     " t.j2 - IFNULL(SUM(l.j2_delta), 0), t.j3 - IFNULL(SUM(l.j3_delta), 0),"
+                     " t.j4 - IFNULL(SUM(l.j4_delta), 0)"
+                     " FROM tables t LEFT JOIN ledger l ON l.table_number = t.number"
+                     " GROUP BY t.number");
+        while (s.step() == SQLITE_ROW) {
+            std::array<int, 5> seed{};
+            for (int k = 1; k <= 4; ++k)
+                seed[static_cast<size_t>(k)] = static_cast<int>(s.integer(1 + k));
+            missing.push_back(
+                seedEntry(static_cast<int>(s.integer(0)), static_cast<int>(s.integer(1)), seed));
+        }
+        for (const LedgerEntry& e : missing) {
+            if (!addLedger(e))
+                return false;
+        }
+        return exec("PRAGMA user_version = 2");
     });
 }
 
@@ -192,11 +237,12 @@ bool Store::transaction(const std::function<bool()>& work) {
         exec("ROLLBACK");
         throw;
     }
-    if (!ok) {
+    // A COMMIT that fails (a full disk, say) leaves the transaction open: nothing of it stays.
+    if (!ok || !exec("COMMIT")) {
         exec("ROLLBACK");
         return false;
     }
-    return exec("COMMIT");
+    return true;
 }
 
 namespace {
@@ -237,6 +283,22 @@ std::optional<std::string> Store::passwordHash(int64_t account) {
     if (s.step() != SQLITE_ROW)
         return std::nullopt;
     return s.text(0);
+}
+
+std::vector<int64_t> Store::accountIds() {
+    std::vector<int64_t> ids;
+    Stmt s(m_db, "SELECT id FROM accounts ORDER BY id");
+    while (s.step() == SQLITE_ROW)
+        ids.push_back(s.integer(0));
+    return ids;
+}
+
+std::vector<int> Store::strayTableHolds() {
+    std::vector<int> out;
+    Stmt s(m_db, kStrayTableHolds);
+    while (s.step() == SQLITE_ROW)
+        out.push_back(static_cast<int>(s.integer(0)));
+    return out;
 }
 
 std::optional<int64_t> Store::createAccount(const std::string& name, const std::string& pwHash,
@@ -354,6 +416,62 @@ int64_t Store::totalMoney() {
                  " + (SELECT IFNULL(SUM((j1 + j2 + j3 + j4) * unit), 0) FROM tables)"
                  " + (SELECT money FROM house WHERE id = 1)");
     return s.step() == SQLITE_ROW ? s.integer(0) : 0;
+}
+
+std::vector<std::string> Store::audit() {
+    // Each check lists what breaks it; the first column names the holding.
+    struct Check {
+        const char* what;
+        const char* sql;
+    };
+    static const Check kChecks[] = {
+        {"money below zero",
+         "SELECT name FROM accounts WHERE balance < 0 OR credit < 0 OR bonus < 0"
+         " UNION ALL SELECT number FROM tables WHERE MIN(j1, j2, j3, j4) < 0"},
+        {"credit without a table",
+         "SELECT a.name FROM accounts a LEFT JOIN tables t ON t.number = a.table_number"
+         " WHERE a.credit != 0 AND t.number IS NULL"},
+        {"seat not held by its table",
+         "SELECT a.name FROM accounts a JOIN tables t ON t.number = a.table_number"
+         " WHERE IFNULL(t.seated_account, 0) != a.id"},
+        {"table held for an account elsewhere", kStrayTableHolds},
+        {"holdings do not add up to zero",
+         "SELECT total FROM (SELECT (SELECT IFNULL(SUM(balance), 0) FROM accounts)"
+         " + (SELECT IFNULL(SUM(a.credit * t.unit), 0) FROM accounts a"
+         "    JOIN tables t ON t.number = a.table_number)"
+         " + (SELECT IFNULL(SUM((j1 + j2 + j3 + j4) * unit), 0) FROM tables)"
+         " + (SELECT money FROM house WHERE id = 1) AS total) WHERE total != 0"},
+        {"ledger entry out of balance",
+         "SELECT l.id FROM ledger l LEFT JOIN tables t ON t.number = l.table_number"
+         " WHERE l.balance_delta + l.house_delta + (l.credit_delta + l.j1_delta + l.j2_delta"
+         " + l.j3_delta + l.j4_delta) * IFNULL(t.unit, 0) != 0 OR (t.number IS NULL AND"
+         " (l.credit_delta != 0 OR l.j1_delta != 0 OR l.j2_delta != 0 OR l.j3_delta != 0"
+         " OR l.j4_delta != 0))"},
+        {"account differs from its ledger",
+         "SELECT a.name FROM accounts a LEFT JOIN (SELECT account, SUM(balance_delta) AS b,"
+         " SUM(credit_delta) AS c FROM ledger GROUP BY account) l ON l.account = a.id"
+         " WHERE a.balance != IFNULL(l.b, 0) OR a.credit != IFNULL(l.c, 0)"},
+        {"jackpots differ from the ledger",
+         "SELECT t.number FROM tables t LEFT JOIN (SELECT table_number, SUM(j1_delta) AS j1,"
+         " SUM(j2_delta) AS j2, SUM(j3_delta) AS j3, SUM(j4_delta) AS j4 FROM ledger"
+         " GROUP BY table_number) l ON l.table_number = t.number"
+         " WHERE t.j1 != IFNULL(l.j1, 0) OR t.j2 != IFNULL(l.j2, 0) OR t.j3 != IFNULL(l.j3, 0)"
+         " OR t.j4 != IFNULL(l.j4, 0)"},
+        {"house differs from the ledger",
+         "SELECT money FROM house WHERE money != (SELECT IFNULL(SUM(house_delta), 0)"
+         " FROM ledger)"},
+    };
+    std::vector<std::string> faults;
+    for (const Check& c : kChecks) {
+        Stmt s(m_db, c.sql);
+        if (!s.ok()) {
+            faults.push_back(std::string(c.what) + ": " + sqlite3_errmsg(m_db));
+            continue;
+        }
+        while (s.step() == SQLITE_ROW)
+            faults.push_back(std::string(c.what) + ": " + s.text(0));
+    }
+    return faults;
 }
 
 bool Store::addGameHistory(int64_t account, int table, int bet, int64_t win, int64_t creditBefore,

@@ -15,7 +15,7 @@ struct sqlite3_stmt;
 
 namespace mv::server {
 
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;
 
 struct Account {
     int64_t id = 0;
@@ -64,6 +64,9 @@ public:
     std::optional<Account> accountByName(const std::string& name);
     std::optional<Account> accountById(int64_t id);
     std::optional<std::string> passwordHash(int64_t account);
+    std::vector<int64_t> accountIds();
+    // Tables held for an account that is not seated at them.
+    std::vector<int> strayTableHolds();
     // Creates an account with a starting balance given by the house.
     std::optional<int64_t> createAccount(const std::string& name, const std::string& pwHash,
                                          int64_t balance);
@@ -80,6 +83,10 @@ public:
 
     // The sum that never changes: balances, table credits, jackpots and the house, in money.
     int64_t totalMoney();
+    // What is wrong with the money and the seats, one line each; empty when all is sound:
+    // nothing below zero, every credit at a table, seats held both ways, the holdings adding
+    // up to zero, every ledger entry balanced, and every holding equal to its ledger.
+    std::vector<std::string> audit();
 
     bool addGameHistory(int64_t account, int table, int bet, int64_t win, int64_t creditBefore,
                         int64_t creditAfter, const std::string& cards, int row);
@@ -87,6 +94,7 @@ public:
 private:
     bool exec(const char* sql);
     bool createSchema();
+    bool upgradeSchema();
 
     sqlite3* m_db = nullptr;
 };

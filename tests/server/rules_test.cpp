@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 using namespace mv::server;
@@ -153,6 +154,27 @@ TEST(Judgement, FullHouseKnowsItsThree) {
     // Two pairs and a joker: the joker joins the higher pair.
     EXPECT_EQ(judge({c(A, Sp), c(A, He), c(4, Di), c(4, Cl), J2, c(8, Sp), c(2, Cl)}).tripleRank,
               A);
+    // Two threes: the higher one is the hand's three, in every order of the seven cards, and
+    // the two cards outside are the low three's third card and the odd one.
+    std::array<int, 7> cards = {c(K, Sp), c(K, He), c(K, Di), c(5, Sp),
+                                c(5, He), c(5, Di), c(2, Cl)};
+    std::sort(cards.begin(), cards.end());
+    int orders = 0;
+    do {
+        const Judgement j = judge(cards);
+        ASSERT_EQ(j.row, 5);
+        ASSERT_EQ(j.tripleRank, K);
+        EXPECT_TRUE(colokanHits(j, K));
+        EXPECT_FALSE(colokanHits(j, 5));
+        for (int slot : j.outside)
+            ASSERT_TRUE(rankOf(cards[static_cast<size_t>(slot)]) != K);
+        ++orders;
+    } while (std::next_permutation(cards.begin(), cards.end()));
+    EXPECT_EQ(orders, 5040);
+    // Aces are high among threes.
+    EXPECT_EQ(
+        judge({c(2, Sp), c(2, He), c(2, Di), c(A, Sp), c(A, He), c(A, Di), c(9, Cl)}).tripleRank,
+        A);
 }
 
 TEST(DoubleUp, BigSmallAndTheSeven) {
@@ -170,16 +192,32 @@ TEST(DoubleUp, BigSmallAndTheSeven) {
     }
 }
 
-TEST(Dealer, SeededDecksRepeatAndHoldEveryCardOnce) {
-    Dealer a(42), b(42), other(43);
-    const auto d1 = a.shuffledDeck();
-    EXPECT_EQ(d1, b.shuffledDeck());
-    EXPECT_NE(d1, other.shuffledDeck());
-    EXPECT_EQ(std::set<int>(d1.begin(), d1.end()).size(), 54u);
-    Dealer random;
-    const auto r1 = random.shuffledDeck();
-    EXPECT_EQ(std::set<int>(r1.begin(), r1.end()).size(), 54u);
-    EXPECT_NE(r1, random.shuffledDeck());
+TEST(Dealer, DrawsEachCardOnceFromWhatIsLeft) {
+    // Drawing the whole deck one card at a time deals every card once, then nothing.
+    auto wholeDeck = [](Dealer& d) {
+        std::array<int, 55> dealt{};
+        for (size_t i = 0; i < 54; ++i)
+            dealt[i] = d.draw(dealt);
+        return dealt;
+    };
+    Dealer a(42), b(42), other(43), random;
+    const auto d1 = wholeDeck(a);
+    EXPECT_EQ(d1, wholeDeck(b));
+    EXPECT_NE(d1, wholeDeck(other));
+    for (const auto& deck : {d1, wholeDeck(random)}) {
+        EXPECT_EQ(std::set<int>(deck.begin(), deck.begin() + 54).size(), 54u);
+        EXPECT_EQ(*std::min_element(deck.begin(), deck.begin() + 54), 1);
+        EXPECT_EQ(deck[54], 0);
+    }
+    EXPECT_EQ(random.draw(std::span<const int>(d1.begin(), 54)), 0);
+    // With one card left, it is the one drawn; repeated and empty places count once or not.
+    std::array<int, 56> allBut7{};
+    for (int c = 1, i = 0; c <= 54; ++c) {
+        if (c != 7)
+            allBut7[static_cast<size_t>(i++)] = c;
+    }
+    allBut7[54] = 12; // a repeat
+    EXPECT_EQ(random.draw(allBut7), 7);
 }
 
 TEST(Payout, JackpotsBonusesColokanAndSpin) {

@@ -1,5 +1,5 @@
 // Many players at once on loopback, long enough for every rule to come up; the money must add
-// up to the last unit afterwards, and the ledger must account for every holding.
+// up to the last unit throughout, and the ledger must account for every holding.
 #include "protocol/message.h"
 #include "server/game_server.h"
 #include "server/passwords.h"
@@ -142,12 +142,11 @@ TEST(Soak, ManyPlayersManyRoundsLoseNoMoney) {
     ServerOptions o;
     o.port = 0;
     o.seed = 20261213;
+    o.maxConnectionsPerAddress = 2 * kPlayers; // all from loopback, and the dropped ones linger
     GameServer server(store, o);
     QString error;
     ASSERT_TRUE(server.listen(&error)) << error.toStdString();
-    ASSERT_EQ(store.totalMoney(), 0);
-    const int64_t seedJackpots =
-        scalar(store, "SELECT SUM((j1 + j2 + j3 + j4) * unit) FROM tables");
+    ASSERT_EQ(store.audit(), std::vector<std::string>{});
 
     std::vector<Player> players(kPlayers);
     for (int i = 0; i < kPlayers; ++i) {
@@ -170,8 +169,13 @@ TEST(Soak, ManyPlayersManyRoundsLoseNoMoney) {
     std::vector<std::string> pending(kPlayers);
     for (int i = 0; i < kPlayers; ++i)
         pending[static_cast<size_t>(i)] = players[static_cast<size_t>(i)].startRound();
-    for (bool busy = true; busy && !::testing::Test::HasFailure();) {
+    bool busy = true;
+    for (int turn = 0; busy && !::testing::Test::HasFailure(); ++turn) {
         busy = false;
+        // The money adds up at every moment, with rounds and double-ups under way.
+        if (turn % 100 == 50) {
+            ASSERT_EQ(store.audit(), std::vector<std::string>{}) << "turn " << turn;
+        }
         for (int i = 0; i < kPlayers; ++i) {
             if (!pending[static_cast<size_t>(i)].empty())
                 players[static_cast<size_t>(i)].client->send(pending[static_cast<size_t>(i)]);
@@ -208,19 +212,8 @@ TEST(Soak, ManyPlayersManyRoundsLoseNoMoney) {
     EXPECT_GT(openAlls, 100);
     EXPECT_EQ(resumes, 5);
 
-    EXPECT_EQ(store.totalMoney(), 0);
+    EXPECT_EQ(store.audit(), std::vector<std::string>{});
     EXPECT_EQ(scalar(store, "SELECT COUNT(*) FROM game_history"), kPlayers * kRounds);
     EXPECT_EQ(scalar(store, "SELECT SUM(credit) FROM accounts"), 0);
-    // Each holding equals what the ledger says moved into it.
-    EXPECT_EQ(scalar(store, "SELECT COUNT(*) FROM accounts a WHERE balance != "
-                            "(SELECT SUM(balance_delta) FROM ledger WHERE account = a.id)"),
-              0);
-    EXPECT_EQ(scalar(store, "SELECT COUNT(*) FROM accounts a WHERE 0 != "
-                            "(SELECT SUM(credit_delta) FROM ledger WHERE account = a.id)"),
-              0);
-    EXPECT_EQ(scalar(store, "SELECT SUM((j1 + j2 + j3 + j4) * unit) FROM tables") - seedJackpots,
-              scalar(store, "SELECT SUM((l.j1_delta + l.j2_delta + l.j3_delta + l.j4_delta) * "
-                            "t.unit) FROM ledger l JOIN tables t ON t.number = l.table_number"));
-    EXPECT_EQ(store.house() + seedJackpots, scalar(store, "SELECT SUM(house_delta) FROM ledger"));
     EXPECT_LE(scalar(store, "SELECT MAX(MAX(j1, j2, j3, j4)) FROM tables"), 32767);
 }
