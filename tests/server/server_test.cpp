@@ -1,63 +1,12 @@
 // The stand-in server through real sockets.
-#include "client/game/jackpot_keys.h"
 #include "client/lobby/table_list.h"
-#include "protocol/message.h"
-#include "server/game_server.h"
-#include "server/passwords.h"
-#include "tests/support/protocol_client.h"
-
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
+#include "tests/server/server_fixture.h"
 
 using namespace mv;
 using namespace mv::server;
 using test::fieldsOf;
 using test::ProtocolClient;
-
-namespace {
-
-struct Server : ::testing::Test {
-    QTemporaryDir dir;
-    Store store;
-    std::unique_ptr<GameServer> server;
-    int64_t startMoney = 0;
-
-    void SetUp() override {
-        ASSERT_FALSE(store.open(dir.filePath("test.db")).has_value());
-        ASSERT_TRUE(store.createAccount("budi", hashPassword("rahasia", true), 100000));
-        ASSERT_TRUE(store.createAccount("dewi", hashPassword("sandi", true), 100000));
-        ServerOptions o;
-        o.port = 0;
-        o.seed = 7;
-        o.spinOneIn = 0;
-        server = std::make_unique<GameServer>(store, o);
-        QString error;
-        ASSERT_TRUE(server->listen(&error)) << error.toStdString();
-        startMoney = store.totalMoney();
-        game::InitJackpotKeys();
-    }
-    void TearDown() override {
-        // Money is never made or lost, whatever happened.
-        EXPECT_EQ(store.totalMoney(), startMoney);
-        EXPECT_EQ(startMoney, 0);
-    }
-
-    std::unique_ptr<ProtocolClient> login(const std::string& user = "budi",
-                                          const std::string& password = "rahasia") {
-        auto c = std::make_unique<ProtocolClient>(server->port());
-        const std::string reply =
-            c->request("i:" + user + ";" + password + ";31;00-11-22-33-44-55");
-        EXPECT_EQ(reply.substr(0, 4), "i:2;") << reply;
-        return c;
-    }
-    void sit(ProtocolClient& c, int table, const std::string& user = "budi") {
-        const std::string reply = c.request("b:" + std::to_string(table) + ";" + user);
-        EXPECT_EQ(reply.substr(0, 3), "b:1") << reply;
-    }
-    Account account(const std::string& name) { return *store.accountByName(name); }
-};
-
-} // namespace
+using test::Server;
 
 TEST_F(Server, LoginReplies) {
     ProtocolClient wrong(server->port());
@@ -198,19 +147,9 @@ TEST_F(Server, SmallStageBetsStillFeedTheJackpots) {
 TEST_F(Server, DoubleUp) {
     auto c = login();
     sit(*c, 481);
-    c->request("v:"); // 100 credits
-    // A win waiting for the player's decision.
-    Account a = account("budi");
-    Round r;
-    r.phase = Round::Phase::Decision;
-    r.stake = 40;
-    r.row = 5;
-    a.round = r.serialize();
-    a.credit += 40; // the server credits a win at once
-    store.addHouse(-40);
-    store.saveAccount(a);
-
-    c->send("f:BUDI;999;d"); // not the player's table
+    c->request("v:");            // 100 credits
+    waitingWin("budi", 40, 140); // the server credits a win at once
+    c->send("f:BUDI;999;d");     // not the player's table
     EXPECT_TRUE(c->quiet());
     const std::string cards = c->request("f:BUDI;481;d");
     ASSERT_EQ(cards.substr(0, 2), "f:");
@@ -221,6 +160,9 @@ TEST_F(Server, DoubleUp) {
     const bool won = g[0] != "l";
     const int hidden = std::stoi(g[1]);
     EXPECT_EQ(won, guessWins(Guess::Big, hidden));
+    // The hidden card is one of the 48 not shown.
+    const std::string shown = "|" + fieldsOf(cards)[0] + "|";
+    EXPECT_EQ(shown.find("|" + std::to_string(hidden) + "|"), std::string::npos) << shown;
     EXPECT_EQ(account("budi").credit, won ? 180 : 100);
     EXPECT_EQ(g[2], std::to_string(account("budi").credit));
     c->send("g:BUDI;481;b"); // no guess is pending any more

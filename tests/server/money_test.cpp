@@ -1,0 +1,280 @@
+// Money that cannot be made or lost: the double-up's stake, the last stage with its result, the
+// store's own guards and the audit that checks them all.
+#include "protocol/replies.h"
+#include "tests/server/server_fixture.h"
+
+#include <set>
+#include <sqlite3.h>
+
+using namespace mv;
+using namespace mv::server;
+using test::fieldsOf;
+using test::ProtocolClient;
+using test::Server;
+
+namespace {
+
+bool sql(Store& store, const std::string& text) {
+    char* error = nullptr;
+    const bool ok = sqlite3_exec(store.db(), text.c_str(), nullptr, nullptr, &error) == SQLITE_OK;
+    if (!ok)
+        ADD_FAILURE() << (error ? error : "?") << " in " << text;
+    sqlite3_free(error);
+    return ok;
+}
+
+// The faults the audit reports, each cut to the kind before its colon.
+std::vector<std::string> faultKinds(Store& store) {
+    std::vector<std::string> kinds;
+    for (const std::string& f : store.audit()) {
+        const std::string kind = f.substr(0, f.find(':'));
+        if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
+            kinds.push_back(kind);
+    }
+    return kinds;
+}
+
+} // namespace
+
+TEST_F(Server, DoubleUpStakesOnlyWhatTheCreditHolds) {
+    struct Case {
+        const char* variant;
+        int64_t stake, credit;
+        int64_t atRisk; // 0: refused
+    };
+    const Case cases[] = {
+        {.variant = "d", .stake = 40, .credit = 40, .atRisk = 40},
+        {.variant = "d", .stake = 40, .credit = 39, .atRisk = 0},
+        {.variant = "b", .stake = 40, .credit = 80, .atRisk = 80},
+        {.variant = "b", .stake = 40, .credit = 79, .atRisk = 0},
+        {.variant = "s", .stake = 41, .credit = 20, .atRisk = 20}, // the larger half stays
+        {.variant = "s", .stake = 40, .credit = 19, .atRisk = 0},
+        {.variant = "s", .stake = 1, .credit = 50, .atRisk = 0}, // nothing to stake
+        {.variant = "d", .stake = 10000, .credit = 10000, .atRisk = 10000},
+        {.variant = "d", .stake = 10001, .credit = 20000, .atRisk = 0},
+        {.variant = "b", .stake = 5000, .credit = 10000, .atRisk = 10000},
+        {.variant = "b", .stake = 5001, .credit = 20000, .atRisk = 0},
+        {.variant = "s", .stake = 10000, .credit = 10000, .atRisk = 5000},
+        {.variant = "s", .stake = 10001, .credit = 20000, .atRisk = 0},
+        {.variant = "x", .stake = 40, .credit = 40, .atRisk = 0},
+    };
+    auto c = login();
+    sit(*c, 481);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.variant) + " staking " + std::to_string(k.stake) + " of " +
+                     std::to_string(k.credit));
+        waitingWin("budi", k.stake, k.credit);
+        const std::string request = std::string("f:BUDI;481;") + k.variant;
+        if (k.atRisk == 0) {
+            c->send(request);
+            EXPECT_TRUE(c->quiet());
+            EXPECT_EQ(account("budi").credit, k.credit);
+            EXPECT_EQ(round("budi").phase, Round::Phase::Decision);
+            continue;
+        }
+        ASSERT_EQ(c->request(request).substr(0, 2), "f:");
+        EXPECT_EQ(account("budi").credit, k.credit - k.atRisk);
+        // Stopping gives the stake back.
+        EXPECT_EQ(fieldsOf(c->request("g:BUDI;481;x")).at(2), std::to_string(k.credit));
+    }
+}
+
+TEST_F(Server, CoinOutDuringTheDecisionEndsTheDoubleUp) {
+    auto c = login();
+    sit(*c, 101); // unit 2
+    waitingWin("budi", 40, 140);
+    EXPECT_EQ(c->request("w:50"), "w:100280;0");
+    // The win went out with the credit; it cannot be staked from a credit of 0, nor from one
+    // coined in again.
+    for (const char* variant : {"d", "b", "s"}) {
+        c->send(std::string("f:BUDI;101;") + variant);
+        EXPECT_TRUE(c->quiet()) << variant;
+    }
+    EXPECT_EQ(c->request("v:"), "h:200;100080");
+    c->send("f:BUDI;101;d");
+    EXPECT_TRUE(c->quiet());
+    EXPECT_EQ(account("budi").credit, 100);
+    EXPECT_EQ(round("budi").phase, Round::Phase::Done);
+    // A new round starts as usual.
+    EXPECT_EQ(c->request("n:1").substr(0, 2), "d:");
+}
+
+TEST_F(Server, TheLastStageAndItsResultAreStoredTogether) {
+    auto c = login();
+    sit(*c, 481);
+    c->request("v:");
+    c->request("n:1");
+    c->request("d:2");
+    c->request("d:3");
+    const Account before = account("budi");
+    // The result cannot be written: the bet of the last stage is not kept either.
+    sql(store, "CREATE TRIGGER no_history BEFORE INSERT ON game_history "
+               "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    c->send("d:4");
+    EXPECT_TRUE(c->quiet());
+    const Account after = account("budi");
+    EXPECT_EQ(after.credit, before.credit);
+    EXPECT_EQ(after.round, before.round);
+    EXPECT_EQ(store.audit(), std::vector<std::string>{});
+    // Once it can, the same request finishes the round.
+    sql(store, "DROP TRIGGER no_history");
+    const std::vector<std::string> e = fieldsOf(c->request("d:4"));
+    ASSERT_EQ(e.size(), 17u);
+    EXPECT_EQ(e[14], "4");
+    EXPECT_EQ(round("budi").bets[4], 10);
+}
+
+TEST_F(Server, NoUnseenCardIsStored) {
+    auto c = login();
+    sit(*c, 481);
+    c->request("v:");
+    // After each stage the stored round holds the cards the player has seen, and no other.
+    struct Step {
+        const char* request;
+        std::vector<size_t> seen;
+    };
+    const Step steps[] = {
+        {.request = "n:1", .seen = {0, 2}},
+        {.request = "d:2", .seen = {0, 2, 4}},
+        {.request = "d:3", .seen = {0, 2, 4, 5}},
+    };
+    std::vector<int> shown;
+    for (const Step& step : steps) {
+        const std::string d = c->request(step.request);
+        ASSERT_EQ(d.substr(0, 2), "d:") << d;
+        const std::string body = d.substr(2);
+        const std::optional<protocol::StageCards> m = protocol::decodeStageCards(body);
+        ASSERT_TRUE(m.has_value());
+        const std::string cards(m->cards);
+        for (size_t at = 0; at < cards.size();) {
+            const size_t bar = cards.find('|', at);
+            shown.push_back(std::stoi(cards.substr(at, bar - at)));
+            at = bar == std::string::npos ? cards.size() : bar + 1;
+        }
+        const Round r = round("budi");
+        std::vector<int> stored;
+        for (size_t slot = 0; slot < 7; ++slot) {
+            const bool seen =
+                std::find(step.seen.begin(), step.seen.end(), slot) != step.seen.end();
+            EXPECT_EQ(r.cards[slot] != 0, seen) << step.request << " slot " << slot;
+            if (seen)
+                stored.push_back(r.cards[slot]);
+        }
+        EXPECT_EQ(stored, shown) << step.request;
+    }
+    ASSERT_EQ(c->request("d:4").substr(0, 2), "e:");
+    const Round done = round("budi");
+    EXPECT_EQ(std::count(done.cards.begin(), done.cards.end(), 0), 0);
+    EXPECT_EQ(std::set<int>(done.cards.begin(), done.cards.end()).size(), 7u);
+
+    // The double-up's hidden card is not drawn before the guess.
+    waitingWin("budi", 10, 100);
+    ASSERT_EQ(c->request("f:BUDI;481;d").substr(0, 2), "f:");
+    EXPECT_EQ(round("budi").hidden, 0);
+    ASSERT_EQ(c->request("g:BUDI;481;b").substr(0, 2), "g:");
+}
+
+TEST(Store, NoHoldingGoesBelowZero) {
+    QTemporaryDir dir;
+    Store store;
+    ASSERT_FALSE(store.open(dir.filePath("s.db")).has_value());
+    const int64_t id = *store.createAccount("budi", "hash", 500);
+    EXPECT_FALSE(store.createAccount("dewi", "hash", -1).has_value());
+    struct Case {
+        const char* name;
+        int64_t balance, credit;
+        bool stored;
+    };
+    const Case cases[] = {
+        {.name = "zero", .balance = 0, .credit = 0, .stored = true},
+        {.name = "balance below zero", .balance = -1, .credit = 0, .stored = false},
+        {.name = "credit below zero", .balance = 0, .credit = -1, .stored = false},
+    };
+    for (const Case& k : cases) {
+        // Within a transaction, nothing else of it stays either.
+        Account a = *store.accountById(id);
+        std::optional<TableRow> t = store.table(481);
+        const bool ok = store.transaction([&] {
+            t->seatedAccount = id;
+            a.tableNumber = 481;
+            a.balance = k.balance;
+            a.credit = k.credit;
+            return store.saveTable(*t) && store.saveAccount(a);
+        });
+        EXPECT_EQ(ok, k.stored) << k.name;
+        EXPECT_EQ(store.table(481)->seatedAccount, k.stored ? id : 0) << k.name;
+        if (k.stored)
+            break;
+    }
+    TableRow t = *store.table(481);
+    t.jackpot[2] = -1;
+    EXPECT_FALSE(store.saveTable(t));
+}
+
+TEST(Store, AFailedCommitLeavesNothingBehind) {
+    QTemporaryDir dir;
+    Store store;
+    ASSERT_FALSE(store.open(dir.filePath("s.db")).has_value());
+    // A deferred constraint fails at COMMIT, after the work itself went well.
+    sql(store, "CREATE TABLE claims (account INTEGER REFERENCES accounts(id) "
+               "DEFERRABLE INITIALLY DEFERRED)");
+    const int64_t house = store.house();
+    EXPECT_FALSE(store.transaction(
+        [&] { return store.addHouse(-100) && sql(store, "INSERT INTO claims VALUES (999)"); }));
+    EXPECT_EQ(store.house(), house);
+    // The next transaction starts afresh.
+    EXPECT_TRUE(store.transaction([&] { return store.addHouse(-1) && store.addHouse(1); }));
+    EXPECT_TRUE(store.createAccount("budi", "hash", 10).has_value());
+    EXPECT_EQ(store.audit(), std::vector<std::string>{});
+}
+
+TEST(Store, TheAuditFindsEveryKindOfFault) {
+    struct Case {
+        const char* name;
+        const char* damage;
+        std::vector<std::string> faults;
+    };
+    const Case cases[] = {
+        {.name = "a balance raised",
+         .damage = "UPDATE accounts SET balance = balance + 1 WHERE name = 'budi'",
+         .faults = {"holdings do not add up to zero", "account differs from its ledger"}},
+        {.name = "a credit moved with its ledger entry but valued at no table",
+         .damage = "UPDATE accounts SET credit = 5 WHERE name = 'budi';"
+                   "INSERT INTO ledger (account, table_number, kind, balance_delta, "
+                   "credit_delta, j1_delta, j2_delta, j3_delta, j4_delta, house_delta) "
+                   "VALUES (1, 0, 'x', 0, 5, 0, 0, 0, 0, 0)",
+         .faults = {"credit without a table", "ledger entry out of balance"}},
+        {.name = "a table held for an account that sits nowhere",
+         .damage = "UPDATE tables SET seated_account = 1 WHERE number = 5",
+         .faults = {"table held for an account elsewhere"}},
+        {.name = "an account seated at a table held for nobody",
+         .damage = "UPDATE accounts SET table_number = 7 WHERE name = 'budi'",
+         .faults = {"seat not held by its table"}},
+        {.name = "a jackpot raised",
+         .damage = "UPDATE tables SET j3 = j3 + 1 WHERE number = 100",
+         .faults = {"holdings do not add up to zero", "jackpots differ from the ledger"}},
+        {.name = "the house's money changed",
+         .damage = "UPDATE house SET money = money - 1",
+         .faults = {"holdings do not add up to zero", "house differs from the ledger"}},
+        {.name = "a ledger entry lost",
+         .damage = "DELETE FROM ledger WHERE kind = 'opening'",
+         .faults = {"account differs from its ledger", "house differs from the ledger"}},
+        {.name = "money below zero behind the guards' back",
+         .damage = "DROP TRIGGER accounts_money_update;"
+                   "UPDATE accounts SET balance = -10 WHERE name = 'budi';"
+                   "UPDATE house SET money = money + 510;"
+                   "INSERT INTO ledger (account, table_number, kind, balance_delta, "
+                   "credit_delta, j1_delta, j2_delta, j3_delta, j4_delta, house_delta) "
+                   "VALUES (1, 0, 'x', -510, 0, 0, 0, 0, 0, 510)",
+         .faults = {"money below zero"}},
+    };
+    for (const Case& k : cases) {
+        QTemporaryDir dir;
+        Store store;
+        ASSERT_FALSE(store.open(dir.filePath("s.db")).has_value());
+        ASSERT_TRUE(store.createAccount("budi", "hash", 500).has_value());
+        ASSERT_EQ(store.audit(), std::vector<std::string>{}) << k.name;
+        ASSERT_TRUE(sql(store, k.damage)) << k.name;
+        EXPECT_EQ(faultKinds(store), k.faults) << k.name;
+    }
+}

@@ -1,0 +1,301 @@
+// What the server finds in its database at start-up, from a stop at any moment or from an older
+// server, is made into a state play can go on from, with the money still adding up.
+#include "server/game_server.h"
+#include "server/passwords.h"
+#include "server/recovery.h"
+#include "server/round_play.h"
+#include "tests/support/protocol_client.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using namespace mv;
+using namespace mv::server;
+using test::fieldsOf;
+
+namespace {
+
+// A database with one player, budi, and a server that is not listening: requests go straight
+// to its handlers.
+struct Rig {
+    QTemporaryDir dir;
+    Store store;
+    std::unique_ptr<GameServer> server;
+    protocol::Rc4Key key{protocol::kDefaultProtocolKey};
+    Session player{key};
+
+    Rig() {
+        EXPECT_FALSE(store.open(dir.filePath("r.db")).has_value());
+        player.account = *store.createAccount("budi", hashPassword("rahasia", true), 100000);
+        ServerOptions o;
+        o.seed = 11;
+        o.spinOneIn = 0;
+        server = std::make_unique<GameServer>(store, o);
+    }
+    void finish() {
+        EXPECT_EQ(store.audit(), std::vector<std::string>{});
+        // Nothing is left to do a second time.
+        EXPECT_EQ(recoverAtStart(*server), std::vector<std::string>{});
+    }
+
+    // The reply to one request of the player's; empty when none.
+    std::string request(const std::string& text) {
+        player.sent.clear();
+        server->handle(player, text);
+        return player.sent.substr(0, player.sent.find('\n'));
+    }
+    Account account() { return *store.accountById(player.account); }
+    Round round() { return Round::parse(account().round); }
+    void editRound(const std::function<void(Round&)>& edit) {
+        Account a = account();
+        Round r = Round::parse(a.round);
+        edit(r);
+        a.round = r.serialize();
+        ASSERT_TRUE(store.saveAccount(a));
+    }
+    void setRoundText(const std::string& text) {
+        Account a = account();
+        a.round = text;
+        ASSERT_TRUE(store.saveAccount(a));
+    }
+    // A double-up's stake leaves the credit for the house, as laying it does.
+    void layStake(int64_t credits) {
+        Account a = account();
+        ASSERT_TRUE(store.transaction([&] {
+            a.credit -= credits;
+            LedgerEntry e{.account = a.id,
+                          .table = a.tableNumber,
+                          .kind = "double stake",
+                          .creditDelta = -credits,
+                          .houseDelta = credits};
+            return store.saveAccount(a) && store.addLedger(e) && store.addHouse(credits);
+        }));
+    }
+    bool sql(const std::string& text) {
+        return sqlite3_exec(store.db(), text.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    std::string recoveredAs() {
+        const std::vector<std::string> lines = recoverAtStart(*server);
+        return lines.empty() ? std::string() : lines.front();
+    }
+    void seatedWithCredit() {
+        ASSERT_EQ(request("b:481;budi").substr(0, 3), "b:1");
+        ASSERT_EQ(request("v:").substr(0, 2), "h:");
+    }
+    // The player can go on: takes the seat back, finishes, coins out and leaves.
+    void playerCanLeave() {
+        EXPECT_EQ(request("b:481;budi").substr(0, 3), "b:1");
+        if (round().phase == Round::Phase::Betting) {
+            for (int stage = round().stage + 1; stage <= 4; ++stage)
+                request("d:" + std::to_string(stage));
+        }
+        if (round().phase == Round::Phase::Double) {
+            EXPECT_EQ(request("g:budi;481;x").substr(0, 2), "g:");
+        }
+        EXPECT_EQ(fieldsOf(request("w:10")).at(1), "0");
+        EXPECT_EQ(fieldsOf(request("m:481;budi")).at(0), "1");
+        EXPECT_EQ(store.table(481)->seatedAccount, 0);
+    }
+};
+
+struct Recovery : ::testing::Test, Rig {
+    void TearDown() override { finish(); }
+};
+
+} // namespace
+
+TEST_F(Recovery, ARoundBetToTheEndWithoutItsResultIsSettled) {
+    seatedWithCredit();
+    request("n:4");
+    request("d:2");
+    request("d:3");
+    // As an older server left it: the last bet stored, the result never.
+    Account a = account();
+    TableRow t = *store.table(481);
+    Round r = round();
+    ASSERT_TRUE(store.transaction([&] { return betStage(*server, a, t, r, 4, 10); }));
+    request("d:4");
+    request("e:4");
+    EXPECT_EQ(round().phase, Round::Phase::Betting); // stuck without recovery
+
+    EXPECT_NE(recoveredAs().find("settled"), std::string::npos);
+    const Round settled = round();
+    EXPECT_TRUE(settled.phase == Round::Phase::Decision || settled.phase == Round::Phase::Done);
+    EXPECT_EQ(settled.tipe, 4);
+    EXPECT_EQ(settled.totalBet(), 40);
+    // Taking the seat replays the result.
+    EXPECT_EQ(request("b:481;budi").substr(0, 3), "b:1");
+    EXPECT_EQ(player.sent.substr(player.sent.find('\n') + 1, 3), "pg:");
+    playerCanLeave();
+}
+
+TEST_F(Recovery, RoundsThatCanGoOnAreKeptWithoutTheirUnseenCards) {
+    seatedWithCredit();
+    request("n:4");
+    request("d:2");
+    // An older server kept all seven cards from the start, and the double-up's hidden one.
+    const Round before = round();
+    editRound([](Round& r) {
+        for (size_t slot : {1, 3, 5, 6})
+            r.cards[slot] = Dealer(slot).draw(r.cards);
+    });
+    EXPECT_EQ(recoveredAs(), "budi: unseen cards forgotten");
+    const Round kept = round();
+    EXPECT_EQ(kept.cards, before.cards);
+    EXPECT_EQ(kept.stage, 2);
+    EXPECT_EQ(request("d:3").back(), '\x03');
+    ASSERT_EQ(request("d:4").substr(0, 2), "e:");
+
+    editRound([](Round& r) {
+        r.phase = Round::Phase::Decision;
+        r.stake = 10;
+    });
+    ASSERT_EQ(request("f:budi;481;d").substr(0, 2), "f:");
+    editRound([](Round& r) { r.hidden = 9; });
+    EXPECT_EQ(recoveredAs(), "budi: unseen cards forgotten");
+    EXPECT_EQ(round().phase, Round::Phase::Double);
+    EXPECT_EQ(round().hidden, 0);
+    EXPECT_EQ(round().atRisk, 10);
+    EXPECT_EQ(request("g:budi;481;b").substr(0, 2), "g:");
+    playerCanLeave();
+}
+
+TEST(RecoveryByRule, RoundsThatCannotGoOnAreSettled) {
+    struct Case {
+        const char* name;
+        std::function<void(Rig&)> damage;
+        const char* recovered; // the line recovery prints
+        int64_t creditBack;    // what the player gets back
+    };
+    const Case cases[] = {
+        {.name = "an unreadable round: its bets cannot be known",
+         .damage = [](Rig& r) { r.setRoundText("{\"phase\": 1, \"stage"); },
+         .recovered = "budi: unreadable round cleared",
+         .creditBack = 0},
+        {.name = "a round of an unknown phase",
+         .damage = [](Rig& r) { r.setRoundText("{\"phase\": 9}"); },
+         .recovered = "budi: unreadable round cleared",
+         .creditBack = 0},
+        {.name = "a stage out of range",
+         .damage = [](Rig& r) { r.editRound([](Round& x) { x.stage = 7; }); },
+         .recovered = "budi: unsound round voided, bets returned",
+         .creditBack = 20},
+        {.name = "a card twice",
+         .damage = [](Rig& r) { r.editRound([](Round& x) { x.cards[4] = x.cards[0]; }); },
+         .recovered = "budi: unsound round voided, bets returned",
+         .creditBack = 20},
+        {.name = "a bet above the table's stage bet: each comes back as at most that",
+         .damage = [](Rig& r) { r.editRound([](Round& x) { x.bets[2] = 500; }); },
+         .recovered = "budi: unsound round voided, bets returned",
+         .creditBack = 20},
+        {.name = "a double-up over cards it cannot show",
+         .damage =
+             [](Rig& r) {
+                 r.layStake(15);
+                 r.editRound([](Round& x) {
+                     x.phase = Round::Phase::Double;
+                     x.atRisk = 15;
+                     x.visible = {1, 1, 2, 3, 4, 5};
+                 });
+             },
+         .recovered = "budi: unsound double-up stopped, stake returned",
+         .creditBack = 15},
+        {.name = "a double-up with nothing at stake",
+         .damage =
+             [](Rig& r) {
+                 r.editRound([](Round& x) {
+                     x.phase = Round::Phase::Double;
+                     x.atRisk = 0;
+                     x.visible = {1, 2, 3, 4, 5, 6};
+                 });
+             },
+         .recovered = "budi: unsound double-up stopped, stake returned",
+         .creditBack = 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Rig rig;
+        rig.seatedWithCredit();
+        rig.request("n:1");
+        rig.request("d:2");
+        k.damage(rig);
+        const int64_t credit = rig.account().credit;
+        EXPECT_EQ(rig.recoveredAs(), k.recovered);
+        EXPECT_EQ(rig.account().credit, credit + k.creditBack);
+        EXPECT_NE(rig.round().phase, Round::Phase::Betting);
+        EXPECT_NE(rig.round().phase, Round::Phase::Double);
+        rig.playerCanLeave();
+        rig.finish();
+    }
+}
+
+TEST_F(Recovery, ADecisionWhoseWinLeftTheCreditEnds) {
+    seatedWithCredit();
+    // As an older server allowed: the win coined out while it waited for the double-up.
+    editRound([](Round& r) {
+        r.phase = Round::Phase::Decision;
+        r.stake = 500;
+    });
+    EXPECT_NE(recoveredAs().find("double-up chance"), std::string::npos);
+    EXPECT_EQ(round().phase, Round::Phase::Done);
+    EXPECT_EQ(request("f:budi;481;d"), "");
+    EXPECT_EQ(request("f:budi;481;s"), "");
+    playerCanLeave();
+}
+
+TEST_F(Recovery, SeatsAreHeldBothWays) {
+    seatedWithCredit();
+    ASSERT_TRUE(sql("UPDATE tables SET seated_account = NULL WHERE number = 481"));
+    EXPECT_NE(recoveredAs().find("seat taken back"), std::string::npos);
+    EXPECT_EQ(store.table(481)->seatedAccount, player.account);
+
+    // A table held for an account that sits elsewhere is freed.
+    ASSERT_TRUE(sql("UPDATE tables SET seated_account = 1 WHERE number = 482"));
+    EXPECT_EQ(recoveredAs(), "table 482: held for nobody, freed");
+    EXPECT_EQ(store.table(482)->seatedAccount, 0);
+    playerCanLeave();
+}
+
+TEST(RecoveryOfAnOlderDatabase, SeedsGetTheirEntriesAndDebtsAreWrittenOff) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("old.db");
+    {
+        // What the older server made: no ledger entries for the seeds, no guard against
+        // money below zero, and a credit driven below zero by a double-up of a coined-out win.
+        Store old;
+        ASSERT_FALSE(old.open(path).has_value());
+        const char* const older =
+            "DROP TRIGGER accounts_money_insert; DROP TRIGGER accounts_money_update;"
+            "DROP TRIGGER tables_money_update; DELETE FROM ledger WHERE kind = 'jackpot seed';"
+            "PRAGMA user_version = 1;";
+        ASSERT_EQ(sqlite3_exec(old.db(), older, nullptr, nullptr, nullptr), SQLITE_OK);
+        const int64_t id = *old.createAccount("budi", "hash", 1000);
+        Account a = *old.accountById(id);
+        TableRow t = *old.table(101);
+        ASSERT_TRUE(old.transaction([&] {
+            a.tableNumber = 101;
+            a.credit = -40;
+            t.seatedAccount = id;
+            LedgerEntry e{.account = id,
+                          .table = 101,
+                          .kind = "double stake",
+                          .creditDelta = -40,
+                          .houseDelta = 80};
+            return old.saveAccount(a) && old.saveTable(t) && old.addLedger(e) && old.addHouse(80);
+        }));
+        EXPECT_NE(old.audit(), std::vector<std::string>{});
+    }
+    Store store;
+    ASSERT_FALSE(store.open(path).has_value());
+    ServerOptions o;
+    o.seed = 3;
+    GameServer server(store, o);
+    EXPECT_EQ(recoverAtStart(server), std::vector<std::string>{"budi: debt written off"});
+    EXPECT_EQ(store.audit(), std::vector<std::string>{});
+    EXPECT_EQ(store.accountByName("budi")->credit, 0);
+    // The guard is in place now.
+    Account a = *store.accountByName("budi");
+    a.credit = -1;
+    EXPECT_FALSE(store.saveAccount(a));
+}
