@@ -170,7 +170,10 @@ void GameServer::send(Session& s, std::string_view text) {
         return;
     }
     s.socket->write(frame->data(), static_cast<qint64>(frame->size()));
-    // A peer that does not read its answers is not given more memory to fill.
+    // A peer that does not read its answers is not given more memory to fill. What is queued
+    // goes to the network first, so that a burst of answers to a reading peer does not count.
+    if (s.socket->bytesToWrite() > options.maxSendQueue)
+        s.socket->flush();
     if (s.socket->bytesToWrite() > options.maxSendQueue) {
         s.closing = true;
         s.socket->abort();

@@ -25,9 +25,12 @@ inline std::vector<std::string> fieldsOf(const std::string& message) {
 class ProtocolClient {
 public:
     explicit ProtocolClient(quint16 port,
-                            std::string key = std::string(protocol::kDefaultProtocolKey))
+                            std::string key = std::string(protocol::kDefaultProtocolKey),
+                            const QHostAddress& from = QHostAddress::Any)
         : m_port(port), m_key(key), m_reader(m_key) {
         QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] { read(); });
+        if (from != QHostAddress::Any)
+            m_socket.bind(from);
         m_socket.connectToHost(QHostAddress::LocalHost, port);
         m_socket.waitForConnected(3000);
     }
@@ -54,6 +57,8 @@ public:
         settle(ms);
         return m_inbox.empty();
     }
+    // Messages that arrived and have not been taken yet.
+    size_t waiting() const { return m_inbox.size(); }
     bool connected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
     void drop() { m_socket.abort(); }
     quint16 port() const { return m_port; }

@@ -1,0 +1,243 @@
+// One client must not stall or exhaust the server: password checks off the event loop, one
+// login in flight per connection, slowed guessing, and caps on connections, on requests taken
+// at a time, on answers waiting for a peer and on the time to log in.
+#include "server/login_throttle.h"
+#include "tests/server/server_fixture.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sodium.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace mv;
+using namespace mv::server;
+using test::fieldsOf;
+using test::ProtocolClient;
+using test::Server;
+
+namespace {
+
+std::string wrongLogin(const std::string& user = "budi") {
+    return "i:" + user + ";salah;31;mac";
+}
+
+template <int Total, int PerAddress> struct Capped : Server {
+    void adjust(ServerOptions& o) override {
+        o.maxConnections = Total;
+        o.maxConnectionsPerAddress = PerAddress;
+    }
+};
+
+struct Quick : Server {
+    void adjust(ServerOptions& o) override {
+        o.loginTimeoutSeconds = 1;
+        o.framesPerRead = 4;
+        o.maxSendQueue = 512 * 1024;
+    }
+};
+
+} // namespace
+
+TEST(LoginThrottle, SlowsAnAddressAfterItsFreeFailures) {
+    LoginThrottle t(5);
+    const QString a = QStringLiteral("192.0.2.1");
+    const qint64 t0 = 1'000'000;
+    struct Step {
+        int failures; // failed logins from the address so far
+        qint64 delay; // before the next one is checked
+    };
+    const Step steps[] = {
+        {.failures = 0, .delay = 0},     {.failures = 4, .delay = 0},
+        {.failures = 5, .delay = 250},   {.failures = 6, .delay = 500},
+        {.failures = 9, .delay = 4000},  {.failures = 10, .delay = 8000},
+        {.failures = 11, .delay = 8000}, {.failures = 40, .delay = 8000},
+    };
+    int failures = 0;
+    for (const Step& s : steps) {
+        for (; failures < s.failures; ++failures)
+            t.record(a, false, t0);
+        EXPECT_EQ(t.delayMs(a, t0), s.delay) << s.failures << " failures";
+    }
+    // Other addresses, and the tests' sockets without one, are not slowed.
+    EXPECT_EQ(t.delayMs(QStringLiteral("192.0.2.2"), t0), 0);
+    t.record(QString(), false, t0);
+    EXPECT_EQ(t.delayMs(QString(), t0), 0);
+    // Ten quiet minutes forget the failures, to the millisecond.
+    EXPECT_EQ(t.delayMs(a, t0 + LoginThrottle::kForgetMs - 1), 8000);
+    EXPECT_EQ(t.delayMs(a, t0 + LoginThrottle::kForgetMs), 0);
+    t.record(a, false, t0 + LoginThrottle::kForgetMs);
+    EXPECT_EQ(t.delayMs(a, t0 + LoginThrottle::kForgetMs), 0);
+    // A login that succeeds forgets them at once.
+    for (int i = 0; i < 8; ++i)
+        t.record(a, false, t0);
+    EXPECT_GT(t.delayMs(a, t0), 0);
+    t.record(a, true, t0);
+    EXPECT_EQ(t.delayMs(a, t0), 0);
+}
+
+TEST_F(Server, AFloodOfWrongLoginsDoesNotStallAnotherPlayersRound) {
+    // Checked at the cost of a real password, as every login is outside the tests.
+    ASSERT_TRUE(store.setPasswordHash(account("budi").id, hashPassword("rahasia")));
+    auto dewi = login("dewi", "sandi");
+    sit(*dewi, 491, "dewi");
+    ASSERT_EQ(dewi->request("v:").substr(0, 2), "h:");
+
+    ProtocolClient flood(server->port());
+    constexpr size_t kFlood = 200;
+    for (size_t i = 0; i < kFlood; ++i)
+        flood.send(wrongLogin());
+    // The flood is being checked...
+    ASSERT_EQ(flood.next(5000).substr(0, 4), "i:0;");
+    // ...while the other player plays a whole round, each answer in its turn.
+    std::vector<size_t> floodAnswered;
+    for (const char* request : {"n:1", "d:2", "d:3", "d:4"}) {
+        const std::string reply = dewi->request(request);
+        ASSERT_FALSE(reply.empty()) << request;
+        floodAnswered.push_back(1 + flood.waiting());
+    }
+    EXPECT_LT(floodAnswered.back(), kFlood);
+    EXPECT_TRUE(std::is_sorted(floodAnswered.begin(), floodAnswered.end()));
+    // Every answer of the flood so far says no, one per attempt.
+    while (flood.waiting())
+        EXPECT_EQ(flood.next().substr(0, 4), "i:0;");
+    flood.drop();
+    EXPECT_EQ(fieldsOf(dewi->request("w:10")).at(1), "0");
+}
+
+TEST_F(Server, ALoginIsCheckedBeforeTheRequestsAfterIt) {
+    // Sent at once: the second attempt and the lobby request wait for the first attempt's answer.
+    ProtocolClient c(server->port());
+    c.send(wrongLogin());
+    c.send("i:budi;rahasia;31;mac");
+    c.send("a:10");
+    EXPECT_EQ(c.next().substr(0, 4), "i:0;");
+    EXPECT_EQ(c.next().substr(0, 4), "i:2;");
+    EXPECT_EQ(c.next().substr(0, 2), "a:");
+
+    // A session handed requests directly takes none while its check is under way.
+    protocol::Rc4Key key(protocol::kDefaultProtocolKey);
+    Session s(key);
+    server->handle(s, wrongLogin());
+    EXPECT_TRUE(s.loginPending);
+    server->handle(s, "i:budi;rahasia;31;mac");
+    server->handle(s, "a:10");
+    server->finishPasswordChecks();
+    EXPECT_EQ(s.sent, "i:0;;;Username atau password salah;;;;;;;00\n");
+    EXPECT_EQ(s.account, 0);
+}
+
+TEST_F(Server, AnUnknownNameIsCheckedLikeAKnownOne) {
+    protocol::Rc4Key key(protocol::kDefaultProtocolKey);
+    Session s(key);
+    server->handle(s, wrongLogin("nobody"));
+    EXPECT_TRUE(s.loginPending);
+    EXPECT_EQ(s.sent, "");
+    server->finishPasswordChecks();
+    EXPECT_EQ(s.sent.substr(0, 4), "i:0;");
+    // Against a hash of the same cost as the accounts' own.
+    const std::string& dummy = server->dummyHash();
+    EXPECT_EQ(dummy.rfind("$argon2id$", 0), 0u);
+    EXPECT_EQ(crypto_pwhash_str_needs_rehash(dummy.c_str(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                             crypto_pwhash_MEMLIMIT_INTERACTIVE),
+              0);
+    EXPECT_EQ(hashPassword("x").substr(0, 30), dummy.substr(0, 30)); // same parameters
+}
+
+using CappedPerAddress = Capped<10, 2>;
+TEST_F(CappedPerAddress, TheConnectionBeyondTheLimitIsClosed) {
+    auto first = login();
+    auto second = login("dewi", "sandi");
+    ProtocolClient third(server->port());
+    EXPECT_TRUE(test::waitUntil([&] { return !third.connected(); }));
+    // Another address has room of its own.
+    ProtocolClient elsewhere(server->port(), std::string(protocol::kDefaultProtocolKey),
+                             QHostAddress(QStringLiteral("127.0.0.2")));
+    EXPECT_EQ(elsewhere.request(wrongLogin()).substr(0, 4), "i:0;");
+    // One leaves: there is room again.
+    first->drop();
+    EXPECT_TRUE(test::waitUntil([&] { return server->sessionCount() == 2; }));
+    ProtocolClient again(server->port());
+    EXPECT_EQ(again.request(wrongLogin()).substr(0, 4), "i:0;");
+    EXPECT_TRUE(second->connected());
+}
+
+using CappedInAll = Capped<2, 10>;
+TEST_F(CappedInAll, TheConnectionBeyondTheLimitIsClosed) {
+    auto first = login();
+    ProtocolClient second(server->port(), std::string(protocol::kDefaultProtocolKey),
+                          QHostAddress(QStringLiteral("127.0.0.2")));
+    EXPECT_EQ(second.request(wrongLogin()).substr(0, 4), "i:0;");
+    ProtocolClient third(server->port(), std::string(protocol::kDefaultProtocolKey),
+                         QHostAddress(QStringLiteral("127.0.0.3")));
+    EXPECT_TRUE(test::waitUntil([&] { return !third.connected(); }));
+    EXPECT_TRUE(first->connected());
+}
+
+TEST_F(Quick, AConnectionThatDoesNotLogInIsClosed) {
+    auto player = login();
+    ProtocolClient silent(server->port());
+    ProtocolClient wrong(server->port());
+    EXPECT_EQ(wrong.request(wrongLogin()).substr(0, 4), "i:0;");
+    EXPECT_TRUE(test::waitUntil([&] { return !silent.connected() && !wrong.connected(); }));
+    test::settle(1200);
+    EXPECT_TRUE(player->connected());
+}
+
+TEST_F(Quick, ManyRequestsAtOnceTakeTurnsWithOtherConnections) {
+    auto busy = login();
+    sit(*busy, 481);
+    auto other = login("dewi", "sandi");
+    sit(*other, 482, "dewi");
+    constexpr size_t kMany = 400;
+    for (size_t i = 0; i < kMany; ++i)
+        busy->send("w:10");
+    other->send("w:10");
+    EXPECT_EQ(other->next(), "w:100000;0");
+    EXPECT_LT(busy->waiting(), kMany);
+    // None of them is lost.
+    for (size_t i = 0; i < kMany; ++i)
+        ASSERT_EQ(busy->next(), "w:100000;0") << i;
+}
+
+TEST_F(Quick, APeerThatDoesNotReadIsClosed) {
+    // A reader asking for much at once keeps its connection.
+    auto reader = login();
+    for (int i = 0; i < 100; ++i)
+        reader->send("a:10");
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(reader->next().substr(0, 2), "a:") << i;
+    EXPECT_TRUE(reader->connected());
+
+    // A peer that only writes, with a small window, asking for the lobby list over and over.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    const int window = 4096;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(server->port());
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    protocol::Rc4Key key(protocol::kDefaultProtocolKey);
+    std::string burst = *protocol::EncodeFrame("i:dewi;sandi;31;mac", key);
+    ASSERT_EQ(::send(fd, burst.data(), burst.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(burst.size()));
+    ASSERT_TRUE(test::waitUntil([&] { return server->sessionCount() == 2; }));
+    // Requests sent before the login is through wait for it.
+    burst.clear();
+    for (int i = 0; i < 50; ++i)
+        burst += *protocol::EncodeFrame("a:10", key);
+    const int sessionsWith = server->sessionCount();
+    bool closed = false;
+    for (int round = 0; round < 200 && !closed; ++round) {
+        closed = ::send(fd, burst.data(), burst.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0 &&
+                 errno != EAGAIN;
+        test::settle(10);
+        closed = closed || server->sessionCount() < sessionsWith;
+    }
+    ::close(fd);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(test::waitUntil([&] { return server->sessionCount() == 1; }));
+    EXPECT_EQ(reader->request("a:10").substr(0, 2), "a:");
+}
