@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
     parser.addHelpOption();
     const QCommandLineOption listen(
         QStringLiteral("listen"),
-        QStringLiteral("Address and port to listen on (default 127.0.0.1:%1).")
+        QStringLiteral(
+            "Address and port to listen on (default 127.0.0.1:%1; port 0: any free one).")
             .arg(mv::protocol::kDefaultPort),
         QStringLiteral("HOST:PORT"),
         QStringLiteral("127.0.0.1:%1").arg(mv::protocol::kDefaultPort));
@@ -105,34 +106,35 @@ int main(int argc, char** argv) {
         QStringLiteral("Allow listening on an address other than loopback."));
     const mv::server::ServerOptions defaults;
     auto limit = [](const char* name, const QString& text, const char* valueName, auto value) {
-        return QCommandLineOption(QString::fromLatin1(name), text, QString::fromLatin1(valueName),
-                                  QString::number(value));
+        return QCommandLineOption(QString::fromLatin1(name),
+                                  QStringLiteral("%1 (default %2).").arg(text).arg(value),
+                                  QString::fromLatin1(valueName), QString::number(value));
     };
     const QCommandLineOption maxSendQueue =
         limit("max-send-queue",
-              QStringLiteral("Close a connection with more bytes than this waiting to be sent."),
+              QStringLiteral("Close a connection with more bytes than this waiting to be sent"),
               "BYTES", defaults.maxSendQueue);
     const QCommandLineOption framesPerRead =
         limit("frames-per-read",
-              QStringLiteral("Requests taken from one connection before the others' turn."), "N",
+              QStringLiteral("Requests taken from one connection before the others' turn"), "N",
               defaults.framesPerRead);
     const QCommandLineOption maxConnections =
-        limit("max-connections", QStringLiteral("Connections at most, in all."), "N",
+        limit("max-connections", QStringLiteral("Connections at most, in all"), "N",
               defaults.maxConnections);
     const QCommandLineOption maxPerAddress =
-        limit("max-per-address", QStringLiteral("Connections at most from one address."), "N",
+        limit("max-per-address", QStringLiteral("Connections at most from one address"), "N",
               defaults.maxConnectionsPerAddress);
     const QCommandLineOption loginTimeout =
-        limit("login-timeout", QStringLiteral("Close a connection not logged in after this long."),
+        limit("login-timeout", QStringLiteral("Close a connection not logged in after this long"),
               "SECONDS", defaults.loginTimeoutSeconds);
     const QCommandLineOption idleTimeout =
-        limit("idle-timeout", QStringLiteral("Close a connection quiet for this long."), "SECONDS",
+        limit("idle-timeout", QStringLiteral("Close a connection quiet for this long"), "SECONDS",
               defaults.idleSeconds);
     const QCommandLineOption loginFailures = limit(
         "login-failures",
         QStringLiteral("Failed logins from one address before each further one waits: 250 ms, "
                        "doubling up to 8 s, until one succeeds or ten minutes pass without a "
-                       "failure."),
+                       "failure"),
         "N", defaults.loginFailuresBeforeDelay);
     parser.addOptions({listen, db, seed, demoUser, demoPassword, key, publicOption, maxSendQueue,
                        framesPerRead, maxConnections, maxPerAddress, loginTimeout, idleTimeout,
@@ -153,7 +155,8 @@ int main(int argc, char** argv) {
     QString host = colon > 0 ? where.left(colon) : QString();
     if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
         host = host.mid(1, host.size() - 2);
-    if (!portOk || port < 1 || port > 65535 || !options.address.setAddress(host))
+    // Port 0 takes any free port, which the start-up line then names.
+    if (!portOk || port < 0 || port > 65535 || !options.address.setAddress(host))
         return fail(QStringLiteral("--listen wants HOST:PORT with a numeric address, not \"%1\"")
                         .arg(where));
     if (!options.address.isLoopback() && !parser.isSet(publicOption))

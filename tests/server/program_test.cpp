@@ -1,0 +1,269 @@
+// The mvserver program itself: killed at any point of a round and started again on the same
+// database, one database to one server, its options and its files.
+#include "server/store.h"
+#include "tests/support/protocol_client.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace mv;
+using test::fieldsOf;
+using test::ProtocolClient;
+
+namespace {
+
+constexpr const char* kPassword = "kunci123";
+
+// One run of the program.
+struct Program {
+    QProcess process;
+    quint16 port = 0;
+
+    // Starts it and waits until it listens; false when it stopped instead.
+    bool start(const QStringList& args, const QString& password = QString::fromLatin1(kPassword),
+               const QString& dataHome = QString()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("MVSERVER_DEMO_PASSWORD"), password);
+        if (!dataHome.isEmpty())
+            env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(MV_SERVER_BINARY),
+                      QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")} +
+                          args);
+        QByteArray out;
+        while (process.waitForReadyRead(20000) || process.bytesAvailable()) {
+            out += process.readAllStandardOutput();
+            const qsizetype at = out.indexOf("listening on 127.0.0.1:");
+            const qsizetype end = out.indexOf('\n', at);
+            if (at >= 0 && end > at) {
+                port = static_cast<quint16>(out.mid(at + 23, end - at - 23).toInt());
+                return port != 0;
+            }
+        }
+        return false;
+    }
+    void kill() {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    ~Program() {
+        if (process.state() != QProcess::NotRunning)
+            kill();
+    }
+};
+
+// A player who plays one round with a double-up from start to end, request by request; after
+// the k-th request the server is killed. Returns how many requests the whole play has.
+size_t playUntil(quint16 port, size_t k, bool waitForAnswer, std::vector<std::string>* trail) {
+    ProtocolClient c(port);
+    std::vector<std::string> played;
+    auto step = [&](const std::string& request) {
+        played.push_back(request);
+        if (played.size() == k && !waitForAnswer) {
+            c.send(request);
+            return std::string();
+        }
+        const std::string reply = c.request(request);
+        EXPECT_FALSE(reply.empty()) << request;
+        return reply;
+    };
+    auto done = [&] { return played.size() >= k; };
+    if (step("i:demo;" + std::string(kPassword) + ";31;mac").substr(0, 4) != "i:2;" || done())
+        return played.size();
+    for (const char* request : {"b:481;demo", "v:", "n:1", "d:2", "d:3"}) {
+        step(request);
+        if (done())
+            return played.size();
+    }
+    const std::vector<std::string> result = fieldsOf(step("d:4"));
+    if (done())
+        return played.size();
+    EXPECT_NE(result.at(0), "0") << "the seed deals a winning round";
+    step("f:demo;481;d");
+    if (done())
+        return played.size();
+    const std::string guess = step("g:demo;481;b");
+    if (done())
+        return played.size();
+    EXPECT_NE(fieldsOf(guess).at(0), "l") << "the seed deals a winning guess";
+    for (const char* request : {"f:demo;481;s", "g:demo;481;x", "w:10", "m:481;demo"}) {
+        step(request);
+        if (done())
+            return played.size();
+    }
+    if (trail)
+        *trail = played;
+    return played.size();
+}
+
+// After a restart the player logs in, goes back to the seat, finishes what was under way,
+// coins out and leaves.
+void finishAfterRestart(quint16 port) {
+    ProtocolClient c(port);
+    const std::vector<std::string> login =
+        fieldsOf(c.request("i:demo;" + std::string(kPassword) + ";31;mac"));
+    ASSERT_FALSE(login.empty());
+    if (login[0] == "2")
+        return; // nothing at a table
+    ASSERT_EQ(login[0], "4");
+    ASSERT_EQ(c.request("b:481;demo").substr(0, 3), "b:1");
+    const std::string resumed = c.next(300);
+    if (resumed.substr(0, 2) == "j:") {
+        // Bets in money, fields 3 to 6: as many stages as bets.
+        const std::vector<std::string> f = fieldsOf(resumed);
+        int stage = 0;
+        while (stage < 4 && f.at(static_cast<size_t>(2 + stage)) != "0")
+            ++stage;
+        for (int next = stage + 1; next <= 4; ++next)
+            ASSERT_FALSE(c.request("d:" + std::to_string(next)).empty());
+    } else if (resumed.substr(0, 2) == "k:") {
+        ASSERT_EQ(c.request("g:demo;481;x").substr(0, 2), "g:");
+    }
+    const std::vector<std::string> out = fieldsOf(c.request("w:10"));
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[1], "0");
+    EXPECT_EQ(fieldsOf(c.request("m:481;demo")).at(0), "1");
+}
+
+void expectSound(const QString& db) {
+    server::Store store;
+    ASSERT_FALSE(store.open(db).has_value());
+    EXPECT_EQ(store.audit(), std::vector<std::string>{});
+    const server::Account a = *store.accountByName("demo");
+    EXPECT_EQ(a.credit, 0);
+    EXPECT_EQ(a.tableNumber, 0);
+    EXPECT_EQ(store.table(481)->seatedAccount, 0);
+}
+
+} // namespace
+
+TEST(Program, KilledAtEveryPointOfARoundItComesBackWhole) {
+    QTemporaryDir dir;
+    const QStringList seeded = {QStringLiteral("--db"), dir.filePath("whole.db"),
+                                QStringLiteral("--seed"), QStringLiteral("6")};
+    std::vector<std::string> trail;
+    size_t requests = 0;
+    {
+        Program server;
+        ASSERT_TRUE(server.start(seeded));
+        requests = playUntil(server.port, SIZE_MAX, true, &trail);
+    }
+    ASSERT_EQ(requests, 13u);
+    expectSound(dir.filePath("whole.db"));
+
+    // After each request, once with its answer in and once the moment it is sent.
+    for (size_t k = 1; k <= requests; ++k) {
+        for (const bool answered : {true, false}) {
+            SCOPED_TRACE("killed after \"" + trail[k - 1] + "\"" +
+                         (answered ? ", answered" : ", just sent"));
+            const QString db = dir.filePath(QStringLiteral("k%1%2.db").arg(k).arg(answered));
+            {
+                Program server;
+                ASSERT_TRUE(server.start(
+                    {QStringLiteral("--db"), db, QStringLiteral("--seed"), QStringLiteral("6")}));
+                playUntil(server.port, k, answered, nullptr);
+                server.kill();
+            }
+            Program again;
+            ASSERT_TRUE(again.start({QStringLiteral("--db"), db}));
+            finishAfterRestart(again.port);
+            again.kill();
+            expectSound(db);
+        }
+    }
+}
+
+TEST(Program, ASecondServerOnTheSameDatabaseRefusesToStart) {
+    QTemporaryDir dir;
+    const QStringList args = {QStringLiteral("--db"), dir.filePath("one.db")};
+    Program first;
+    ASSERT_TRUE(first.start(args));
+    Program second;
+    EXPECT_FALSE(second.start(args, QStringLiteral("anders99")));
+    second.process.waitForFinished(5000);
+    EXPECT_EQ(second.process.exitCode(), 2);
+    EXPECT_EQ(second.process.readAllStandardError().toStdString(),
+              "mvserver: another server is using " + dir.filePath("one.db").toStdString() + "\n");
+    // The first one's demo password still holds.
+    ProtocolClient c(first.port);
+    EXPECT_EQ(c.request("i:demo;" + std::string(kPassword) + ";31;mac").substr(0, 4), "i:2;");
+    // Once the first has gone, however it went, the database is free.
+    first.kill();
+    Program third;
+    EXPECT_TRUE(third.start(args, QStringLiteral("anders99")));
+}
+
+TEST(Program, RefusesUnsafeOrEmptySettingsBeforeTouchingAnything) {
+    struct Case {
+        QStringList args;
+        const char* password; // nullptr: none given
+        const char* says;
+    };
+    const Case cases[] = {
+        {.args = {QStringLiteral("--public"), QStringLiteral("--seed"), QStringLiteral("5")},
+         .password = kPassword,
+         .says = "--seed"},
+        {.args = {QStringLiteral("--demo-password=")}, .password = nullptr, .says = "empty"},
+        {.args = {}, .password = "", .says = "empty"},
+        {.args = {QStringLiteral("--frames-per-read"), QStringLiteral("0")},
+         .password = kPassword,
+         .says = "--frames-per-read"},
+        {.args = {QStringLiteral("--max-send-queue"), QStringLiteral("many")},
+         .password = kPassword,
+         .says = "--max-send-queue"},
+        {.args = {QStringLiteral("--listen"), QStringLiteral("0.0.0.0:0")},
+         .password = kPassword,
+         .says = "--public"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.args.join(QLatin1Char(' ')).toStdString());
+        QTemporaryDir dir;
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("MVSERVER_DEMO_PASSWORD"));
+        if (k.password)
+            env.insert(QStringLiteral("MVSERVER_DEMO_PASSWORD"), QString::fromLatin1(k.password));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(MV_SERVER_BINARY),
+                QStringList{QStringLiteral("--db"), dir.filePath("x.db")} + k.args);
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_EQ(p.exitCode(), 2);
+        const QString error = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(error.count(QLatin1Char('\n')), 1) << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromLatin1(k.says))) << error.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("x.db")));
+    }
+
+    // --public warns, in one line, that the protocol protects nothing.
+    QTemporaryDir dir;
+    Program open;
+    ASSERT_TRUE(
+        open.start({QStringLiteral("--db"), dir.filePath("p.db"), QStringLiteral("--public")}));
+    const QString warning = QString::fromUtf8(open.process.readAllStandardError());
+    EXPECT_EQ(warning.count(QLatin1Char('\n')), 1) << warning.toStdString();
+    EXPECT_TRUE(warning.contains(QStringLiteral("protects nothing"))) << warning.toStdString();
+}
+
+TEST(Program, ItsFilesAreTheOwnersAlone) {
+    QTemporaryDir home;
+    Program server;
+    ASSERT_TRUE(server.start({}, QString::fromLatin1(kPassword), home.filePath("data")));
+    const QString folder = home.filePath("data/mvserver");
+    ProtocolClient c(server.port);
+    EXPECT_EQ(c.request("i:demo;" + std::string(kPassword) + ";31;mac").substr(0, 4), "i:2;");
+    auto mode = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : -1u;
+    };
+    EXPECT_EQ(mode(folder), 0700u);
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    // The database, its journal and shared memory, and the lock.
+    EXPECT_TRUE(files.contains(QStringLiteral("mvserver.db"))) << files.join(' ').toStdString();
+    EXPECT_GE(files.size(), 3) << files.join(' ').toStdString();
+    for (const QString& file : files)
+        EXPECT_EQ(mode(folder + "/" + file), 0600u) << file.toStdString();
+}
