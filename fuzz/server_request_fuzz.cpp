@@ -1,57 +1,118 @@
-// Any sequence of requests (one per line) from a logged-in player seated at a table, through
-// the server's dispatching and handlers. Besides surviving, the money must still add up.
+// Any sequence of any requests from several sessions through the server's dispatching and
+// handlers: two sessions of one player, one of another, and one not logged in that may log in
+// as either. Each line is one request; its first byte picks the session. Besides surviving,
+// the money must add up after every few requests, nothing may go below zero, and every holding
+// must match its ledger.
 #include "fuzz/fuzz_client.h"
 #include "protocol/game_facts.h"
 #include "server/game_server.h"
 #include "server/passwords.h"
 
+#include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <sqlite3.h>
 
 namespace {
+
 mv::server::Store* store = nullptr;
 mv::server::GameServer* server = nullptr;
-int64_t player = 0;
+int64_t budi = 0, dewi = 0;
+unsigned char* snapshot = nullptr;
+sqlite3_int64 snapshotSize = 0;
+
+void check(bool ok, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "setup failed: %s\n", what);
+        std::abort();
+    }
+}
+
+// The same start for every input: budi seated at a table of unit 1 with credit, dewi at one of
+// unit 2, each through the handlers so that the ledger holds it.
+void prepare() {
+    const mv::protocol::Rc4Key key(mv::protocol::kDefaultProtocolKey);
+    for (auto [id, table] : {std::pair{budi, 481}, std::pair{dewi, 101}}) {
+        mv::server::Session s(key);
+        s.account = id;
+        server->handle(s, "b:" + std::to_string(table) + ";x");
+        for (int i = 0; i < 5; ++i)
+            server->handle(s, "v:");
+    }
+    check(store->audit().empty(), "the start adds up");
+}
+
+void audit(const char* when) {
+    const std::vector<std::string> faults = store->audit();
+    if (faults.empty())
+        return;
+    for (const std::string& f : faults)
+        std::fprintf(stderr, "%s: %s\n", when, f.c_str());
+    std::abort(); // money made, lost or below zero
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     mv::fuzz::initFuzzApp(argc, argv);
     store = new mv::server::Store;
-    if (store->open(":memory:"))
-        std::abort();
-    player = *store->createAccount("budi", mv::server::hashPassword("rahasia", true), 100000);
+    check(!store->open(QStringLiteral(":memory:")).has_value(), "open");
+    budi = *store->createAccount("budi", mv::server::hashPassword("rahasia", true), 100000);
+    dewi = *store->createAccount("dewi", mv::server::hashPassword("sandi", true), 100000);
     mv::server::ServerOptions o;
     o.seed = 1;
     o.spinOneIn = 3;
     server = new mv::server::GameServer(*store, o);
+    // Unknown names are checked against a hash as cheap as the accounts' here.
+    server->useDummyHash(mv::server::hashPassword("unknown", true));
+    prepare();
+    snapshot = sqlite3_serialize(store->db(), "main", &snapshotSize, 0);
+    check(snapshot != nullptr, "snapshot");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // Every input starts from the same seat with credit; history from earlier inputs goes.
-    sqlite3_exec(store->db(),
-                 "DELETE FROM ledger; DELETE FROM game_history; UPDATE house SET money = 0;"
-                 "UPDATE accounts SET balance = 100000, credit = 500, table_number = 481, "
-                 "round = '';"
-                 "UPDATE tables SET j1 = 5000, j2 = 3000, j3 = 2000, j4 = 1000, specials = '',"
-                 " seated_account = NULL;"
-                 "UPDATE tables SET seated_account = 1 WHERE number = 481;",
-                 nullptr, nullptr, nullptr);
-    const int64_t before = store->totalMoney();
+    // Back to the start: the database as prepared, the dealer as seeded.
+    auto* copy =
+        static_cast<unsigned char*>(sqlite3_malloc64(static_cast<sqlite3_uint64>(snapshotSize)));
+    std::memcpy(copy, snapshot, static_cast<size_t>(snapshotSize));
+    check(sqlite3_deserialize(store->db(), "main", copy, snapshotSize, snapshotSize,
+                              SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) ==
+              SQLITE_OK,
+          "restore");
+    server->dealer = mv::server::Dealer(1);
+
     static const mv::protocol::Rc4Key key(mv::protocol::kDefaultProtocolKey);
-    mv::server::Session session(key);
-    session.account = player;
+    std::array<std::unique_ptr<mv::server::Session>, 4> sessions;
+    const std::array<int64_t, 4> accounts = {budi, budi, dewi, 0};
+    for (size_t i = 0; i < sessions.size(); ++i) {
+        sessions[i] = std::make_unique<mv::server::Session>(key);
+        sessions[i]->account = accounts[i];
+    }
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    size_t start = 0;
-    while (start <= input.size() && !session.closing) {
+    int handled = 0;
+    for (size_t start = 0; start < input.size();) {
         size_t end = input.find('\n', start);
         if (end == std::string_view::npos)
             end = input.size();
-        server->handle(session, input.substr(start, end - start));
+        const std::string_view line = input.substr(start, end - start);
         start = end + 1;
+        if (line.empty())
+            continue;
+        auto& s = sessions[static_cast<unsigned char>(line[0]) % sessions.size()];
+        // A closed session's connection is gone; the next request comes on a new one.
+        if (s->closing)
+            s = std::make_unique<mv::server::Session>(key);
+        server->handle(*s, line.substr(1));
+        if (s->loginPending)
+            server->finishPasswordChecks();
+        s->sent.clear();
+        if (++handled % 8 == 0)
+            audit("during the input");
     }
-    if (store->totalMoney() != before)
-        std::abort(); // money made or lost
+    audit("after the input");
     return 0;
 }

@@ -189,6 +189,10 @@ const std::string& GameServer::dummyHash() {
     return m_dummyHash;
 }
 
+void GameServer::useDummyHash(std::string hash) {
+    std::call_once(m_dummyOnce, [&] { m_dummyHash = std::move(hash); });
+}
+
 void GameServer::checkPassword(Session& s, std::string hash, std::string password,
                                PasswordChecked done) {
     s.loginPending = true;

@@ -40,6 +40,8 @@ public:
     // The hash an unknown name is checked against, made once; made at start-up by the program
     // so that the first unknown name takes no longer than the others.
     const std::string& dummyHash();
+    // Sets that hash instead, if it is not made yet (fuzzing, where a real one costs too much).
+    void useDummyHash(std::string hash);
 
     // Context
     void send(Session& s, std::string_view text) override;
