@@ -17,6 +17,8 @@ for b in bench_net bench_lobby bench_render; do
     echo "== $b"
     QT_QPA_PLATFORM=offscreen "$bin/$b" --benchmark_min_time=0.5 || status=1
 done
+echo "== bench_login_flood"
+"$bin/bench_login_flood" || status=1
 echo "== bench_payout (offscreen)"
 QT_QPA_PLATFORM=offscreen "$bin/bench_payout" 2>/dev/null || status=1
 
