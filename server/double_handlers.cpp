@@ -29,11 +29,11 @@ void DoubleStart(Context& cx, Session& s, const protocol::Fields& f) {
     // stake leaves the credit, so the credit must hold all of it.
     const std::string_view variant = f[3];
     int64_t atRisk = 0;
-    if (variant == "d" && r.stake <= 10000)
+    if (variant == "d" && r.stake <= kDoubleStakeLimit)
         atRisk = r.stake;
-    else if (variant == "b" && r.stake <= 5000)
+    else if (variant == "b" && r.stake <= kDoubleBigStakeLimit)
         atRisk = 2 * r.stake;
-    else if (variant == "s" && r.stake <= 10000)
+    else if (variant == "s" && r.stake <= kDoubleStakeLimit)
         atRisk = r.stake / 2;
     if (atRisk <= 0 || atRisk > a.credit)
         return;

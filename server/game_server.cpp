@@ -198,8 +198,7 @@ void GameServer::checkPassword(Session& s, std::string hash, std::string passwor
     s.loginPending = true;
     const QString address = s.socket ? s.socket->peerAddress().toString() : QString();
     auto check = [this, session = &s, alive = std::weak_ptr<const bool>(s.alive), address,
-                  hash = std::move(hash), password = std::move(password),
-                  done = std::move(done)]() mutable {
+                  hash = std::move(hash), password = std::move(password), done = std::move(done)] {
         m_passwordPool.start([=, this] {
             const bool right = verifyPassword(hash.empty() ? dummyHash() : hash, password);
             QMetaObject::invokeMethod(

@@ -14,6 +14,11 @@ namespace mv::server {
 inline constexpr int kJackpotCap = 32767;
 inline constexpr int kCoinCredits = 100;
 inline constexpr int64_t kCreditLimit = 100000;
+// The double-up takes wins up to these many credits: "d" and "s" the first, "b" (which stakes
+// as much again from the credit) the second.
+inline constexpr int64_t kDoubleStakeLimit = 10000;
+inline constexpr int64_t kDoubleBigStakeLimit = 5000;
+inline constexpr int64_t kMostAtRisk = std::max(kDoubleStakeLimit, 2 * kDoubleBigStakeLimit);
 
 inline std::string num(int64_t v) {
     return std::to_string(v);

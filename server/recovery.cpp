@@ -93,7 +93,7 @@ bool voidRound(Store& store, Account& a, const TableRow& t, const Round& r, int 
 
 // Ends a double-up whose cards cannot be shown: the stake comes back, as when the player stops.
 void returnStake(Account& a, const TableRow& t, Round& r, LedgerEntry& e) {
-    const int64_t back = std::clamp<int64_t>(r.atRisk, 0, 2 * 5000);
+    const int64_t back = std::clamp<int64_t>(r.atRisk, 0, kMostAtRisk);
     a.credit += back;
     r.phase = Round::Phase::Done;
     r.atRisk = 0;
@@ -121,10 +121,14 @@ std::string recoverAccount(Context& cx, Account& a) {
                 return false;
         }
         if (a.tableNumber && !t) {
+            // A credit at a table that does not exist has no value to pay out.
             note("seat at a table that does not exist given up");
+            const LedgerEntry e{.account = a.id, .kind = "write-off", .creditDelta = -a.credit};
             a.tableNumber = 0;
-            a.credit = 0; // valued at nothing, as above
+            a.credit = 0;
             a.round.clear();
+            if (!store.addLedger(e))
+                return false;
         }
         if (!t)
             return store.saveAccount(a);

@@ -257,6 +257,16 @@ TEST_F(Recovery, SeatsAreHeldBothWays) {
     playerCanLeave();
 }
 
+TEST_F(Recovery, ASeatAtATableThatDoesNotExistIsGivenUp) {
+    seatedWithCredit();
+    ASSERT_EQ(fieldsOf(request("w:10")).at(1), "0");
+    ASSERT_TRUE(sql("UPDATE accounts SET table_number = 9999;"
+                    "UPDATE tables SET seated_account = NULL"));
+    EXPECT_EQ(recoveredAs(), "budi: seat at a table that does not exist given up");
+    EXPECT_EQ(account().tableNumber, 0);
+    playerCanLeave();
+}
+
 TEST(RecoveryOfAnOlderDatabase, SeedsGetTheirEntriesAndDebtsAreWrittenOff) {
     QTemporaryDir dir;
     const QString path = dir.filePath("old.db");
