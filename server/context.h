@@ -22,8 +22,8 @@ struct ServerOptions {
     int spinOneIn = 30; // a winning hand of the lower rows spins to a better row once in this many
     int idleSeconds = 300;
     // Limits that keep one client from stalling or exhausting the server.
-    qint64 maxSendQueue = 1 << 20; // bytes waiting for a peer that does not read
-    int framesPerRead = 32;        // requests taken from a connection before the others' turn
+    int maxSendQueue = 1 << 20; // bytes waiting for a peer that does not read
+    int framesPerRead = 32;     // requests taken from a connection before the others' turn
     int maxConnections = 256;
     int maxConnectionsPerAddress = 16;
     int loginTimeoutSeconds = 30;

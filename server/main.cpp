@@ -177,6 +177,7 @@ int main(int argc, char** argv) {
         options.seed = n;
     }
     const std::pair<const QCommandLineOption*, int*> limits[] = {
+        {&maxSendQueue, &options.maxSendQueue},
         {&framesPerRead, &options.framesPerRead},
         {&maxConnections, &options.maxConnections},
         {&maxPerAddress, &options.maxConnectionsPerAddress},
@@ -190,12 +191,6 @@ int main(int argc, char** argv) {
             return fail(
                 QStringLiteral("--%1 wants a whole number from 1").arg(option->names().first()));
         *value = *n;
-    }
-    {
-        const std::optional<int> n = count(parser, maxSendQueue);
-        if (!n)
-            return fail(QStringLiteral("--max-send-queue wants a whole number from 1"));
-        options.maxSendQueue = *n;
     }
     const QString name = parser.value(demoUser);
     if (!validName(name))
