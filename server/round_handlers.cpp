@@ -64,6 +64,29 @@ std::string resultMessage(const Round& r, const Account& a, const TableRow& t) {
                               .bonus = "0"});
 }
 
+// The next stage of the round being bet: dealt with its bet, or with open-all the rest of the
+// cards without one. A stage's bet and the result it leads to are stored together: a stop in
+// between would leave a round that can neither be dealt on nor finished.
+void playNextStage(Context& cx, Session& s, const protocol::Fields& f, bool openAll) {
+    std::optional<Seat> seat = cx.seatOf(s);
+    const int stage = seat ? nextStage(seat->round, f) : 0;
+    if (!stage)
+        return;
+    Account& a = seat->account;
+    TableRow& t = seat->table;
+    Round& r = seat->round;
+    // A later stage matches the one before, as far as the credit goes.
+    const int bet =
+        static_cast<int>(std::min<int64_t>(r.bets[static_cast<size_t>(stage - 1)], a.credit));
+    const bool last = openAll || stage == 4;
+    const bool ok = cx.store.transaction([&] {
+        return (openAll || betStage(cx, a, t, r, stage, bet)) &&
+               (!last || settleRound(cx, a, t, r, stage));
+    });
+    if (ok)
+        cx.send(s, last ? resultMessage(r, a, t) : stageMessage(r, t, stage));
+}
+
 } // namespace
 
 void StartRound(Context& cx, Session& s, const protocol::Fields& f) {
@@ -89,36 +112,11 @@ void StartRound(Context& cx, Session& s, const protocol::Fields& f) {
 }
 
 void Deal(Context& cx, Session& s, const protocol::Fields& f) {
-    std::optional<Seat> seat = cx.seatOf(s);
-    const int stage = seat ? nextStage(seat->round, f) : 0;
-    if (!stage)
-        return;
-    Account& a = seat->account;
-    TableRow& t = seat->table;
-    Round& r = seat->round;
-    // A later stage matches the one before, as far as the credit goes.
-    const int bet =
-        static_cast<int>(std::min<int64_t>(r.bets[static_cast<size_t>(stage - 1)], a.credit));
-    // The last stage's bet and the result are stored together: a stop in between would leave a
-    // round that can neither be dealt on nor finished.
-    const bool ok = cx.store.transaction([&] {
-        return betStage(cx, a, t, r, stage, bet) && (stage < 4 || settleRound(cx, a, t, r, 4));
-    });
-    if (ok)
-        cx.send(s, stage < 4 ? stageMessage(r, t, stage) : resultMessage(r, a, t));
+    playNextStage(cx, s, f, false);
 }
 
 void OpenAll(Context& cx, Session& s, const protocol::Fields& f) {
-    std::optional<Seat> seat = cx.seatOf(s);
-    const int stage = seat ? nextStage(seat->round, f) : 0;
-    if (!stage)
-        return;
-    Account& a = seat->account;
-    TableRow& t = seat->table;
-    Round& r = seat->round;
-    // No bet from here on.
-    if (cx.store.transaction([&] { return settleRound(cx, a, t, r, stage); }))
-        cx.send(s, resultMessage(r, a, t));
+    playNextStage(cx, s, f, true);
 }
 
 } // namespace mv::server::handlers

@@ -229,9 +229,12 @@ TEST(Store, AFailedCommitLeavesNothingBehind) {
 }
 
 TEST(Store, TheAuditFindsEveryKindOfFault) {
+    const std::string entry = "INSERT INTO ledger (account, table_number, kind, balance_delta, "
+                              "credit_delta, j1_delta, j2_delta, j3_delta, j4_delta, house_delta) "
+                              "VALUES ";
     struct Case {
         const char* name;
-        const char* damage;
+        std::string damage;
         std::vector<std::string> faults;
     };
     const Case cases[] = {
@@ -239,10 +242,8 @@ TEST(Store, TheAuditFindsEveryKindOfFault) {
          .damage = "UPDATE accounts SET balance = balance + 1 WHERE name = 'budi'",
          .faults = {"holdings do not add up to zero", "account differs from its ledger"}},
         {.name = "a credit moved with its ledger entry but valued at no table",
-         .damage = "UPDATE accounts SET credit = 5 WHERE name = 'budi';"
-                   "INSERT INTO ledger (account, table_number, kind, balance_delta, "
-                   "credit_delta, j1_delta, j2_delta, j3_delta, j4_delta, house_delta) "
-                   "VALUES (1, 0, 'x', 0, 5, 0, 0, 0, 0, 0)",
+         .damage = "UPDATE accounts SET credit = 5 WHERE name = 'budi';" + entry +
+                   "(1, 0, 'x', 0, 5, 0, 0, 0, 0, 0)",
          .faults = {"credit without a table", "ledger entry out of balance"}},
         {.name = "a table held for an account that sits nowhere",
          .damage = "UPDATE tables SET seated_account = 1 WHERE number = 5",
@@ -262,10 +263,8 @@ TEST(Store, TheAuditFindsEveryKindOfFault) {
         {.name = "money below zero behind the guards' back",
          .damage = "DROP TRIGGER accounts_money_update;"
                    "UPDATE accounts SET balance = -10 WHERE name = 'budi';"
-                   "UPDATE house SET money = money + 510;"
-                   "INSERT INTO ledger (account, table_number, kind, balance_delta, "
-                   "credit_delta, j1_delta, j2_delta, j3_delta, j4_delta, house_delta) "
-                   "VALUES (1, 0, 'x', -510, 0, 0, 0, 0, 0, 510)",
+                   "UPDATE house SET money = money + 510;" +
+                   entry + "(1, 0, 'x', -510, 0, 0, 0, 0, 0, 510)",
          .faults = {"money below zero"}},
     };
     for (const Case& k : cases) {
