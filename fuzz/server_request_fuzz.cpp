@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (s->closing)
             s = std::make_unique<mv::server::Session>(key);
         server->handle(*s, line.substr(1));
-        if (s->loginPending)
+        if (s->passwordPending)
             server->finishPasswordChecks();
         s->sent.clear();
         if (++handled % 8 == 0)

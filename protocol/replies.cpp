@@ -30,6 +30,17 @@ std::optional<StageCards> decodeStageCards(std::string_view body) {
     return s;
 }
 
+std::string encodeBankRecord(std::string_view when, std::string_view kind, std::string_view name,
+                             std::string_view amount) {
+    std::string out;
+    for (std::string_view field : {when, kind, name, amount}) {
+        out.append(field);
+        out.push_back('|');
+    }
+    out.push_back('#');
+    return out;
+}
+
 std::string encodeSeatGranted(std::string_view statusNumber) {
     std::string out = "b:1";
     out.append(statusNumber);

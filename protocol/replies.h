@@ -221,6 +221,68 @@ struct ServerNotice {
     static constexpr auto fields() { return std::array{&ServerNotice::text, &ServerNotice::kind}; }
 };
 
+// "o": the balance data and the bank history.
+struct BankHistoryReply {
+    static constexpr std::string_view kHead = "o";
+    Text status{};  // "0" failure
+    Text account{}; // the bank account number
+    Text unused{};
+    Text records{}; // records of four fields, each closed by '|', each record by '#'
+    static constexpr auto fields() {
+        return std::array{&BankHistoryReply::status, &BankHistoryReply::account,
+                          &BankHistoryReply::unused, &BankHistoryReply::records};
+    }
+};
+// One record of the bank history: date and time, kind code, the other party, amount.
+std::string encodeBankRecord(std::string_view when, std::string_view kind, std::string_view name,
+                             std::string_view amount);
+
+// "p" and "q": the answers to a withdrawal and to a transfer, alike but for the head.
+struct BankAnswer {
+    Text code{};    // "1" done, "2" wrong password, "3" refused, "4" refused with a new balance
+    Text balance{}; // money
+    Text message{};
+    static constexpr auto fields() {
+        return std::array{&BankAnswer::code, &BankAnswer::balance, &BankAnswer::message};
+    }
+};
+struct WithdrawReply : BankAnswer {
+    static constexpr std::string_view kHead = "p";
+};
+struct TransferReply : BankAnswer {
+    static constexpr std::string_view kHead = "q";
+};
+
+// "r": a notice of a new balance the server sends on its own (a transfer came in).
+struct BalanceNotice {
+    static constexpr std::string_view kHead = "r";
+    Text text{}; // a leading '@' is dropped
+    Text balance{};
+    Text title{}; // empty: "Info"
+    static constexpr auto fields() {
+        return std::array{&BalanceNotice::text, &BalanceNotice::balance, &BalanceNotice::title};
+    }
+};
+
+// "bnc": the bonus balance.
+struct BonusBalanceReply {
+    static constexpr std::string_view kHead = "bnc";
+    Text bonus{};
+    static constexpr auto fields() { return std::array{&BonusBalanceReply::bonus}; }
+};
+
+// "tbc": the answer to moving the bonus into the balance.
+struct BonusTransferReply {
+    static constexpr std::string_view kHead = "tbc";
+    Text result{}; // "1" done, "0" refused
+    Text message{};
+    Text balance{};
+    static constexpr auto fields() {
+        return std::array{&BonusTransferReply::result, &BonusTransferReply::message,
+                          &BonusTransferReply::balance};
+    }
+};
+
 // "d:": the cards of a stage, read by character position.
 struct StageCards {
     std::array<uint16_t, 5> jackpots{}; // 1..4, as the two-byte numbers carry them

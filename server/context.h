@@ -51,6 +51,8 @@ public:
 
     virtual void send(Session& s, std::string_view text) = 0;
     virtual void close(Session& s) = 0;
+    // A message to every session the account is logged in with (none when it is offline).
+    virtual void sendToAccount(int64_t account, std::string_view text) = 0;
     // A newer login takes over: every other session of the account is closed.
     virtual void closeOtherSessionsOf(int64_t account, const Session& keep) = 0;
     // Checks a password against its hash away from the event loop (an empty hash: an unknown

@@ -82,7 +82,7 @@ void GameServer::onReadyRead(QTcpSocket* socket) {
 void GameServer::pump(Session& s) {
     s.pumpQueued = false;
     std::string text;
-    for (int handled = 0; !s.closing && !s.loginPending;) {
+    for (int handled = 0; !s.closing && !s.passwordPending;) {
         if (handled == options.framesPerRead) {
             pumpLater(s);
             return;
@@ -140,7 +140,7 @@ void GameServer::onTick() {
 }
 
 void GameServer::handle(Session& s, std::string_view text) {
-    if (!s.loginPending)
+    if (!s.passwordPending)
         m_router.route(s, text);
 }
 
@@ -156,6 +156,13 @@ void GameServer::closeOtherSessionsOf(int64_t account, const Session& keep) {
     for (auto& [socket, other] : m_sessions) {
         if (other.get() != &keep && other->account == account)
             close(*other);
+    }
+}
+
+void GameServer::sendToAccount(int64_t account, std::string_view text) {
+    for (auto& [socket, session] : m_sessions) {
+        if (session->account == account)
+            send(*session, text);
     }
 }
 
@@ -195,7 +202,7 @@ void GameServer::useDummyHash(std::string hash) {
 
 void GameServer::checkPassword(Session& s, std::string hash, std::string password,
                                PasswordChecked done) {
-    s.loginPending = true;
+    s.passwordPending = true;
     const QString address = s.socket ? s.socket->peerAddress().toString() : QString();
     auto check = [this, session = &s, alive = std::weak_ptr<const bool>(s.alive), address,
                   hash = std::move(hash), password = std::move(password), done = std::move(done)] {
@@ -208,7 +215,7 @@ void GameServer::checkPassword(Session& s, std::string hash, std::string passwor
                     m_throttle.record(address, right, QDateTime::currentMSecsSinceEpoch());
                     if (alive.expired())
                         return;
-                    session->loginPending = false;
+                    session->passwordPending = false;
                     done(*this, *session, right);
                     pump(*session);
                 },

@@ -47,6 +47,7 @@ public:
     void send(Session& s, std::string_view text) override;
     void close(Session& s) override;
     void closeOtherSessionsOf(int64_t account, const Session& keep) override;
+    void sendToAccount(int64_t account, std::string_view text) override;
     void checkPassword(Session& s, std::string hash, std::string password,
                        PasswordChecked done) override;
 

@@ -18,6 +18,10 @@ inline constexpr int64_t kCreditLimit = 100000;
 // as much again from the credit) the second.
 inline constexpr int64_t kDoubleStakeLimit = 10000;
 inline constexpr int64_t kDoubleBigStakeLimit = 5000;
+// Infiniti credit: every round's total bet, in money, counts; each kBonusEvery money bet
+// earns kBonusAward of it, given by the house.
+inline constexpr int64_t kBonusEvery = 10000;
+inline constexpr int64_t kBonusAward = 100;
 inline constexpr int64_t kMostAtRisk = std::max(kDoubleStakeLimit, 2 * kDoubleBigStakeLimit);
 
 inline std::string num(int64_t v) {

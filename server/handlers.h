@@ -5,7 +5,7 @@
 #include "server/session.h"
 
 // The requests a client sends, one handler each, grouped by family in their own files:
-// login_handlers, seat_handlers, coin_handlers, round_handlers, double_handlers.
+// login_handlers, seat_handlers, coin_handlers, round_handlers, double_handlers, bank_handlers.
 namespace mv::server::handlers {
 
 using Handler = void (*)(Context& cx, Session& s, const protocol::Fields& f);
@@ -26,5 +26,11 @@ void OpenAll(Context& cx, Session& s, const protocol::Fields& f);    // "e:"
 
 void DoubleStart(Context& cx, Session& s, const protocol::Fields& f); // "f:"
 void DoubleGuess(Context& cx, Session& s, const protocol::Fields& f); // "g:"
+
+void BankOpened(Context& cx, Session& s, const protocol::Fields& f);    // "o:"
+void Withdraw(Context& cx, Session& s, const protocol::Fields& f);      // "p:"
+void Transfer(Context& cx, Session& s, const protocol::Fields& f);      // "q:"
+void BonusBalance(Context& cx, Session& s, const protocol::Fields& f);  // "bnc:"
+void BonusTransfer(Context& cx, Session& s, const protocol::Fields& f); // "tbc:"
 
 } // namespace mv::server::handlers

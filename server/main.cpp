@@ -1,5 +1,6 @@
 // mvserver: the stand-in game server.
 #include "protocol/game_facts.h"
+#include "server/admin.h"
 #include "server/game_server.h"
 #include "server/passwords.h"
 #include "server/recovery.h"
@@ -26,15 +27,6 @@ int fail(const QString& message) {
     return 2;
 }
 
-// A demo password nobody has to type: letters and digits only, so it passes the login box.
-std::string randomPassword() {
-    static const char alphabet[] = "abcdefghjkmnpqrstuvwxyz23456789";
-    std::string p;
-    for (int i = 0; i < 10; ++i)
-        p.push_back(alphabet[randombytes_uniform(sizeof(alphabet) - 1)]);
-    return p;
-}
-
 bool validName(const QString& name) {
     if (name.isEmpty() || name.size() > 20)
         return false;
@@ -51,6 +43,13 @@ bool lockDatabase(const QString& dbPath) {
     const int fd = ::open(QFile::encodeName(dbPath + QStringLiteral(".lock")).constData(),
                           O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+bool digitsOnly(const QString& text, int most) {
+    if (text.isEmpty() || text.size() > most)
+        return false;
+    return std::all_of(text.begin(), text.end(),
+                       [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
 }
 
 // A whole number option of at least 1.
@@ -136,9 +135,54 @@ int main(int argc, char** argv) {
                        "doubling up to 8 s, until one succeeds or ten minutes pass without a "
                        "failure"),
         "N", defaults.loginFailuresBeforeDelay);
-    parser.addOptions({listen, db, seed, demoUser, demoPassword, key, publicOption, maxSendQueue,
-                       framesPerRead, maxConnections, maxPerAddress, loginTimeout, idleTimeout,
-                       loginFailures});
+    // The operator's work on the database, done instead of serving.
+    const QCommandLineOption account(
+        QStringLiteral("account"),
+        QStringLiteral("Create this account (balance 100000; its password from "
+                       "MVSERVER_ACCOUNT_PASSWORD, else a random one, printed) or change it, "
+                       "then exit."),
+        QStringLiteral("NAME"));
+    const QCommandLineOption bankAccount(QStringLiteral("bank-account"),
+                                         QStringLiteral("With --account: its bank account number."),
+                                         QStringLiteral("DIGITS"));
+    const QCommandLineOption phone(QStringLiteral("phone"),
+                                   QStringLiteral("With --account: its phone number."),
+                                   QStringLiteral("DIGITS"));
+    const QCommandLineOption grantBonus(
+        QStringLiteral("grant-bonus"),
+        QStringLiteral("With --account: infiniti credit the house gives it."),
+        QStringLiteral("AMOUNT"));
+    const QCommandLineOption listWithdrawals(QStringLiteral("withdrawals"),
+                                             QStringLiteral("List the withdrawals, then exit."));
+    const QCommandLineOption payWithdrawal(
+        QStringLiteral("pay-withdrawal"),
+        QStringLiteral("Mark a pending withdrawal paid, then exit."), QStringLiteral("ID"));
+    const QCommandLineOption refuseWithdrawal(
+        QStringLiteral("refuse-withdrawal"),
+        QStringLiteral("Refuse a pending withdrawal (the money goes back to the balance), then "
+                       "exit."),
+        QStringLiteral("ID"));
+    parser.addOptions({listen,
+                       db,
+                       seed,
+                       demoUser,
+                       demoPassword,
+                       key,
+                       publicOption,
+                       maxSendQueue,
+                       framesPerRead,
+                       maxConnections,
+                       maxPerAddress,
+                       loginTimeout,
+                       idleTimeout,
+                       loginFailures,
+                       account,
+                       bankAccount,
+                       phone,
+                       grantBonus,
+                       listWithdrawals,
+                       payWithdrawal,
+                       refuseWithdrawal});
     if (!parser.parse(QCoreApplication::arguments()))
         return fail(parser.errorText());
     if (parser.isSet(QStringLiteral("help")))
@@ -203,6 +247,42 @@ int main(int argc, char** argv) {
     if (given && givenPassword.empty())
         return fail(QStringLiteral("the demo password must not be empty"));
 
+    mv::server::AdminRequest admin;
+    if (parser.isSet(account)) {
+        if (!validName(parser.value(account)))
+            return fail(QStringLiteral("--account wants up to 20 letters and digits"));
+        admin.account = parser.value(account).toStdString();
+        if (qEnvironmentVariableIsSet("MVSERVER_ACCOUNT_PASSWORD")) {
+            admin.password = qgetenv("MVSERVER_ACCOUNT_PASSWORD").toStdString();
+            if (admin.password->empty())
+                return fail(QStringLiteral("MVSERVER_ACCOUNT_PASSWORD must not be empty"));
+        }
+    }
+    for (const auto& [option, most, value] :
+         {std::tuple{&bankAccount, 20, &admin.bankAccount}, {&phone, 15, &admin.phone}}) {
+        if (!parser.isSet(*option))
+            continue;
+        if (admin.account.empty() || !digitsOnly(parser.value(*option), most))
+            return fail(QStringLiteral("--%1 wants --account and up to %2 digits")
+                            .arg(option->names().first())
+                            .arg(most));
+        *value = parser.value(*option).toStdString();
+    }
+    for (const auto& [option, value] : {std::pair{&grantBonus, &admin.grantBonus},
+                                        {&payWithdrawal, &admin.payWithdrawal},
+                                        {&refuseWithdrawal, &admin.refuseWithdrawal}}) {
+        if (!parser.isSet(*option))
+            continue;
+        const std::optional<int> n = count(parser, *option);
+        if (!n || (option == &grantBonus && admin.account.empty()))
+            return fail(QStringLiteral("--%1 wants a whole number from 1%2")
+                            .arg(option->names().first(), option == &grantBonus
+                                                              ? QStringLiteral(" and --account")
+                                                              : QString()));
+        *value = *n;
+    }
+    admin.listWithdrawals = parser.isSet(listWithdrawals);
+
     // The database, its lock and its journals are the owner's alone.
     ::umask(077);
     QString dbPath = parser.value(db);
@@ -211,6 +291,13 @@ int main(int argc, char** argv) {
         if (!QDir().mkpath(dir))
             return fail(QStringLiteral("cannot make the folder %1").arg(dir));
         dbPath = QDir(dir).filePath(QStringLiteral("mvserver.db"));
+    }
+    if (admin.any()) {
+        // The server reads the database at every request: this may run beside it.
+        mv::server::Store store;
+        if (const auto error = store.open(dbPath))
+            return fail(*error);
+        return mv::server::runAdmin(store, admin);
     }
     if (!lockDatabase(dbPath))
         return fail(QStringLiteral("another server is using %1").arg(dbPath));
@@ -229,21 +316,23 @@ int main(int argc, char** argv) {
     for (const std::string& line : mv::server::recoverAtStart(server))
         std::printf("mvserver: recovered %s\n", line.c_str());
 
-    // The demo account: created on first start; its password set anew when one is given.
-    const std::string user = name.toStdString();
-    const std::optional<mv::server::Account> existing = store.accountByName(user);
-    if (!existing) {
-        const std::string password = given ? givenPassword : randomPassword();
-        if (!store.createAccount(user, mv::server::hashPassword(password), 100000))
-            return fail(QStringLiteral("cannot create the demo account"));
-        if (!given)
-            std::printf("mvserver: created the account %s with the password %s\n", user.c_str(),
-                        password.c_str());
-        else
-            std::printf("mvserver: created the account %s\n", user.c_str());
-    } else if (given) {
-        store.setPasswordHash(existing->id, mv::server::hashPassword(givenPassword));
+    // The demo account: made on the first start with its bank details and some infiniti
+    // credit; its password set anew when one is given.
+    mv::server::AdminRequest demo{.account = name.toStdString()};
+    const std::optional<mv::server::Account> existing = store.accountByName(demo.account);
+    if (given) {
+        demo.password = givenPassword;
+        if (existing)
+            store.setPasswordHash(existing->id, mv::server::hashPassword(givenPassword));
     }
+    if (!existing || existing->bankAccount.empty()) {
+        demo.bankAccount = mv::server::kDemoBankAccount;
+        demo.phone = mv::server::kDemoPhone;
+    }
+    if (!existing)
+        demo.grantBonus = mv::server::kDemoBonus;
+    if (mv::server::runAdmin(store, demo) != 0)
+        return fail(QStringLiteral("cannot set up the demo account"));
     server.dummyHash();
     std::printf("mvserver: listening on %s:%d\n", qPrintable(options.address.toString()),
                 server.port());

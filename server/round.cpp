@@ -45,6 +45,7 @@ std::string Round::serialize() const {
     o["visible"] = toArray(visible);
     o["hidden"] = hidden;
     o["acknowledged"] = acknowledged;
+    o["bonusEarned"] = static_cast<double>(bonusEarned);
     return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString();
 }
 
@@ -74,6 +75,7 @@ Round Round::parse(const std::string& text) {
     fromArray(o["visible"], r.visible);
     r.hidden = o["hidden"].toInt();
     r.acknowledged = o["acknowledged"].toBool();
+    r.bonusEarned = static_cast<int64_t>(o["bonusEarned"].toDouble());
     return r;
 }
 

@@ -33,6 +33,7 @@ struct Round {
     std::array<int, 6> visible{};
     int hidden = 0;
     bool acknowledged = false; // the player went on after the result
+    int64_t bonusEarned = 0;   // infiniti credit the round earned, money
 
     int totalBet() const { return bets[1] + bets[2] + bets[3] + bets[4]; }
 

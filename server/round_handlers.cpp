@@ -61,7 +61,7 @@ std::string resultMessage(const Round& r, const Account& a, const TableRow& t) {
                               .hidden = hidden,
                               .stage = num(r.tipe),
                               .status = twoDigits(r.status),
-                              .bonus = "0"});
+                              .bonus = num(r.bonusEarned)});
 }
 
 // The next stage of the round being bet: dealt with its bet, or with open-all the rest of the

@@ -89,6 +89,12 @@ bool settleRound(Context& cx, Account& a, TableRow& t, Round& r, int tipe) {
     r.creditAfter = a.credit;
     e.creditDelta = win;
     e.houseDelta -= (win - r.jackpotWon) * t.unit;
+    a.bonusProgress += int64_t(T) * t.unit;
+    r.bonusEarned = a.bonusProgress / kBonusEvery * kBonusAward;
+    a.bonusProgress %= kBonusEvery;
+    a.bonus += r.bonusEarned;
+    e.bonusDelta = r.bonusEarned;
+    e.houseDelta -= r.bonusEarned;
     r.jackpotsAfter = t.jackpot;
     // Only the paytable part of a win may be staked; the bonuses are paid at once.
     r.stake = pay.paytable;

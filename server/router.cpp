@@ -8,7 +8,7 @@ void keepAlive(Context&, Session&, const protocol::Fields&) {
 }
 } // namespace
 
-// Requests of later versions (bank, history, chat, ...) have no route yet and are ignored.
+// Requests of later versions (history, chat, ...) have no route yet and are ignored.
 const Router::Route Router::kRoutes[] = {
     {"i", true, handlers::Login},
     {"a", false, handlers::ListTables},
@@ -20,6 +20,11 @@ const Router::Route Router::kRoutes[] = {
     {"e", false, handlers::OpenAll},
     {"f", false, handlers::DoubleStart},
     {"g", false, handlers::DoubleGuess},
+    {"o", false, handlers::BankOpened},
+    {"p", false, handlers::Withdraw},
+    {"q", false, handlers::Transfer},
+    {"bnc", false, handlers::BonusBalance},
+    {"tbc", false, handlers::BonusTransfer},
     {"m", false, handlers::Logout},
     {"kk", false, handlers::GantungCoin},
     {"y", false, keepAlive},

@@ -19,7 +19,7 @@ struct Session {
     qint64 connectedAt = 0;
     qint64 lastSeen = 0;
     bool closing = false;
-    bool loginPending = false; // a password is being checked: no request is taken meanwhile
+    bool passwordPending = false; // a password is being checked: no request is taken meanwhile
     bool pumpQueued = false;
     std::string sent; // the messages sent when there is no socket (tests, fuzzing)
     // Work finishing later holds a weak reference: a session that has gone is not touched.

@@ -10,6 +10,7 @@ namespace {
 class Stmt {
 public:
     Stmt(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &m_s, nullptr); }
+    Stmt(sqlite3* db, const std::string& sql) : Stmt(db, sql.c_str()) {}
     ~Stmt() { sqlite3_finalize(m_s); }
     Stmt(const Stmt&) = delete;
     Stmt& operator=(const Stmt&) = delete;
@@ -95,6 +96,35 @@ CREATE TABLE bank_history (
 );
 )SQL";
 
+// Version 3: bank details and the bonus, and the money that left the game (withdrawals).
+const char* const kBankSchema = R"SQL(
+ALTER TABLE accounts ADD COLUMN bank_account TEXT NOT NULL DEFAULT '';
+ALTER TABLE accounts ADD COLUMN phone TEXT NOT NULL DEFAULT '';
+ALTER TABLE accounts ADD COLUMN bonus_progress INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE ledger ADD COLUMN bonus_delta INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE ledger ADD COLUMN outside_delta INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE bank_history ADD COLUMN other TEXT NOT NULL DEFAULT '';
+CREATE TABLE outside (id INTEGER PRIMARY KEY CHECK (id = 1), money INTEGER NOT NULL);
+INSERT INTO outside VALUES (1, 0);
+CREATE TABLE withdrawals (
+    id INTEGER PRIMARY KEY,
+    at TEXT NOT NULL DEFAULT (datetime('now')),
+    account INTEGER NOT NULL,
+    amount INTEGER NOT NULL,
+    status INTEGER NOT NULL DEFAULT 0,
+    history INTEGER NOT NULL
+);
+)SQL";
+
+// Every holding of money: balances, bonuses, the money gone out, table credits, jackpots and
+// the house.
+const char* const kTotalMoney = "(SELECT IFNULL(SUM(balance + bonus), 0) FROM accounts)"
+                                " + (SELECT money FROM outside WHERE id = 1)"
+                                " + (SELECT IFNULL(SUM(a.credit * t.unit), 0) FROM accounts a"
+                                "    JOIN tables t ON t.number = a.table_number)"
+                                " + (SELECT IFNULL(SUM((j1 + j2 + j3 + j4) * unit), 0) FROM tables)"
+                                " + (SELECT money FROM house WHERE id = 1)";
+
 const char* const kStrayTableHolds =
     "SELECT t.number FROM tables t LEFT JOIN accounts a ON a.id = t.seated_account"
     " WHERE t.seated_account IS NOT NULL AND IFNULL(a.table_number, 0) != t.number";
@@ -160,7 +190,7 @@ std::optional<QString> Store::open(const QString& path) {
             .arg(path)
             .arg(version)
             .arg(kSchemaVersion);
-    if (version < kSchemaVersion && !(version == 0 ? createSchema() : upgradeSchema()))
+    if (version == 0 ? !createSchema() : (version < kSchemaVersion && !upgradeSchema(version)))
         return QStringLiteral("cannot set up the schema in %1: %2")
             .arg(path, QString::fromUtf8(sqlite3_errmsg(m_db)));
     return std::nullopt;
@@ -180,7 +210,7 @@ LedgerEntry seedEntry(int table, int unit, const std::array<int, 5>& amounts) {
 
 bool Store::createSchema() {
     return transaction([this] {
-        if (!exec(kSchema) || !exec(kNonNegative))
+        if (!exec(kSchema) || !exec(kNonNegative) || !exec(kBankSchema))
             return false;
         for (const protocol::TableClass& c : protocol::kTableClasses) {
             const int unit = protocol::wholeCreditUnitOf(c.value);
@@ -195,36 +225,43 @@ bool Store::createSchema() {
                     return false;
             }
         }
-        return exec("PRAGMA user_version = 2");
+        return exec("PRAGMA user_version = 3");
     });
 }
 
-// Version 1 seeded the jackpots without ledger entries and let money go below zero.
-bool Store::upgradeSchema() {
-    return transaction([this] {
-        if (!exec(kNonNegative))
+bool Store::upgradeSchema(int from) {
+    return transaction([this, from] {
+        // First the columns of version 3, which every later step writes.
+        if (!exec(kBankSchema))
             return false;
-        // The part of each jackpot that no ledger entry explains is the house's first seed,
-        // paid when the schema was made; only its entry is missing.
-        std::vector<LedgerEntry> missing;
-        Stmt s(m_db, "SELECT t.number, t.unit, t.j1 - IFNULL(SUM(l.j1_delta), 0),"
-                     " t.j2 - IFNULL(SUM(l.j2_delta), 0), t.j3 - IFNULL(SUM(l.j3_delta), 0),"
-                     " t.j4 - IFNULL(SUM(l.j4_delta), 0)"
-                     " FROM tables t LEFT JOIN ledger l ON l.table_number = t.number"
-                     " GROUP BY t.number");
-        while (s.step() == SQLITE_ROW) {
-            std::array<int, 5> seed{};
-            for (int k = 1; k <= 4; ++k)
-                seed[static_cast<size_t>(k)] = static_cast<int>(s.integer(1 + k));
-            missing.push_back(
-                seedEntry(static_cast<int>(s.integer(0)), static_cast<int>(s.integer(1)), seed));
-        }
-        for (const LedgerEntry& e : missing) {
-            if (!addLedger(e))
-                return false;
-        }
-        return exec("PRAGMA user_version = 2");
+        // Version 1 seeded the jackpots without ledger entries and let money go below zero.
+        if (from < 2 && !(exec(kNonNegative) && addMissingSeedEntries()))
+            return false;
+        return exec("PRAGMA user_version = 3");
     });
+}
+
+bool Store::addMissingSeedEntries() {
+    // The part of each jackpot that no ledger entry explains is the house's first seed, paid
+    // when the schema was made; only its entry is missing.
+    std::vector<LedgerEntry> missing;
+    Stmt s(m_db, "SELECT t.number, t.unit, t.j1 - IFNULL(SUM(l.j1_delta), 0),"
+                 " t.j2 - IFNULL(SUM(l.j2_delta), 0), t.j3 - IFNULL(SUM(l.j3_delta), 0),"
+                 " t.j4 - IFNULL(SUM(l.j4_delta), 0)"
+                 " FROM tables t LEFT JOIN ledger l ON l.table_number = t.number"
+                 " GROUP BY t.number");
+    while (s.step() == SQLITE_ROW) {
+        std::array<int, 5> seed{};
+        for (int k = 1; k <= 4; ++k)
+            seed[static_cast<size_t>(k)] = static_cast<int>(s.integer(1 + k));
+        missing.push_back(
+            seedEntry(static_cast<int>(s.integer(0)), static_cast<int>(s.integer(1)), seed));
+    }
+    for (const LedgerEntry& e : missing) {
+        if (!addLedger(e))
+            return false;
+    }
+    return true;
 }
 
 bool Store::transaction(const std::function<bool()>& work) {
@@ -246,6 +283,10 @@ bool Store::transaction(const std::function<bool()>& work) {
 }
 
 namespace {
+const char* const kAccountColumns =
+    "SELECT id, name, balance, bonus, IFNULL(table_number, 0), credit, round, bank_account, "
+    "phone, bonus_progress FROM accounts";
+
 Account accountFrom(const Stmt& s) {
     Account a;
     a.id = s.integer(0);
@@ -255,13 +296,15 @@ Account accountFrom(const Stmt& s) {
     a.tableNumber = static_cast<int>(s.integer(4));
     a.credit = s.integer(5);
     a.round = s.text(6);
+    a.bankAccount = s.text(7);
+    a.phone = s.text(8);
+    a.bonusProgress = s.integer(9);
     return a;
 }
 } // namespace
 
 std::optional<Account> Store::accountByName(const std::string& name) {
-    Stmt s(m_db, "SELECT id, name, balance, bonus, IFNULL(table_number, 0), credit, round "
-                 "FROM accounts WHERE name = ? COLLATE NOCASE");
+    Stmt s(m_db, std::string(kAccountColumns) + " WHERE name = ? COLLATE NOCASE");
     s.bind(1, name);
     if (s.step() != SQLITE_ROW)
         return std::nullopt;
@@ -269,8 +312,7 @@ std::optional<Account> Store::accountByName(const std::string& name) {
 }
 
 std::optional<Account> Store::accountById(int64_t id) {
-    Stmt s(m_db, "SELECT id, name, balance, bonus, IFNULL(table_number, 0), credit, round "
-                 "FROM accounts WHERE id = ?");
+    Stmt s(m_db, std::string(kAccountColumns) + " WHERE id = ?");
     s.bind(1, id);
     if (s.step() != SQLITE_ROW)
         return std::nullopt;
@@ -320,6 +362,27 @@ std::optional<int64_t> Store::createAccount(const std::string& name, const std::
     return id;
 }
 
+bool Store::setBankDetails(int64_t account, const std::string& bankAccount,
+                           const std::string& phone) {
+    Stmt s(m_db, "UPDATE accounts SET bank_account = ?, phone = ? WHERE id = ?");
+    s.bind(1, bankAccount).bind(2, phone).bind(3, account);
+    return s.run() && sqlite3_changes(m_db) == 1;
+}
+
+bool Store::grantBonus(int64_t account, int64_t amount) {
+    return amount > 0 && transaction([&] {
+               std::optional<Account> a = accountById(account);
+               if (!a)
+                   return false;
+               a->bonus += amount;
+               const LedgerEntry e{.account = account,
+                                   .kind = "bonus grant",
+                                   .houseDelta = -amount,
+                                   .bonusDelta = amount};
+               return saveAccount(*a) && addLedger(e) && addHouse(-amount);
+           });
+}
+
 bool Store::setPasswordHash(int64_t account, const std::string& pwHash) {
     Stmt s(m_db, "UPDATE accounts SET pw_hash = ? WHERE id = ?");
     s.bind(1, pwHash).bind(2, account);
@@ -328,13 +391,13 @@ bool Store::setPasswordHash(int64_t account, const std::string& pwHash) {
 
 bool Store::saveAccount(const Account& a) {
     Stmt s(m_db, "UPDATE accounts SET balance = ?, bonus = ?, table_number = ?, credit = ?, "
-                 "round = ? WHERE id = ?");
+                 "round = ?, bonus_progress = ? WHERE id = ?");
     s.bind(1, a.balance).bind(2, a.bonus);
     if (a.tableNumber > 0)
         s.bind(3, a.tableNumber);
     else
         s.bindNull(3);
-    s.bind(4, a.credit).bind(5, a.round).bind(6, a.id);
+    s.bind(4, a.credit).bind(5, a.round).bind(6, a.bonusProgress).bind(7, a.id);
     return s.run();
 }
 
@@ -388,13 +451,13 @@ bool Store::saveTable(const TableRow& t) {
 
 bool Store::addLedger(const LedgerEntry& e) {
     Stmt s(m_db, "INSERT INTO ledger (account, table_number, kind, balance_delta, credit_delta, "
-                 "j1_delta, j2_delta, j3_delta, j4_delta, house_delta) "
-                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                 "j1_delta, j2_delta, j3_delta, j4_delta, house_delta, bonus_delta, "
+                 "outside_delta) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     s.bind(1, e.account).bind(2, e.table).bind(3, e.kind).bind(4, e.balanceDelta);
     s.bind(5, e.creditDelta);
     for (int k = 1; k <= 4; ++k)
         s.bind(5 + k, e.jackpotDelta[static_cast<size_t>(k)]);
-    s.bind(10, e.houseDelta);
+    s.bind(10, e.houseDelta).bind(11, e.bonusDelta).bind(12, e.outsideDelta);
     return s.run();
 }
 
@@ -409,12 +472,95 @@ bool Store::addHouse(int64_t delta) {
     return s.run();
 }
 
+int64_t Store::outside() {
+    Stmt s(m_db, "SELECT money FROM outside WHERE id = 1");
+    return s.step() == SQLITE_ROW ? s.integer(0) : 0;
+}
+
+bool Store::addOutside(int64_t delta) {
+    Stmt s(m_db, "UPDATE outside SET money = money + ? WHERE id = 1");
+    s.bind(1, delta);
+    return s.run();
+}
+
+std::vector<BankRecord> Store::bankHistory(int64_t account, int limit) {
+    std::vector<BankRecord> out;
+    Stmt s(m_db, "SELECT datetime(at, 'localtime'), kind, other, amount FROM bank_history "
+                 "WHERE account = ? ORDER BY id DESC LIMIT ?");
+    s.bind(1, account).bind(2, limit);
+    while (s.step() == SQLITE_ROW)
+        out.push_back({s.text(0), s.text(1), s.text(2), s.integer(3)});
+    return out;
+}
+
+std::optional<int64_t> Store::addBankHistory(int64_t account, const std::string& kind,
+                                             const std::string& other, int64_t amount,
+                                             int64_t balanceAfter) {
+    Stmt s(m_db, "INSERT INTO bank_history (account, kind, other, amount, balance_after) "
+                 "VALUES (?, ?, ?, ?, ?)");
+    s.bind(1, account).bind(2, kind).bind(3, other).bind(4, amount).bind(5, balanceAfter);
+    if (!s.run())
+        return std::nullopt;
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+bool Store::setBankHistoryKind(int64_t line, const std::string& kind) {
+    Stmt s(m_db, "UPDATE bank_history SET kind = ? WHERE id = ?");
+    s.bind(1, kind).bind(2, line);
+    return s.run();
+}
+
+std::optional<int64_t> Store::addWithdrawal(int64_t account, int64_t amount, int64_t historyLine) {
+    Stmt s(m_db, "INSERT INTO withdrawals (account, amount, history) VALUES (?, ?, ?)");
+    s.bind(1, account).bind(2, amount).bind(3, historyLine);
+    if (!s.run())
+        return std::nullopt;
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+std::vector<Withdrawal> Store::withdrawals() {
+    std::vector<Withdrawal> out;
+    Stmt s(m_db, "SELECT w.id, datetime(w.at, 'localtime'), a.name, w.amount, w.status "
+                 "FROM withdrawals w JOIN accounts a ON a.id = w.account ORDER BY w.id");
+    while (s.step() == SQLITE_ROW)
+        out.push_back({s.integer(0), s.text(1), s.text(2), s.integer(3),
+                       static_cast<Withdrawal::Status>(s.integer(4))});
+    return out;
+}
+
+bool Store::settleWithdrawal(int64_t id, bool paid) {
+    return transaction([&] {
+        Stmt w(m_db, "SELECT account, amount, history FROM withdrawals WHERE id = ? AND "
+                     "status = 0");
+        w.bind(1, id);
+        if (w.step() != SQLITE_ROW)
+            return false;
+        const int64_t accountId = w.integer(0);
+        const int64_t amount = w.integer(1);
+        const int64_t line = w.integer(2);
+        Stmt mark(m_db, "UPDATE withdrawals SET status = ? WHERE id = ?");
+        mark.bind(1, paid ? Withdrawal::Paid : Withdrawal::Refused).bind(2, id);
+        if (!mark.run())
+            return false;
+        if (paid)
+            return setBankHistoryKind(line, "WDR1");
+        // Refused: the money comes back into the game.
+        std::optional<Account> a = accountById(accountId);
+        if (!a)
+            return false;
+        a->balance += amount;
+        const LedgerEntry e{.account = accountId,
+                            .kind = "withdrawal refused",
+                            .balanceDelta = amount,
+                            .outsideDelta = -amount};
+        return saveAccount(*a) && addLedger(e) && addOutside(-amount) &&
+               setBankHistoryKind(line, "WDR") &&
+               addBankHistory(accountId, "ADJ", a->name, amount, a->balance).has_value();
+    });
+}
+
 int64_t Store::totalMoney() {
-    Stmt s(m_db, "SELECT (SELECT IFNULL(SUM(balance), 0) FROM accounts)"
-                 " + (SELECT IFNULL(SUM(a.credit * t.unit), 0) FROM accounts a"
-                 "    JOIN tables t ON t.number = a.table_number)"
-                 " + (SELECT IFNULL(SUM((j1 + j2 + j3 + j4) * unit), 0) FROM tables)"
-                 " + (SELECT money FROM house WHERE id = 1)");
+    Stmt s(m_db, std::string("SELECT ") + kTotalMoney);
     return s.step() == SQLITE_ROW ? s.integer(0) : 0;
 }
 
@@ -424,10 +570,13 @@ std::vector<std::string> Store::audit() {
         const char* what;
         const char* sql;
     };
-    static const Check kChecks[] = {
+    static const std::string total =
+        std::string("SELECT total FROM (SELECT ") + kTotalMoney + " AS total) WHERE total != 0";
+    const Check checks[] = {
         {"money below zero",
          "SELECT name FROM accounts WHERE balance < 0 OR credit < 0 OR bonus < 0"
-         " UNION ALL SELECT number FROM tables WHERE MIN(j1, j2, j3, j4) < 0"},
+         " UNION ALL SELECT number FROM tables WHERE MIN(j1, j2, j3, j4) < 0"
+         " UNION ALL SELECT 'outside' FROM outside WHERE money < 0"},
         {"credit without a table",
          "SELECT a.name FROM accounts a LEFT JOIN tables t ON t.number = a.table_number"
          " WHERE a.credit != 0 AND t.number IS NULL"},
@@ -435,22 +584,18 @@ std::vector<std::string> Store::audit() {
          "SELECT a.name FROM accounts a JOIN tables t ON t.number = a.table_number"
          " WHERE IFNULL(t.seated_account, 0) != a.id"},
         {"table held for an account elsewhere", kStrayTableHolds},
-        {"holdings do not add up to zero",
-         "SELECT total FROM (SELECT (SELECT IFNULL(SUM(balance), 0) FROM accounts)"
-         " + (SELECT IFNULL(SUM(a.credit * t.unit), 0) FROM accounts a"
-         "    JOIN tables t ON t.number = a.table_number)"
-         " + (SELECT IFNULL(SUM((j1 + j2 + j3 + j4) * unit), 0) FROM tables)"
-         " + (SELECT money FROM house WHERE id = 1) AS total) WHERE total != 0"},
+        {"holdings do not add up to zero", total.c_str()},
         {"ledger entry out of balance",
          "SELECT l.id FROM ledger l LEFT JOIN tables t ON t.number = l.table_number"
-         " WHERE l.balance_delta + l.house_delta + (l.credit_delta + l.j1_delta + l.j2_delta"
-         " + l.j3_delta + l.j4_delta) * IFNULL(t.unit, 0) != 0 OR (t.number IS NULL AND"
-         " (l.credit_delta != 0 OR l.j1_delta != 0 OR l.j2_delta != 0 OR l.j3_delta != 0"
-         " OR l.j4_delta != 0))"},
+         " WHERE l.balance_delta + l.house_delta + l.bonus_delta + l.outside_delta"
+         " + (l.credit_delta + l.j1_delta + l.j2_delta + l.j3_delta + l.j4_delta)"
+         " * IFNULL(t.unit, 0) != 0 OR (t.number IS NULL AND (l.credit_delta != 0"
+         " OR l.j1_delta != 0 OR l.j2_delta != 0 OR l.j3_delta != 0 OR l.j4_delta != 0))"},
         {"account differs from its ledger",
          "SELECT a.name FROM accounts a LEFT JOIN (SELECT account, SUM(balance_delta) AS b,"
-         " SUM(credit_delta) AS c FROM ledger GROUP BY account) l ON l.account = a.id"
-         " WHERE a.balance != IFNULL(l.b, 0) OR a.credit != IFNULL(l.c, 0)"},
+         " SUM(credit_delta) AS c, SUM(bonus_delta) AS p FROM ledger GROUP BY account) l"
+         " ON l.account = a.id WHERE a.balance != IFNULL(l.b, 0) OR a.credit != IFNULL(l.c, 0)"
+         " OR a.bonus != IFNULL(l.p, 0)"},
         {"jackpots differ from the ledger",
          "SELECT t.number FROM tables t LEFT JOIN (SELECT table_number, SUM(j1_delta) AS j1,"
          " SUM(j2_delta) AS j2, SUM(j3_delta) AS j3, SUM(j4_delta) AS j4 FROM ledger"
@@ -460,9 +605,13 @@ std::vector<std::string> Store::audit() {
         {"house differs from the ledger",
          "SELECT money FROM house WHERE money != (SELECT IFNULL(SUM(house_delta), 0)"
          " FROM ledger)"},
+        {"money gone out differs from the ledger or the withdrawals",
+         "SELECT money FROM outside WHERE money != (SELECT IFNULL(SUM(outside_delta), 0)"
+         " FROM ledger) OR money != (SELECT IFNULL(SUM(amount), 0) FROM withdrawals"
+         " WHERE status IN (0, 1))"},
     };
     std::vector<std::string> faults;
-    for (const Check& c : kChecks) {
+    for (const Check& c : checks) {
         Stmt s(m_db, c.sql);
         if (!s.ok()) {
             faults.push_back(std::string(c.what) + ": " + sqlite3_errmsg(m_db));

@@ -15,16 +15,19 @@ struct sqlite3_stmt;
 
 namespace mv::server {
 
-inline constexpr int kSchemaVersion = 2;
+inline constexpr int kSchemaVersion = 3;
 
 struct Account {
     int64_t id = 0;
     std::string name;
     int64_t balance = 0; // money
     int64_t bonus = 0;
-    int tableNumber = 0; // 0 = not seated
-    int64_t credit = 0;  // credits at the seated table
-    std::string round;   // the round in progress, serialized; empty when none
+    int tableNumber = 0;       // 0 = not seated
+    int64_t credit = 0;        // credits at the seated table
+    std::string round;         // the round in progress, serialized; empty when none
+    std::string bankAccount;   // where withdrawals are paid
+    std::string phone;         // asked for with a transfer
+    int64_t bonusProgress = 0; // money bet since the last bonus was earned
 };
 
 struct TableRow {
@@ -47,6 +50,26 @@ struct LedgerEntry {
     int64_t creditDelta = 0;
     std::array<int64_t, 5> jackpotDelta{};
     int64_t houseDelta = 0;
+    int64_t bonusDelta = 0;   // money
+    int64_t outsideDelta = 0; // money that left the game (withdrawals)
+};
+
+// One line of a player's bank history.
+struct BankRecord {
+    std::string when; // local date and time, "yyyy-mm-dd hh:mm:ss"
+    std::string kind; // "DEP", "WDR0" (pending), "WDR1" (paid), "WDR" (refused), "TR TO", ...
+    std::string other;
+    int64_t amount = 0;
+};
+
+// A withdrawal and what became of it.
+struct Withdrawal {
+    enum Status { Pending = 0, Paid = 1, Refused = 2 };
+    int64_t id = 0;
+    std::string when;
+    std::string account;
+    int64_t amount = 0;
+    Status status = Pending;
 };
 
 // The stand-in server's database. Every change of money is one transaction that also writes
@@ -71,6 +94,9 @@ public:
     std::optional<int64_t> createAccount(const std::string& name, const std::string& pwHash,
                                          int64_t balance);
     bool setPasswordHash(int64_t account, const std::string& pwHash);
+    bool setBankDetails(int64_t account, const std::string& bankAccount, const std::string& phone);
+    // Infiniti credit given by the house.
+    bool grantBonus(int64_t account, int64_t amount);
     bool saveAccount(const Account& a);
 
     std::optional<TableRow> table(int number);
@@ -80,6 +106,19 @@ public:
     bool addLedger(const LedgerEntry& e);
     int64_t house();
     bool addHouse(int64_t delta);
+    int64_t outside();
+    bool addOutside(int64_t delta);
+
+    // The bank history, newest first; the id of a new line, or nothing.
+    std::vector<BankRecord> bankHistory(int64_t account, int limit);
+    std::optional<int64_t> addBankHistory(int64_t account, const std::string& kind,
+                                          const std::string& other, int64_t amount,
+                                          int64_t balanceAfter);
+    bool setBankHistoryKind(int64_t line, const std::string& kind);
+    std::optional<int64_t> addWithdrawal(int64_t account, int64_t amount, int64_t historyLine);
+    std::vector<Withdrawal> withdrawals();
+    // What the operator did with a pending withdrawal; false when it is not pending.
+    bool settleWithdrawal(int64_t id, bool paid);
 
     // The sum that never changes: balances, table credits, jackpots and the house, in money.
     int64_t totalMoney();
@@ -94,7 +133,8 @@ public:
 private:
     bool exec(const char* sql);
     bool createSchema();
-    bool upgradeSchema();
+    bool upgradeSchema(int from);
+    bool addMissingSeedEntries();
 
     sqlite3* m_db = nullptr;
 };

@@ -119,7 +119,7 @@ TEST_F(Server, ALoginIsCheckedBeforeTheRequestsAfterIt) {
     protocol::Rc4Key key(protocol::kDefaultProtocolKey);
     Session s(key);
     server->handle(s, wrongLogin());
-    EXPECT_TRUE(s.loginPending);
+    EXPECT_TRUE(s.passwordPending);
     server->handle(s, "i:budi;rahasia;31;mac");
     server->handle(s, "a:10");
     server->finishPasswordChecks();
@@ -131,7 +131,7 @@ TEST_F(Server, AnUnknownNameIsCheckedLikeAKnownOne) {
     protocol::Rc4Key key(protocol::kDefaultProtocolKey);
     Session s(key);
     server->handle(s, wrongLogin("nobody"));
-    EXPECT_TRUE(s.loginPending);
+    EXPECT_TRUE(s.passwordPending);
     EXPECT_EQ(s.sent, "");
     server->finishPasswordChecks();
     EXPECT_EQ(s.sent.substr(0, 4), "i:0;");

@@ -267,6 +267,33 @@ TEST_F(Recovery, ASeatAtATableThatDoesNotExistIsGivenUp) {
     playerCanLeave();
 }
 
+// What a database had before the bank came.
+const char* const kBeforeTheBank =
+    "ALTER TABLE accounts DROP COLUMN bank_account; ALTER TABLE accounts DROP COLUMN phone;"
+    "ALTER TABLE accounts DROP COLUMN bonus_progress; ALTER TABLE ledger DROP COLUMN bonus_delta;"
+    "ALTER TABLE ledger DROP COLUMN outside_delta; ALTER TABLE bank_history DROP COLUMN other;"
+    "DROP TABLE outside; DROP TABLE withdrawals;";
+
+TEST(RecoveryOfAnOlderDatabase, TheBankComesToADatabaseOfTheVersionBefore) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("v2.db");
+    {
+        Store old;
+        ASSERT_FALSE(old.open(path).has_value());
+        ASSERT_TRUE(old.createAccount("budi", "hash", 1000).has_value());
+        const std::string v2 = std::string(kBeforeTheBank) + "PRAGMA user_version = 2;";
+        ASSERT_EQ(sqlite3_exec(old.db(), v2.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    Store store;
+    ASSERT_FALSE(store.open(path).has_value());
+    EXPECT_EQ(store.audit(), std::vector<std::string>{});
+    const int64_t id = store.accountByName("budi")->id;
+    EXPECT_TRUE(store.setBankDetails(id, "123", "0812"));
+    EXPECT_TRUE(store.grantBonus(id, 50));
+    EXPECT_EQ(store.accountByName("budi")->bonus, 50);
+    EXPECT_EQ(store.audit(), std::vector<std::string>{});
+}
+
 TEST(RecoveryOfAnOlderDatabase, SeedsGetTheirEntriesAndDebtsAreWrittenOff) {
     QTemporaryDir dir;
     const QString path = dir.filePath("old.db");
@@ -279,6 +306,7 @@ TEST(RecoveryOfAnOlderDatabase, SeedsGetTheirEntriesAndDebtsAreWrittenOff) {
             "DROP TRIGGER accounts_money_insert; DROP TRIGGER accounts_money_update;"
             "DROP TRIGGER tables_money_update; DELETE FROM ledger WHERE kind = 'jackpot seed';"
             "PRAGMA user_version = 1;";
+        // The ledger entry below is written with today's columns, which then go.
         ASSERT_EQ(sqlite3_exec(old.db(), older, nullptr, nullptr, nullptr), SQLITE_OK);
         const int64_t id = *old.createAccount("budi", "hash", 1000);
         Account a = *old.accountById(id);
@@ -295,6 +323,7 @@ TEST(RecoveryOfAnOlderDatabase, SeedsGetTheirEntriesAndDebtsAreWrittenOff) {
             return old.saveAccount(a) && old.saveTable(t) && old.addLedger(e) && old.addHouse(80);
         }));
         EXPECT_NE(old.audit(), std::vector<std::string>{});
+        ASSERT_EQ(sqlite3_exec(old.db(), kBeforeTheBank, nullptr, nullptr, nullptr), SQLITE_OK);
     }
     Store store;
     ASSERT_FALSE(store.open(path).has_value());

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "server/store.h"
+
+#include <optional>
+#include <string>
+
+namespace mv::server {
+
+// What the operator asks of the database instead of serving.
+struct AdminRequest {
+    std::string account; // the account to create or change; empty: none
+    std::optional<std::string> password = std::nullopt; // for a new account; none: random, printed
+    std::optional<std::string> bankAccount = std::nullopt; // digits
+    std::optional<std::string> phone = std::nullopt;       // digits
+    int64_t grantBonus = 0;                                // money, given by the house
+    bool listWithdrawals = false;
+    int64_t payWithdrawal = 0;
+    int64_t refuseWithdrawal = 0;
+    bool any() const {
+        return !account.empty() || listWithdrawals || payWithdrawal || refuseWithdrawal;
+    }
+};
+
+// Carries the request out, printing what it did; the program's exit code.
+int runAdmin(Store& store, const AdminRequest& request);
+
+// The starting balance of a new account, given by the house.
+inline constexpr int64_t kOpeningBalance = 100000;
+
+// The demo account's bank details and its first infiniti credit, as the README gives them.
+inline constexpr const char* kDemoBankAccount = "1234567890";
+inline constexpr const char* kDemoPhone = "081234567890";
+inline constexpr int64_t kDemoBonus = 1250;
+
+} // namespace mv::server
