@@ -24,6 +24,8 @@ struct Server : ::testing::Test {
         ASSERT_FALSE(store.open(dir.filePath("test.db")).has_value());
         ASSERT_TRUE(store.createAccount("budi", server::hashPassword("rahasia", true), 100000));
         ASSERT_TRUE(store.createAccount("dewi", server::hashPassword("sandi", true), 100000));
+        ASSERT_TRUE(store.setBankDetails(account("budi").id, "1110001", "0811"));
+        ASSERT_TRUE(store.setBankDetails(account("dewi").id, "2220002", "0822"));
         server::ServerOptions o;
         o.port = 0;
         o.seed = 7;
