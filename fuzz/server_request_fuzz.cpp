@@ -32,8 +32,12 @@ void check(bool ok, const char* what) {
 }
 
 // The same start for every input: budi seated at a table of unit 1 with credit, dewi at one of
-// unit 2, each through the handlers so that the ledger holds it.
+// unit 2, each through the handlers so that the ledger holds it; both with bank details, so
+// that withdrawals and transfers can go through, and budi with infiniti credit to move.
 void prepare() {
+    check(store->setBankDetails(budi, "1110001", "0811"), "bank details");
+    check(store->setBankDetails(dewi, "2220002", "0822"), "bank details");
+    check(store->grantBonus(budi, 700), "bonus");
     const mv::protocol::Rc4Key key(mv::protocol::kDefaultProtocolKey);
     for (auto [id, table] : {std::pair{budi, 481}, std::pair{dewi, 101}}) {
         mv::server::Session s(key);

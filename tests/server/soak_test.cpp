@@ -1,5 +1,6 @@
-// Many players at once on loopback, long enough for every rule to come up; the money must add
-// up to the last unit throughout, and the ledger must account for every holding.
+// Many players at once on loopback, long enough for every rule to come up, with withdrawals and
+// transfers between rounds; the money must add up to the last unit throughout, and the ledger
+// must account for every holding.
 #include "protocol/message.h"
 #include "server/game_server.h"
 #include "server/passwords.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <map>
 #include <random>
 
 using namespace mv;
@@ -20,6 +22,23 @@ namespace {
 
 constexpr int kPlayers = 20;
 constexpr int kRounds = 200;
+constexpr int kBankPercent = 5;          // of the round starts that first go to the bank
+constexpr int64_t kTransfer = 500;       // the one transfer that goes through
+constexpr int64_t kWithdrawal = 1000;    // the one withdrawal that goes through
+constexpr int64_t kTooMuch = 2000000000; // a valid amount no player ever has
+const std::string kAway = "away";        // an account that never logs in
+
+// The players who drop their connection once; the others stay online and are the ones paid, so
+// that every transfer to a player is announced to them.
+bool dropsOnce(int i) {
+    return i % 4 == 0;
+}
+std::string nameOf(int i) {
+    return "p" + std::to_string(i);
+}
+std::string phoneOf(int i) {
+    return "0812" + std::to_string(1000 + i);
+}
 
 int64_t scalar(Store& store, const std::string& sql) {
     sqlite3_stmt* st = nullptr;
@@ -34,32 +53,146 @@ int64_t scalar(Store& store, const std::string& sql) {
 
 // One simulated player: a state machine fed with each reply, answering with the next request.
 struct Player {
-    enum class Wait { CoinIn, Stage, Result, DoubleCards, Guess };
+    enum class Wait { CoinIn, Stage, Result, DoubleCards, Guess, Bank };
+
+    // A bank request on its way and the answer it must get.
+    struct BankCall {
+        std::string head; // "p", "q" or "tbc"
+        std::string code; // "1" when it goes through
+        int64_t amount = 0;
+        std::string to;
+    };
 
     std::unique_ptr<ProtocolClient> client;
+    int index = 0;
     std::string name;
     int table = 0;
     int unit = 1;
     int64_t creditMoney = 0;
+    int64_t balance = 0; // as the messages to the player tell it
+    int64_t bonus = 0;   // earned by play and not yet moved into the balance
     int rounds = 0;
     int stage = 0;
     int dropAtRound = -1; // drops the connection in the middle of this round
     int doubles = 0, wins = 0, openAlls = 0, resumes = 0;
+    int notices = 0, refusals = 0, bonusMoves = 0;
+    int64_t withdrawn = 0;
+    std::map<std::string, int> paid; // successful transfers by receiver
+    bool banked = false;             // went to the bank before this round
+    BankCall call;
     Wait wait = Wait::CoinIn;
     std::mt19937 rng;
 
     bool chance(int percent) { return static_cast<int>(rng() % 100) < percent; }
 
+    // The next message answering this player's own request. A transfer's notice comes whenever
+    // it is made, between any two answers; it is taken on the way.
+    std::string reply(int timeoutMs = 10000) {
+        for (;;) {
+            std::string m = client->next(timeoutMs);
+            if (m.substr(0, 2) != "r:")
+                return m;
+            const std::vector<std::string> f = fieldsOf(m);
+            ++notices;
+            EXPECT_EQ(f.size(), 3u) << name << ": " << m;
+            EXPECT_EQ(std::stoll(f.at(1)), balance + kTransfer) << name << ": " << m;
+            balance = std::stoll(f.at(1));
+        }
+    }
+    std::string request(const std::string& text) {
+        client->send(text);
+        return reply();
+    }
+
     std::string startRound() {
         if (rounds == kRounds)
             return {};
+        if (!banked && chance(kBankPercent)) {
+            banked = true;
+            wait = Wait::Bank;
+            return bankRequest();
+        }
         if (creditMoney < unit) {
             wait = Wait::CoinIn;
             return "v:";
         }
+        banked = false;
         wait = Wait::Stage;
         stage = 1;
         return "n:" + std::to_string(1 + rng() % 13);
+    }
+
+    // Mostly requests that go through, and now and then one the server must refuse.
+    std::string bankRequest() {
+        const int pick = static_cast<int>(rng() % 100);
+        if (pick < 10) {
+            call = {.head = "tbc", .code = bonus > 0 ? "1" : "0", .amount = bonus, .to = {}};
+            return "tbc:";
+        }
+        const std::string password = ";pw-" + name;
+        if (pick < 50) {
+            call = {.head = "p", .code = "1", .amount = kWithdrawal, .to = {}};
+            if (chance(30)) {
+                const int64_t refused[] = {999, 1500, kTooMuch};
+                call.amount = refused[rng() % 3];
+                call.code = call.amount == kTooMuch ? "4" : "3";
+            }
+            return "p:" + std::to_string(call.amount) + password;
+        }
+        int to = 0;
+        do
+            to = static_cast<int>(rng() % kPlayers);
+        while (to == index || dropsOnce(to));
+        call = {.head = "q", .code = "1", .amount = kTransfer, .to = nameOf(to)};
+        std::string phone = phoneOf(index);
+        switch (rng() % 10) {
+        case 0: // the receiver is not online
+            call.to = kAway;
+            break;
+        case 1:
+            call.amount = 250;
+            call.code = "3";
+            break;
+        case 2:
+            call.amount = kTooMuch;
+            call.code = "4";
+            break;
+        case 3:
+            phone = phoneOf(to);
+            call.code = "3";
+            break;
+        case 4:
+            call.to = name;
+            call.code = "3";
+            break;
+        default: break;
+        }
+        return "q:" + call.to + ";" + std::to_string(call.amount) + password + ";" + phone;
+    }
+
+    void bankAnswer(const std::string& reply) {
+        const std::vector<std::string> f = fieldsOf(reply);
+        EXPECT_EQ(reply.substr(0, call.head.size() + 1), call.head + ":") << name << ": " << reply;
+        ASSERT_EQ(f.size(), 3u) << name << ": " << reply;
+        if (call.head == "tbc") {
+            EXPECT_EQ(f[0], call.code) << name << ": " << reply;
+            EXPECT_EQ(std::stoll(f[2]), balance + call.amount) << name << ": " << reply;
+            balance = std::stoll(f[2]);
+            bonus -= call.amount;
+            bonusMoves += call.code == "1";
+            return;
+        }
+        EXPECT_EQ(f[0], call.code) << name << ": " << reply;
+        const bool through = call.code == "1";
+        // A refusal leaves the balance as it was.
+        EXPECT_EQ(std::stoll(f[1]), balance - (through ? call.amount : 0)) << name << ": " << reply;
+        balance = std::stoll(f[1]);
+        if (!through)
+            ++refusals;
+        else if (call.head == "p")
+            withdrawn += call.amount;
+        else
+            ++paid[call.to];
     }
 
     // The request that follows a reply; empty when the player is done.
@@ -70,6 +203,7 @@ struct Player {
             EXPECT_EQ(reply.substr(0, 2), "h:") << name << ": " << reply;
             creditMoney = std::stoll(f.at(0));
             EXPECT_GT(creditMoney, 0) << name;
+            balance = std::stoll(f.at(1));
             return startRound();
         case Wait::Stage: {
             EXPECT_EQ(reply.substr(0, 2), "d:") << name << ": " << reply;
@@ -90,6 +224,8 @@ struct Player {
             EXPECT_EQ(f.size(), 17u) << reply;
             ++rounds;
             creditMoney = std::stoll(f.at(7));
+            EXPECT_EQ(std::stoll(f.at(8)), balance) << name << ": " << reply;
+            bonus += std::stoll(f.at(16));
             const int row = std::stoi(f.at(0));
             if (row > 0)
                 ++wins;
@@ -109,6 +245,7 @@ struct Player {
             EXPECT_EQ(reply.substr(0, 2), "g:") << name << ": " << reply;
             creditMoney = std::stoll(f.at(2));
             return startRound();
+        case Wait::Bank: bankAnswer(reply); return startRound();
         }
         return {};
     }
@@ -119,11 +256,12 @@ struct Player {
         client->drop();
         client = std::make_unique<ProtocolClient>(port);
         const std::vector<std::string> login =
-            fieldsOf(client->request("i:" + name + ";pw-" + name + ";31;mac"));
+            fieldsOf(request("i:" + name + ";pw-" + name + ";31;mac"));
         EXPECT_EQ(login.at(0), "4") << name;
         EXPECT_EQ(login.at(4), std::to_string(table));
-        EXPECT_EQ(client->request("b:" + std::to_string(table) + ";" + name).substr(0, 3), "b:1");
-        EXPECT_EQ(client->next().substr(0, 2), "j:") << name;
+        EXPECT_EQ(std::stoll(login.at(2)), balance) << name;
+        EXPECT_EQ(request("b:" + std::to_string(table) + ";" + name).substr(0, 3), "b:1");
+        EXPECT_EQ(reply().substr(0, 2), "j:") << name;
         ++resumes;
     }
 };
@@ -136,9 +274,30 @@ TEST(Soak, ManyPlayersManyRoundsLoseNoMoney) {
     ASSERT_FALSE(store.open(dir.filePath("soak.db")).has_value());
     const int64_t balance = 10'000'000;
     for (int i = 0; i < kPlayers; ++i) {
-        const std::string name = "p" + std::to_string(i);
-        ASSERT_TRUE(store.createAccount(name, hashPassword("pw-" + name, true), balance));
+        const std::string name = nameOf(i);
+        const std::optional<int64_t> id =
+            store.createAccount(name, hashPassword("pw-" + name, true), balance);
+        ASSERT_TRUE(id);
+        ASSERT_TRUE(store.setBankDetails(*id, "7000" + std::to_string(100 + i), phoneOf(i)));
     }
+    ASSERT_TRUE(store.createAccount(kAway, hashPassword("pw-away", true), balance));
+    // Everything the players, the tables and the bank's outside hold; it changes only by what
+    // the house pays or takes.
+    auto holdings = [&] {
+        return scalar(store, "SELECT (SELECT SUM(balance + bonus) FROM accounts)"
+                             " + (SELECT IFNULL(SUM(a.credit * t.unit), 0) FROM accounts a"
+                             "    JOIN tables t ON t.number = a.table_number)"
+                             " + (SELECT SUM((j1 + j2 + j3 + j4) * unit) FROM tables)") +
+               store.outside();
+    };
+    const int64_t holdingsAtStart = holdings();
+    const int64_t houseAtStart = store.house();
+    auto withdrawnSoFar = [](const std::vector<Player>& players) {
+        int64_t sum = 0;
+        for (const Player& p : players)
+            sum += p.withdrawn;
+        return sum;
+    };
     ServerOptions o;
     o.port = 0;
     o.seed = 20261213;
@@ -151,18 +310,18 @@ TEST(Soak, ManyPlayersManyRoundsLoseNoMoney) {
     std::vector<Player> players(kPlayers);
     for (int i = 0; i < kPlayers; ++i) {
         Player& p = players[static_cast<size_t>(i)];
-        p.name = "p" + std::to_string(i);
+        p.index = i;
+        p.name = nameOf(i);
+        p.balance = balance;
         // Every class of table, from the 10 to the 500 one.
         const protocol::TableClass& c = protocol::kTableClasses[static_cast<size_t>(i % 6)];
         p.table = c.firstTable + i;
         p.unit = protocol::wholeCreditUnitOf(c.value);
         p.rng.seed(static_cast<unsigned>(i));
-        p.dropAtRound = i % 4 == 0 ? 50 + i : -1;
+        p.dropAtRound = dropsOnce(i) ? 50 + i : -1;
         p.client = std::make_unique<ProtocolClient>(server.port());
-        ASSERT_EQ(p.client->request("i:" + p.name + ";pw-" + p.name + ";31;mac").substr(0, 4),
-                  "i:2;");
-        ASSERT_EQ(p.client->request("b:" + std::to_string(p.table) + ";" + p.name).substr(0, 3),
-                  "b:1");
+        ASSERT_EQ(p.request("i:" + p.name + ";pw-" + p.name + ";31;mac").substr(0, 4), "i:2;");
+        ASSERT_EQ(p.request("b:" + std::to_string(p.table) + ";" + p.name).substr(0, 3), "b:1");
     }
 
     // Every player has a request in flight at once; the replies are taken in turn.
@@ -172,9 +331,13 @@ TEST(Soak, ManyPlayersManyRoundsLoseNoMoney) {
     bool busy = true;
     for (int turn = 0; busy && !::testing::Test::HasFailure(); ++turn) {
         busy = false;
-        // The money adds up at every moment, with rounds and double-ups under way.
+        // The money adds up at every moment, with rounds and double-ups under way; between
+        // turns no request is in flight, so the money gone out is exactly what was withdrawn.
         if (turn % 100 == 50) {
             ASSERT_EQ(store.audit(), std::vector<std::string>{}) << "turn " << turn;
+            ASSERT_EQ(store.outside(), withdrawnSoFar(players)) << "turn " << turn;
+            ASSERT_EQ(holdings(), holdingsAtStart + houseAtStart - store.house())
+                << "turn " << turn;
         }
         for (int i = 0; i < kPlayers; ++i) {
             if (!pending[static_cast<size_t>(i)].empty())
@@ -185,7 +348,7 @@ TEST(Soak, ManyPlayersManyRoundsLoseNoMoney) {
             std::string& request = pending[static_cast<size_t>(i)];
             if (request.empty())
                 continue;
-            const std::string reply = p.client->next(10000);
+            const std::string reply = p.reply();
             ASSERT_FALSE(reply.empty()) << p.name << " got no answer to " << request;
             request = p.step(reply);
             busy = busy || !request.empty();
@@ -193,24 +356,60 @@ TEST(Soak, ManyPlayersManyRoundsLoseNoMoney) {
     }
 
     int wins = 0, doubles = 0, openAlls = 0, resumes = 0;
+    int notices = 0, refusals = 0, bonusMoves = 0;
+    std::map<std::string, int> paid;
     for (Player& p : players) {
         EXPECT_EQ(p.rounds, kRounds) << p.name;
         wins += p.wins;
         doubles += p.doubles;
         openAlls += p.openAlls;
         resumes += p.resumes;
-        // Cash out and leave.
-        const std::vector<std::string> w = fieldsOf(p.client->request("w:0"));
+        refusals += p.refusals;
+        bonusMoves += p.bonusMoves;
+        for (const auto& [to, n] : p.paid)
+            paid[to] += n;
+        // Cash out and leave; notices of transfers still waiting are taken on the way.
+        const std::vector<std::string> w = fieldsOf(p.request("w:0"));
         ASSERT_EQ(w.size(), 2u);
         EXPECT_EQ(w[1], "0");
-        EXPECT_EQ(fieldsOf(p.client->request("m:" + std::to_string(p.table) + ";" + p.name))[0],
-                  "1");
+        EXPECT_EQ(std::stoll(w[0]), p.balance + p.creditMoney) << p.name;
+        p.balance = std::stoll(w[0]);
+        EXPECT_EQ(fieldsOf(p.request("m:" + std::to_string(p.table) + ";" + p.name))[0], "1");
     }
     // The run went through the paths it is meant to exercise.
     EXPECT_GT(wins, 100);
     EXPECT_GT(doubles, 20);
     EXPECT_GT(openAlls, 100);
     EXPECT_EQ(resumes, 5);
+    EXPECT_GT(refusals, 20);
+    EXPECT_GT(bonusMoves, 5);
+    EXPECT_GT(paid[kAway], 0);
+
+    // Every transfer to a player reached them at once, and each account holds what its messages
+    // told.
+    for (Player& p : players) {
+        notices += p.notices;
+        EXPECT_EQ(p.notices, paid[p.name]) << p.name;
+        const Account a = *store.accountByName(p.name);
+        EXPECT_EQ(a.balance, p.balance) << p.name;
+        EXPECT_EQ(a.bonus, p.bonus) << p.name;
+    }
+    EXPECT_GT(notices, 20);
+    EXPECT_EQ(store.accountByName(kAway)->balance, balance + kTransfer * paid[kAway]);
+
+    // The money gone out is the withdrawals that went through, each still waiting for the
+    // operator.
+    std::map<std::string, int64_t> withdrawn;
+    for (const Withdrawal& w : store.withdrawals()) {
+        EXPECT_EQ(w.status, Withdrawal::Pending);
+        EXPECT_EQ(w.amount, kWithdrawal);
+        withdrawn[w.account] += w.amount;
+    }
+    for (const Player& p : players)
+        EXPECT_EQ(withdrawn[p.name], p.withdrawn) << p.name;
+    EXPECT_EQ(store.outside(), withdrawnSoFar(players));
+    EXPECT_GT(store.outside(), 20 * kWithdrawal);
+    EXPECT_EQ(holdings(), holdingsAtStart + houseAtStart - store.house());
 
     EXPECT_EQ(store.audit(), std::vector<std::string>{});
     EXPECT_EQ(scalar(store, "SELECT COUNT(*) FROM game_history"), kPlayers * kRounds);
