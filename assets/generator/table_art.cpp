@@ -136,6 +136,39 @@ void paintStar(QPainter& p, QSize size) {
     p.drawPolygon(star);
 }
 
+// The bonus window's background: a night-blue card with a large star, the title in gold and a
+// dark panel on the right where the window writes the amount.
+void paintBonusBackground(QPainter& p, QSize size) {
+    const QRectF r(0, 0, size.width(), size.height());
+    QLinearGradient bg(r.topLeft(), r.bottomRight());
+    bg.setColorAt(0, QColor(22, 38, 92));
+    bg.setColorAt(1, QColor(8, 14, 44));
+    p.fillRect(r, bg);
+    p.setPen(QPen(QColor(212, 170, 60), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(r.adjusted(1, 1, -1, -1));
+
+    p.save();
+    p.translate(14, 34);
+    paintStar(p, QSize(78, 78));
+    p.restore();
+
+    QFont title(QStringLiteral("DejaVu Sans"));
+    title.setPixelSize(19);
+    title.setBold(true);
+    QPainterPath word;
+    word.addText(0, 0, title, QStringLiteral("INFINITI CREDIT"));
+    const QRectF wb = word.boundingRect();
+    const QPainterPath placed = word.translated(104 - wb.left(), 40 - wb.top() - wb.height());
+    p.fillPath(placed.translated(1, 1.5), QColor(0, 0, 0, 160));
+    p.fillPath(placed, goldGradient(placed.boundingRect(), 15));
+
+    const QRectF panel(104, 52, size.width() - 118, 48);
+    p.setPen(QPen(QColor(120, 100, 40), 1));
+    p.setBrush(QColor(4, 6, 20));
+    p.drawRoundedRect(panel, 6, 6);
+}
+
 void paintJackpotIcon(QPainter& p, QSize size) {
     const QRectF r(0.5, 0.5, size.width() - 1, size.height() - 1);
     // A gold coin stamped "JP".
@@ -220,6 +253,7 @@ std::vector<Asset> tableAssets() {
     out.push_back(picture("table/img50.png", {340, 212}, paintLogo));
     out.push_back(picture("table/star.png", {20, 20}, paintStar));
     out.push_back(picture("table/star_large.png", {28, 28}, paintStar));
+    out.push_back(picture("bonus/background.png", {330, 170}, paintBonusBackground));
     out.push_back(picture("table/jp_medium.png", {32, 30}, paintJackpotIcon));
     out.push_back(picture("table/jp_large.png", {48, 46}, paintJackpotIcon));
     out.push_back(picture("table/highlight.png", {64, 25}, paintHighlight));

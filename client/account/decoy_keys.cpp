@@ -8,7 +8,7 @@ namespace mv::account {
 
 int DecoyKeys(LockableBox& box, const BoxRule& rule, platform::KeyInjector& injector,
               const RandomSource& random) {
-    if (!rule.decoyWhenEmpty && box.isEmpty())
+    if (!rule.decoy || (!rule.decoyWhenEmpty && box.isEmpty()))
         return 0;
     const RandomSource& pick = random ? random : RandomSource(shell::PickRandom);
     box.lock();

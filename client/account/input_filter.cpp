@@ -35,7 +35,7 @@ Typed filterTyped(const BoxRule& rule, char16_t c) {
         return (c == ';' || c == '\'' || c == '"') ? Typed{V::Drop, 0} : Typed{V::Pass, c};
     case BoxRule::Kind::Classes: break;
     }
-    if (isPassingControl(c))
+    if (c == kBackspace || (rule.controlKeys && isPassingControl(c)))
         return {V::Pass, c};
     if (c == kEnter && rule.enterInBox)
         return {V::Enter, c};

@@ -25,6 +25,8 @@ struct BoxRule {
     bool upperCase = false;     // letters are made upper case
     bool enterInBox = false;    // Enter is the box's own key (moves on or submits)
     bool decoyWhenEmpty = true; // the decoy burst also runs when the box has just emptied
+    bool decoy = true;          // every change of the text runs the decoy burst
+    bool controlKeys = true;    // Ctrl+C, Ctrl+V and Ctrl+X pass (Backspace always does)
 };
 
 // The boxes of the account windows, as their windows declare them.
@@ -45,6 +47,13 @@ inline constexpr BoxRule Sponsor{BoxRule::Kind::Classes,
 inline constexpr BoxRule Email{BoxRule::Kind::Everything, 0, false};
 inline constexpr BoxRule ChangePassword{BoxRule::Kind::Classes,
                                         C::Letters | C::Digits | C::Underscore, false, true};
+// The bank windows: the password takes any character; the amount only digits, typed.
+inline constexpr BoxRule BankPassword{BoxRule::Kind::Everything, 0, false, true};
+inline constexpr BoxRule BankAmount{
+    BoxRule::Kind::Classes, C::Digits, false, true, true, false, false};
+inline constexpr BoxRule BankPhone{BoxRule::Kind::Classes, C::Digits, false, true};
+inline constexpr BoxRule BankReceiver{
+    BoxRule::Kind::Classes, C::Letters | C::Digits | C::Blank, false, true, true, false};
 } // namespace boxes
 
 // A typed character's fate.
@@ -54,8 +63,8 @@ struct Typed {
     char16_t ch = 0; // the character to put in the box for Replace
 };
 
-// The control keys that pass through every filtered box: Backspace and Ctrl+C/V/X, so pasted
-// text is never filtered.
+// The control keys that pass through a filtered box: Backspace and Ctrl+C/V/X, so pasted
+// text is never filtered. A box without control keys lets only Backspace through.
 bool isPassingControl(char16_t c);
 
 Typed filterTyped(const BoxRule& rule, char16_t c);

@@ -1,5 +1,7 @@
 #include "client/app/app.h"
 
+#include "client/forms/frm_bank.h"
+#include "client/forms/frm_poin.h"
 #include "client/platform/key_injector.h"
 #include "client/shell/settings_file.h"
 
@@ -7,7 +9,7 @@
 
 namespace mv::app {
 
-App::App(const shell::ServerSettings& settings)
+App::App(const shell::ServerSettings& settings, const shell::OperatorSettings& operatorSettings)
     : m_dialogs(m_windows, [this] { return static_cast<QWidget*>(m_frmPlay.get()); }),
       m_boxes(m_dialogs), m_connection(settings, m_appExit), m_dispatcher(m_boxes),
       m_login(m_connection, m_dialogs, m_account, m_table, m_lobby),
@@ -15,7 +17,8 @@ App::App(const shell::ServerSettings& settings)
              m_account.ResumeSeat),
       m_lobbyController(m_lobby, m_table, m_connection, m_dialogs, m_account.UserName,
                         m_account.ResumeSeat),
-      m_instance(QStringLiteral("mirelvanta")) {
+      m_bank(m_table, m_connection, m_dialogs, m_account.UserName),
+      m_bonus(m_table, m_connection, m_dialogs), m_instance(QStringLiteral("mirelvanta")) {
     m_connection.setHost(this);
     m_connection.setEvents(&m_boxes);
     m_connection.setMessageSink(&m_dispatcher);
@@ -25,6 +28,8 @@ App::App(const shell::ServerSettings& settings)
     h.login = &m_login;
     h.round = &m_game.messages;
     h.lobby = &m_lobbyController;
+    h.bank = &m_bank;
+    h.bonus = &m_bonus;
 
     m_frmLogin = std::make_unique<forms::frmLogin>(m_login, platform::systemKeyInjector(),
                                                    [this] { m_connection.endProgram(); });
@@ -50,6 +55,25 @@ App::App(const shell::ServerSettings& settings)
         return lobby;
     });
     m_lobbyController.setHost(m_frmPlay.get());
+
+    m_frmPlay->openBank = [this](bank::BankKind kind) { m_bank.open(kind); };
+    m_frmPlay->openBonus = [this] { m_bonus.open(); };
+    m_bank.setHost(m_frmPlay.get());
+    m_bank.setViewFactory([this](bank::BankKind kind) -> bank::BankView* {
+        platform::KeyInjector& keys = platform::systemKeyInjector();
+        forms::frmBank* w = kind == bank::BankKind::Withdrawal
+                                ? new forms::frmBank(m_bank, keys, m_frmPlay.get())
+                                : new forms::frmBankTeman(m_bank, keys, m_frmPlay.get());
+        m_windows.add(w);
+        return w;
+    });
+    m_bonus.setHost(m_frmPlay.get());
+    m_bonus.setPromotionSite(operatorSettings.promotionSite);
+    m_bonus.setViewFactory([this] {
+        auto* w = new forms::frmPoin(m_bonus, m_frmPlay.get());
+        m_windows.add(w);
+        return w;
+    });
     m_game.life.setChosenTable([this] { return m_lobbyController.chosenTable(); });
 }
 

@@ -3,6 +3,8 @@
 #include "client/account/account_state.h"
 #include "client/account/login.h"
 #include "client/app/connection_boxes.h"
+#include "client/bank/bank.h"
+#include "client/bank/bonus.h"
 #include "client/forms/frm_login.h"
 #include "client/forms/frm_play.h"
 #include "client/forms/frm_tables.h"
@@ -27,7 +29,8 @@ namespace mv::app {
 // Owns the client's objects and wires them together.
 class App final : public net::ConnectionHost {
 public:
-    explicit App(const shell::ServerSettings& settings);
+    explicit App(const shell::ServerSettings& settings,
+                 const shell::OperatorSettings& operatorSettings = {});
 
     // Runs the login window's load; false when the program has already ended (second copy).
     bool start(const QString& commandLine);
@@ -56,6 +59,8 @@ private:
     account::LoginController m_login;
     game::TableGame m_game;
     lobby::LobbyController m_lobbyController;
+    bank::BankController m_bank;
+    bank::BonusController m_bonus;
     platform::InstanceGuard m_instance;
     platform::IconLibrary* m_iconLibrary = nullptr; // not installed with this build
     std::unique_ptr<forms::frmLogin> m_frmLogin;

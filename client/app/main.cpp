@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    mv::app::App client(settings.settings);
+    mv::app::App client(settings.settings,
+                        mv::shell::loadOperatorSettings(mv::shell::programSettingsPath()));
     if (!client.start(commandLine))
         return 0;
     return QApplication::exec();

@@ -2,6 +2,7 @@
 
 #include "client/account/account_state.h"
 #include "client/account/table_window.h"
+#include "client/bank/bank.h"
 #include "client/forms/frm_options.h"
 #include "client/forms/frm_pengumuman.h"
 #include "client/forms/owned_window.h"
@@ -29,6 +30,7 @@ class frmPlay final : public QMainWindow,
                       public game::TableWindowOps,
                       public game::TableInput,
                       public lobby::LobbyHost,
+                      public bank::BankHost,
                       public account::TableWindow {
     Q_OBJECT
 public:
@@ -42,6 +44,8 @@ public:
     std::function<bool()> chatOpen = [] { return false; };
     std::function<void(const std::string& tableClass)> openLobby = [](const std::string&) {};
     std::function<std::string()> tableClass = [] { return std::string(); };
+    std::function<void(bank::BankKind)> openBank = [](bank::BankKind) {};
+    std::function<void()> openBonus = [] {};
     // A window the table owns has been made (on its first opening).
     std::function<void(QWidget*)> windowLoaded = [](QWidget*) {};
     QString settingsPath = shell::settingsDatPath();
@@ -89,7 +93,7 @@ public:
     void showGuess(const std::string& guess) override;
     void startSpinDisplay() override;
     void hideHighlightBar() override;
-    void openBonusWindow() override {}
+    void openBonusWindow() override { openBonus(); }
     void closeMusic() override {}
     void playerTurn() override;
 
@@ -98,8 +102,9 @@ public:
     void disableTable() override { setTablePartsEnabled(false); }
     void toggleTickerStrip() override;
 
-    // lobby::LobbyHost
+    // lobby::LobbyHost and bank::BankHost
     void setTableWindowEnabled(bool enabled) override;
+    void redrawTable() override { m_renderer.RedrawTable(); }
     void setPilihMejaEnabled(bool enabled) override;
     void setTableCursor() override { setHandCursor(); }
     void startGame() override { m_game.life.startGame(); }
@@ -127,6 +132,9 @@ private:
     void zoomLarge() { changeZoom(3); }
     void zoomFull() { changeZoom(4); }
     void openOptions();
+    void bankTarik() { openBank(bank::BankKind::Withdrawal); }
+    void bankTeman() { openBank(bank::BankKind::Transfer); }
+    void creditPoin() { openBonus(); }
     void gantung() { m_game.life.mnGantung(); }
     void tinggalMeja() { m_game.life.mnTinggalMeja(); }
 

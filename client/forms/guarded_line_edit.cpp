@@ -32,7 +32,10 @@ qsizetype GuardedLineEdit::room() const {
 }
 
 void GuardedLineEdit::pasteWithinLimit() {
-    // Pasted text is not filtered, only held to the limit.
+    // Pasted text is not filtered, only held to the limit; a box that takes no control keys
+    // takes no paste either.
+    if (!m_rule.controlKeys)
+        return;
     const QString clip = QApplication::clipboard()->text();
     if (!clip.isEmpty() && room() > 0)
         insert(clip.left(room()));

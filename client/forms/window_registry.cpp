@@ -3,6 +3,8 @@
 namespace mv::forms {
 
 void WindowRegistry::add(QWidget* window) {
+    // Windows made anew at each opening come and go: forget the ones that are gone.
+    m_windows.removeIf([](const QPointer<QWidget>& w) { return w.isNull(); });
     if (window && !m_windows.contains(window))
         m_windows.append(window);
 }

@@ -2,6 +2,7 @@
 
 #include "client/game/credit.h"
 #include "client/shell/ansi.h"
+#include "client/shell/number_format.h"
 #include "protocol/outbound.h"
 
 namespace mv::game {
@@ -11,20 +12,6 @@ const char* const kBonusText = "Anda mendapatkan infiniti credit sebesar ";
 const char* const kAskClose = "Apakah Anda yakin ingin menutup program ini ?";
 const char* const kRoundOpen = "Logout tidak diperbolehkan, buka semua kartu terlebih dahulu";
 } // namespace
-
-std::string groupedNumber(int64_t n) {
-    if (n == 0)
-        return {};
-    const bool negative = n < 0;
-    std::string digits = std::to_string(negative ? -n : n);
-    std::string out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            out.push_back(',');
-        out.push_back(digits[i]);
-    }
-    return negative ? "-" + out : out;
-}
 
 TableLife::TableLife(TableState& state, Paytable& paytable, shell::PlayerOptions& options,
                      net::CommandSender& connection, shell::Dialogs& dialogs,
@@ -155,8 +142,9 @@ void TableLife::onTimerDemoTick() {
 
 void TableLife::onTimerBonusTick() {
     TimerBonus.stop();
-    const std::string amount = groupedNumber(s.BonusCreditWon) + "c";
-    m_dialogs.MsgBoxKu(QString::fromLatin1(kBonusText) + QString::fromStdString(amount),
+    m_dialogs.MsgBoxKu(QString::fromLatin1(kBonusText) +
+                           shell::groupedNumber(s.BonusCreditWon, shell::Zero::Empty) +
+                           QLatin1Char('c'),
                        shell::box::Information, QString());
     m_window->openBonusWindow();
 }

@@ -77,7 +77,4 @@ private:
     shell::GameTimer TimerBonus; // 2000 ms, once: the bonus-credit notice
 };
 
-// 1234567 -> "1,234,567"; 0 -> "" (the "###,###" format).
-std::string groupedNumber(int64_t n);
-
 } // namespace mv::game

@@ -115,6 +115,17 @@ ServerSettingsResult loadServerSettings(const QString& iniPath, const QProcessEn
     return r;
 }
 
+OperatorSettings loadOperatorSettings(const QString& iniPath) {
+    OperatorSettings out;
+    if (!QFileInfo::exists(iniPath))
+        return out;
+    const QSettings ini(iniPath, QSettings::IniFormat);
+    const QVariant site = ini.value(QStringLiteral("operator/promotion_site"));
+    if (site.isValid())
+        out.promotionSite = site.toStringList().join(QLatin1Char(',')).trimmed();
+    return out;
+}
+
 QString programFilePath(const QString& name) {
     return QDir(QCoreApplication::applicationDirPath()).filePath(name);
 }

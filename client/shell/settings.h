@@ -30,6 +30,15 @@ struct ServerSettingsResult {
 // MIRELVANTA_SERVER_HOST and MIRELVANTA_SERVER_PORT in env override the file.
 ServerSettingsResult loadServerSettings(const QString& iniPath, const QProcessEnvironment& env);
 
+// The operator's own values, group "operator" of the settings file.
+inline constexpr const char* kDefaultPromotionSite = "https://mirelvanta.example";
+struct OperatorSettings {
+    QString promotionSite = QString::fromLatin1(kDefaultPromotionSite); // key promotion_site
+};
+// A missing file or key gives the default; a value that is not an http(s) address is kept
+// and refused where it is used.
+OperatorSettings loadOperatorSettings(const QString& iniPath);
+
 // The settings file beside the running program.
 QString programSettingsPath();
 // A file beside the program.

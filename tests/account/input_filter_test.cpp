@@ -54,6 +54,11 @@ TEST(InputFilter, EveryBoxAgainstTheProbe) {
         {.box = "frmPassword.txtPassO", .rule = b::ChangePassword, .reaches = "aA5_^^^^"},
         {.box = "frmPassword.txtPassN", .rule = b::ChangePassword, .reaches = "aA5_^^^^"},
         {.box = "frmPassword.txtPassR", .rule = b::ChangePassword, .reaches = "aA5_^^^^"},
+        {.box = "frmBank.txtPassword", .rule = b::BankPassword, .reaches = "aA5 ;'\"/_.,#^^^^"},
+        // The amount takes digits and Backspace only: no copy, paste or cut.
+        {.box = "frmBank.txtNilai", .rule = b::BankAmount, .reaches = "5^"},
+        {.box = "frmBankTeman.txtHP", .rule = b::BankPhone, .reaches = "5^^^^"},
+        {.box = "frmBankTeman.txtNick", .rule = b::BankReceiver, .reaches = "aA5 ^^^^"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(typeInto(c.rule, probe), c.reaches) << c.box;
@@ -137,4 +142,21 @@ TEST(DecoyKeys, LoginBoxesSkipTheBurstWhenEmpty) {
     EXPECT_TRUE(inj.keys.empty());
     EXPECT_GT(DecoyKeys(box, boxes::RegisterPassword, inj), 0); // registration boxes do not
     EXPECT_EQ(box.locks, 1);
+    EXPECT_GT(DecoyKeys(box, boxes::BankPassword, inj), 0); // nor does the bank's password
+    EXPECT_EQ(box.locks, 2);
+}
+
+TEST(DecoyKeys, OnlyTheBankPasswordAndPhoneRunTheBurst) {
+    Box box;
+    for (const BoxRule& rule : {boxes::BankPassword, boxes::BankPhone}) {
+        CountingInjector inj;
+        EXPECT_GE(DecoyKeys(box, rule, inj), 5);
+        inj.pending[0]();
+    }
+    for (const BoxRule& rule : {boxes::BankAmount, boxes::BankReceiver}) {
+        CountingInjector inj;
+        EXPECT_EQ(DecoyKeys(box, rule, inj), 0);
+        EXPECT_TRUE(inj.keys.empty());
+    }
+    EXPECT_EQ(box.locks, 0);
 }

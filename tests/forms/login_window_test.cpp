@@ -2,6 +2,7 @@
 #include "client/forms/frm_login.h"
 #include "client/forms/guarded_line_edit.h"
 #include "client/net/dispatcher.h"
+#include "tests/support/counting_injector.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/scripted_peer.h"
 #include "tests/support/wait.h"
@@ -16,17 +17,7 @@ using namespace mv;
 
 namespace {
 
-// The system injector, counting what it posts.
-struct CountingInjector final : platform::KeyInjector {
-    int keys = 0;
-    void keyDown(void* target, int vk) override {
-        ++keys;
-        platform::systemKeyInjector().keyDown(target, vk);
-    }
-    void afterDelivery(std::function<void()> then) override {
-        platform::systemKeyInjector().afterDelivery(std::move(then));
-    }
-};
+using test::CountingInjector;
 
 void drain() {
     test::settle(20);

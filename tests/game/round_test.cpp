@@ -956,9 +956,6 @@ TEST_F(Rounds, BonusCreditNoticeAfterTheResult) {
     EXPECT_EQ(dialogs.shown, std::vector<test::ShownBox>{(test::ShownBox{
                                  "Anda mendapatkan infiniti credit sebesar 1,500c", 64, ""})});
     EXPECT_EQ(ops.bonusWindows, 1);
-    EXPECT_EQ(game::groupedNumber(1234567), "1,234,567");
-    EXPECT_EQ(game::groupedNumber(999), "999");
-    EXPECT_EQ(game::groupedNumber(0), "");
 }
 
 TEST_F(Rounds, CardStyleDuringTheDemoRedealsIt) {

@@ -89,3 +89,19 @@ TEST(ServerSettings, GarbageFileDoesNotCrash) {
     const ServerSettingsResult r = loadServerSettings(ini.path(), QProcessEnvironment());
     EXPECT_TRUE(r.ok() || !r.error.isEmpty());
 }
+
+TEST(OperatorSettings, PromotionSiteFromItsGroup) {
+    Ini ini;
+    EXPECT_EQ(loadOperatorSettings(ini.path()).promotionSite, "https://mirelvanta.example");
+    ini.write("[server]\nport=9000\n");
+    EXPECT_EQ(loadOperatorSettings(ini.path()).promotionSite, "https://mirelvanta.example");
+    ini.write("[operator]\npromotion_site=https://promo.example.net\n");
+    EXPECT_EQ(loadOperatorSettings(ini.path()).promotionSite, "https://promo.example.net");
+    // A comma is part of the value, not a list; the value is used as it is written.
+    ini.write("[operator]\npromotion_site=https://a.example/x,y\n");
+    EXPECT_EQ(loadOperatorSettings(ini.path()).promotionSite, "https://a.example/x,y");
+    ini.write("[operator]\npromotion_site=\n");
+    EXPECT_EQ(loadOperatorSettings(ini.path()).promotionSite, "");
+    ini.write(QByteArray("\x00\xff[operator\n=\n", 13));
+    EXPECT_EQ(loadOperatorSettings(ini.path()).promotionSite, "https://mirelvanta.example");
+}

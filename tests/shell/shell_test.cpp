@@ -1,12 +1,14 @@
 #include "client/shell/ansi.h"
 #include "client/shell/game_timer.h"
 #include "client/shell/message_box_rules.h"
+#include "client/shell/number_format.h"
 #include "client/shell/pick_random.h"
 #include "client/shell/shell_open.h"
 
 #include "tests/support/wait.h"
 
 #include <QElapsedTimer>
+#include <QLocale>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -180,4 +182,44 @@ TEST(GameTimer, FramePacedTimerCatchesUpWithoutRunningAhead) {
     redraw.stop();
     EXPECT_GE(redraws, 1);
     EXPECT_LE(redraws, clock.elapsed() / 12 + 1); // a frame, less what a coarse timer may skip
+}
+
+TEST(NumberFormat, GroupedByThousandsWithTheLocalesSeparator) {
+    struct Case {
+        int64_t n;
+        const char* empty; // zero shows nothing
+        const char* digit; // zero shows "0"
+    };
+    const Case cases[] = {
+        {0, "", "0"},
+        {999, "999", "999"},
+        {1000, "1,000", "1,000"},
+        {25000, "25,000", "25,000"},
+        {999999, "999,999", "999,999"},
+        {1000000, "1,000,000", "1,000,000"},
+        {1250000, "1,250,000", "1,250,000"},
+        {-1500, "-1,500", "-1,500"},
+        {INT64_MIN, "-9,223,372,036,854,775,808", "-9,223,372,036,854,775,808"},
+    };
+    QLocale::setDefault(QLocale::c());
+    for (const Case& c : cases) {
+        EXPECT_EQ(groupedNumber(c.n, Zero::Empty), c.empty) << c.n;
+        EXPECT_EQ(groupedNumber(c.n, Zero::Digit), c.digit) << c.n;
+    }
+    // Another separator, and threes even where the locale groups otherwise.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(groupedNumber(1250000, Zero::Digit), "1.250.000");
+    QLocale::setDefault(QLocale(QLocale::Hindi, QLocale::India));
+    EXPECT_EQ(groupedNumber(1250000, Zero::Digit),
+              QStringList({"1", "250", "000"}).join(QLocale().groupSeparator()));
+    QLocale::setDefault(QLocale::c());
+
+    // Texts: numbers are grouped (fractions rounded), anything else stands.
+    EXPECT_EQ(groupedText("98000", Zero::Digit), "98,000");
+    EXPECT_EQ(groupedText(" 12500 ", Zero::Digit), "12,500");
+    EXPECT_EQ(groupedText("0", Zero::Empty), "");
+    EXPECT_EQ(groupedText("", Zero::Digit), "");
+    EXPECT_EQ(groupedText("1499.5", Zero::Digit), "1,500");
+    EXPECT_EQ(groupedText("12abc", Zero::Digit), "12abc");
+    EXPECT_EQ(groupedText("1e400", Zero::Digit), "1e400");
 }

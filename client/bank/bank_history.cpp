@@ -1,0 +1,105 @@
+#include "client/bank/bank_history.h"
+
+#include "client/shell/ansi.h"
+#include "client/shell/number_format.h"
+
+#include <QDateTime>
+#include <array>
+
+namespace mv::bank {
+
+namespace {
+const QColor kRed(255, 0, 0);
+const QColor kBlue(0, 0, 255);
+
+struct Kind {
+    const char* code;
+    const char* label;
+    QColor colour;
+};
+const std::array<Kind, 7> kKinds = {{
+    {"ADJ", "Penyesuaian", QColor()},
+    {"DEP", "Deposit", QColor()},
+    {"WDR", "Penarikan", kRed},
+    {"WDR0", "Penarikan", kRed},
+    {"WDR1", "Penarikan", kBlue},
+    {"TR TO", "Transfer Ke", QColor()},
+    {"TR FR", "Transfer Dari", QColor()},
+}};
+
+// The date forms the history is known to arrive in: the server's own, with or without
+// seconds, and day-first forms.
+const std::array<const char*, 8> kDateForms = {
+    "yyyy-MM-dd HH:mm:ss",
+    "yyyy-MM-dd HH:mm",
+    "yyyy-MM-ddTHH:mm:ss",
+    "yyyy-MM-dd",
+    "d/M/yyyy H:mm:ss",
+    "d/M/yyyy H:mm",
+    "d/M/yyyy",
+    "d-M-yyyy H:mm:ss",
+};
+} // namespace
+
+KindLabel kindLabel(std::string_view code) {
+    std::string upper(code);
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 32);
+    }
+    for (const Kind& k : kKinds) {
+        if (upper == k.code)
+            return {QString::fromLatin1(k.label), k.colour};
+    }
+    return {};
+}
+
+QString historyDate(const QString& text) {
+    const QString t = text.trimmed();
+    for (const char* form : kDateForms) {
+        const QDateTime when = QDateTime::fromString(t, QLatin1String(form));
+        if (when.isValid())
+            return when.toString(QStringLiteral("dd-MM HH:mm"));
+    }
+    return text;
+}
+
+std::vector<HistoryCell> historyCells(std::string_view records) {
+    std::vector<HistoryCell> out;
+    int counter = 0;
+    int row = 1;
+    std::string buffer;
+    for (const char c : records) {
+        if (row > kMaxHistoryRows)
+            break;
+        if (c == '|') {
+            ++counter;
+            switch (counter) {
+            case 1: out.push_back({row, 1, historyDate(shell::fromAnsi(buffer)), {}}); break;
+            case 2: {
+                KindLabel k = kindLabel(buffer);
+                out.push_back({row, 2, std::move(k.label), k.colour});
+                break;
+            }
+            case 3: out.push_back({row, 3, shell::fromAnsi(buffer), {}}); break;
+            default:
+                out.push_back(
+                    {row, 4, shell::groupedText(buffer, shell::Zero::Empty).trimmed(), {}});
+                counter = 0;
+                break;
+            }
+            buffer.clear();
+        } else if (c == '#') {
+            const QString rest = shell::groupedText(buffer, shell::Zero::Empty).trimmed();
+            if (!rest.isEmpty())
+                out.push_back({row, 4, rest, {}});
+            buffer.clear();
+            ++row;
+        } else {
+            buffer.push_back(c);
+        }
+    }
+    return out;
+}
+
+} // namespace mv::bank

@@ -1,0 +1,232 @@
+#include "client/forms/frm_bank.h"
+
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace mv::forms {
+
+namespace {
+QFont uiFont(int px, bool bold = false) {
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(px);
+    f.setBold(bold);
+    return f;
+}
+
+struct Column {
+    const char* key;
+    const char* header;
+    int width;
+};
+constexpr Column kColumns[] = {
+    {"b", "Tanggal", 70}, {"d", "Keterangan", 85}, {"c", "Username", 105}, {"e", "Jumlah", 55}};
+} // namespace
+
+frmBank::frmBank(bank::BankKind kind, bank::BankController& controller,
+                 platform::KeyInjector& injector, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                         Qt::CustomizeWindowHint),
+      m_kind(kind), m_controller(controller) {
+    const bool transfer = kind == bank::BankKind::Transfer;
+    setObjectName(transfer ? QStringLiteral("frmBankTeman") : QStringLiteral("frmBank"));
+    setWindowTitle(
+        QString::fromLatin1(transfer ? bank::kTransferCaption : bank::kWithdrawalCaption));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFont(uiFont(12));
+
+    Frame1 = new QWidget(this);
+    auto* form = new QGridLayout(Frame1);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setHorizontalSpacing(8);
+    form->setVerticalSpacing(5);
+    int row = 0;
+    auto add = [&](const char* label, QWidget* box) {
+        auto* l = new QLabel(QString::fromLatin1(label), Frame1);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        form->addWidget(l, row, 0);
+        form->addWidget(box, row, 1);
+        ++row;
+    };
+    auto locked = [&](int limit) {
+        auto* box = new QLineEdit(Frame1);
+        box->setReadOnly(true);
+        box->setMaxLength(limit);
+        box->setFocusPolicy(Qt::ClickFocus);
+        QPalette p = box->palette();
+        p.setColor(QPalette::Base, QColor(236, 233, 216));
+        box->setPalette(p);
+        return box;
+    };
+    auto typed = [&](const account::BoxRule& rule, int limit) {
+        auto* box = new GuardedLineEdit(rule, injector, Frame1);
+        box->setTypedLimit(limit);
+        return box;
+    };
+
+    txtSaldo = locked(transfer ? 15 : 12);
+    txtAccount = locked(transfer ? 20 : 12);
+    txtPassword = typed(account::boxes::BankPassword, 10);
+    txtPassword->setEchoMode(QLineEdit::Password);
+    txtPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));
+    txtNilai = typed(account::boxes::BankAmount, 10);
+    if (transfer) {
+        txtHP = typed(account::boxes::BankPhone, 15);
+        txtNick = typed(account::boxes::BankReceiver, 20);
+        add("Saldo terakhir :", txtSaldo);
+        add("Nickname pengirim :", txtAccount);
+        add("Password pengirim :", txtPassword);
+        add("No HP pengirim :", txtHP);
+        add("Nickname penerima :", txtNick);
+        add("Jumlah transfer :", txtNilai);
+    } else {
+        add("Saldo Terakhir :", txtSaldo);
+        add("Nomor Rekening :", txtAccount);
+        add("Password :", txtPassword);
+        add("Jumlah Transfer :", txtNilai);
+    }
+
+    auto* historyLabel = new QLabel(QStringLiteral("Histori :"), Frame1);
+    form->addWidget(historyLabel, row++, 0, 1, 2);
+
+    gridBank = new QTableWidget(0, 4, Frame1);
+    gridBank->setUpdatesEnabled(false); // the columns come up at once
+    for (int c = 0; c < 4; ++c) {
+        auto* head = new QTableWidgetItem(QString::fromLatin1(kColumns[c].header));
+        head->setData(Qt::UserRole, QString::fromLatin1(kColumns[c].key));
+        gridBank->setHorizontalHeaderItem(c, head);
+        gridBank->setColumnWidth(c, kColumns[c].width);
+    }
+    QHeaderView* header = gridBank->horizontalHeader();
+    header->setSectionsClickable(false);
+    header->setSectionsMovable(false);
+    header->setHighlightSections(false);
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    gridBank->verticalHeader()->hide();
+    gridBank->verticalHeader()->setDefaultSectionSize(18);
+    gridBank->setSelectionBehavior(QAbstractItemView::SelectRows);
+    gridBank->setSelectionMode(QAbstractItemView::SingleSelection);
+    gridBank->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    gridBank->setShowGrid(true);
+    gridBank->setAlternatingRowColors(true);
+    gridBank->setWordWrap(false);
+    // Narrow letters, so a date and time fit the date column.
+    QFont gridFont = uiFont(11);
+    gridFont.setFamilies({QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
+    gridFont.setStretch(QFont::Condensed);
+    gridBank->setFont(gridFont);
+    gridBank->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    gridBank->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QPalette p = gridBank->palette();
+    p.setColor(QPalette::AlternateBase, Qt::white);
+    // The selected row looks the same with or without the focus.
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(g, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
+        p.setColor(g, QPalette::HighlightedText, Qt::white);
+    }
+    gridBank->setPalette(p);
+    gridBank->setStyleSheet(QStringLiteral(
+        "QTableWidget { gridline-color: rgb(160,160,160); outline: 0; }"
+        "QTableWidget::item { padding: 0px 2px; }"
+        "QHeaderView::section { background: rgb(236,233,216); border: 0px; "
+        "border-right: 1px solid rgb(160,160,160); border-bottom: 1px solid rgb(160,160,160); "
+        "padding: 1px 3px; }"));
+    int gridWidth = 2 * gridBank->frameWidth() + gridBank->verticalScrollBar()->sizeHint().width();
+    for (const Column& c : kColumns)
+        gridWidth += c.width;
+    gridBank->setFixedSize(gridWidth, 160);
+    gridBank->setUpdatesEnabled(true);
+    form->addWidget(gridBank, row++, 0, 1, 2);
+
+    cmdOK = new QPushButton(QStringLiteral("Transfer"), Frame1);
+    cmdOK->setAutoDefault(false);
+    lblWait = new QLabel(QStringLiteral("Sedang proses"), this);
+    lblWait->setAlignment(Qt::AlignCenter);
+    lblWait->setFont(uiFont(12, true));
+    lblWait->setStyleSheet(QStringLiteral("color: white; background: red; padding: 2px 6px;"));
+    lblWait->hide();
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(lblWait);
+    bottom->addStretch(1);
+    bottom->addWidget(cmdOK);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(8);
+    layout->addWidget(Frame1);
+    layout->addLayout(bottom);
+    setFixedSize(sizeHint());
+
+    if (transfer) {
+        connect(txtPassword, &GuardedLineEdit::enterPressed, this, [this] { txtHP->setFocus(); });
+        connect(txtHP, &GuardedLineEdit::enterPressed, this, [this] { txtNick->setFocus(); });
+        connect(txtNick, &GuardedLineEdit::enterPressed, this, [this] { txtNilai->setFocus(); });
+    } else {
+        connect(txtPassword, &GuardedLineEdit::enterPressed, this,
+                [this] { txtNilai->setFocus(); });
+    }
+    connect(txtNilai, &GuardedLineEdit::enterPressed, this, [this] { m_controller.submit(); });
+    connect(cmdOK, &QPushButton::clicked, this, [this] { m_controller.submit(); });
+    connect(this, &QDialog::finished, this, [this] { m_controller.closed(this); });
+}
+
+frmBank::~frmBank() {
+    m_controller.forget(this);
+}
+
+void frmBank::showOverTable() {
+    if (const QWidget* table = parentWidget()) {
+        const QRect t = table->frameGeometry();
+        move(t.left() + (t.width() - width()) / 2, t.top() + (t.height() - height()) / 2);
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+GuardedLineEdit* frmBank::box(bank::BankBox which) const {
+    switch (which) {
+    case bank::BankBox::Password: return txtPassword;
+    case bank::BankBox::Amount: return txtNilai;
+    case bank::BankBox::Phone: return txtHP;
+    case bank::BankBox::Receiver: return txtNick;
+    }
+    return nullptr;
+}
+
+QString frmBank::text(bank::BankBox which) const {
+    const GuardedLineEdit* b = box(which);
+    return b ? b->text() : QString();
+}
+
+void frmBank::setText(bank::BankBox which, const QString& text) {
+    if (GuardedLineEdit* b = box(which))
+        b->setText(text);
+}
+
+void frmBank::focusBox(bank::BankBox which) {
+    // The window may not take the focus (hidden, or disabled); that is no failure.
+    if (GuardedLineEdit* b = box(which); b && b->isEnabled() && b->isVisible())
+        b->setFocus();
+}
+
+void frmBank::focusWindow() {
+    activateWindow();
+}
+
+void frmBank::setCell(int row, int column, const QString& text, const QColor& colour) {
+    if (row < 1 || column < 1 || column > 4)
+        return;
+    if (gridBank->rowCount() < row)
+        gridBank->setRowCount(row);
+    auto* item = new QTableWidgetItem(text);
+    if (colour.isValid())
+        item->setForeground(colour);
+    if (column == 4)
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    gridBank->setItem(row - 1, column - 1, item);
+}
+
+} // namespace mv::forms

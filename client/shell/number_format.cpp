@@ -1,0 +1,33 @@
+#include "client/shell/number_format.h"
+
+#include "client/shell/ansi.h"
+#include "protocol/message.h"
+
+#include <QLocale>
+
+namespace mv::shell {
+
+QString groupedNumber(int64_t n, Zero zero) {
+    if (n == 0)
+        return zero == Zero::Digit ? QStringLiteral("0") : QString();
+    const QString separator = QLocale().groupSeparator();
+    // Built from the unsigned magnitude so the most negative value has one too.
+    const uint64_t magnitude =
+        n < 0 ? uint64_t{0} - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
+    const QString digits = QString::number(magnitude);
+    QString out;
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += separator;
+        out += digits[i];
+    }
+    return n < 0 ? QLatin1Char('-') + out : out;
+}
+
+QString groupedText(std::string_view text, Zero zero) {
+    if (const std::optional<int64_t> n = protocol::fieldWhole(text))
+        return groupedNumber(*n, zero);
+    return fromAnsi(text);
+}
+
+} // namespace mv::shell
