@@ -117,6 +117,7 @@ frmBank::frmBank(bank::BankKind kind, bank::BankController& controller,
     gridFont.setFamilies({QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
     gridFont.setStretch(QFont::Condensed);
     gridBank->setFont(gridFont);
+    header->setFont(gridFont);
     gridBank->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     gridBank->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QPalette p = gridBank->palette();

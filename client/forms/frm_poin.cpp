@@ -23,7 +23,7 @@ frmPoin::frmPoin(bank::BonusController& controller, QWidget* owner)
     setFixedSize(330, 170);
 
     lblBonusCredit = new QLabel(QStringLiteral("0"), this);
-    lblBonusCredit->setGeometry(112, 56, 200, 40);
+    lblBonusCredit->setGeometry(112, 56, 192, 40);
     lblBonusCredit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblBonusCredit->setFont(uiFont(24, true));
     lblBonusCredit->setStyleSheet(
