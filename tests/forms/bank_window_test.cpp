@@ -553,8 +553,19 @@ TEST_F(BankWindows, OneWindowAtATimeAndTheMenusEnabled) {
     EXPECT_EQ(bankLogic->BankWindow, w.data());
     EXPECT_TRUE(sent().empty());
     EXPECT_FALSE(window->menuBar()->isEnabled());
-    w->close();
+    QTest::keyClick(w, Qt::Key_Escape); // Esc closes it like its close box
     EXPECT_TRUE(window->menuBar()->isEnabled());
+    EXPECT_EQ(bankLogic->BankWindow, nullptr);
+    test::settle(20);
+    EXPECT_TRUE(w.isNull());
+    window->command("mnCreditPoin")->trigger();
+    QPointer<forms::frmPoin> poin = bonusWindow();
+    ASSERT_TRUE(poin);
+    EXPECT_EQ(sent(1), std::vector<std::string>{"bnc:"});
+    QTest::keyClick(poin, Qt::Key_Escape);
+    EXPECT_TRUE(window->menuBar()->isEnabled());
+    test::settle(20);
+    EXPECT_TRUE(poin.isNull());
     if (qEnvironmentVariableIsSet("MV_SHOT_DIR")) {
         w = openBank("mnBankTeman");
         deliver("o:1;1;;" + kTwoRecords + kTwoRecords);
