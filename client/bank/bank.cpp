@@ -112,16 +112,10 @@ void BankController::submitWithdrawal(int64_t amount) {
         error(latin(kWithdrawalUnit), BankBox::Amount);
         return;
     }
-    if (game::number(shell::toAnsi(view->saldo()).toStdString()) < static_cast<double>(amount)) {
-        error(latin(kBeyondBalance), BankBox::Amount);
+    if (!readyToSend(view, amount,
+                     QStringLiteral("Anda yakin untuk tarik deposit sebesar ") +
+                         shell::groupedNumber(amount, shell::Zero::Empty) + QStringLiteral("c ?")))
         return;
-    }
-    if (!confirmed(QStringLiteral("Anda yakin untuk tarik deposit sebesar ") +
-                   shell::groupedNumber(amount, shell::Zero::Empty) + QStringLiteral("c ?")))
-        return;
-    if (BankWindow != view)
-        return; // closed while the question was open
-    pending();
     m_conn.SendToServer(protocol::out::Withdraw(
         std::to_string(amount), shell::toAnsi(view->text(BankBox::Password)).toStdString()));
 }
@@ -145,28 +139,29 @@ void BankController::submitTransfer(int64_t amount) {
         error(latin(kTransferUnit), BankBox::Amount);
         return;
     }
-    if (game::number(shell::toAnsi(view->saldo()).toStdString()) < static_cast<double>(amount)) {
-        error(latin(kBeyondBalance), BankBox::Amount);
+    if (!readyToSend(view, amount,
+                     QStringLiteral("Anda yakin ingin melakukan transfer sebesar ") +
+                         shell::groupedNumber(amount, shell::Zero::Digit) +
+                         QStringLiteral("c ke ") + receiver + QStringLiteral(" ?")))
         return;
-    }
-    if (!confirmed(QStringLiteral("Anda yakin ingin melakukan transfer sebesar ") +
-                   shell::groupedNumber(amount, shell::Zero::Digit) + QStringLiteral("c ke ") +
-                   receiver + QStringLiteral(" ?")))
-        return;
-    if (BankWindow != view)
-        return;
-    pending();
     auto ansi = [](const QString& s) { return shell::toAnsi(s).toStdString(); };
     m_conn.SendToServer(protocol::out::Transfer(ansi(receiver), std::to_string(amount),
                                                 ansi(view->text(BankBox::Password)),
                                                 ansi(view->text(BankBox::Phone))));
 }
 
-void BankController::pending() {
-    BankWindow->setFrameEnabled(false);
-    BankWindow->setWaitVisible(true);
-    BankWindow->setTransferEnabled(false);
-    m_requestKind = BankWindow->kind();
+bool BankController::readyToSend(BankView* view, int64_t amount, const QString& question) {
+    if (game::number(shell::toAnsi(view->saldo()).toStdString()) < static_cast<double>(amount)) {
+        error(latin(kBeyondBalance), BankBox::Amount);
+        return false;
+    }
+    if (!confirmed(question) || BankWindow != view) // it may have closed meanwhile
+        return false;
+    view->setFrameEnabled(false);
+    view->setWaitVisible(true);
+    view->setTransferEnabled(false);
+    m_requestKind = view->kind();
+    return true;
 }
 
 void BankController::setBalance(std::string_view field) {

@@ -88,7 +88,9 @@ private:
     void setBalance(std::string_view field);
     void submitWithdrawal(int64_t amount);
     void submitTransfer(int64_t amount);
-    void pending();
+    // The balance check and the question both windows end with; true when the request goes,
+    // the window then waiting for its answer.
+    bool readyToSend(BankView* view, int64_t amount, const QString& question);
 
     game::TableState& m_table;
     net::CommandSender& m_conn;

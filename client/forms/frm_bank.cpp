@@ -1,5 +1,7 @@
 #include "client/forms/frm_bank.h"
 
+#include "client/forms/form_helpers.h"
+
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -8,13 +10,6 @@
 namespace mv::forms {
 
 namespace {
-QFont uiFont(int px, bool bold = false) {
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setPixelSize(px);
-    f.setBold(bold);
-    return f;
-}
-
 struct Column {
     const char* key;
     const char* header;
@@ -178,13 +173,7 @@ frmBank::~frmBank() {
 }
 
 void frmBank::showOverTable() {
-    if (const QWidget* table = parentWidget()) {
-        const QRect t = table->frameGeometry();
-        move(t.left() + (t.width() - width()) / 2, t.top() + (t.height() - height()) / 2);
-    }
-    show();
-    raise();
-    activateWindow();
+    showOverOwner(this);
 }
 
 GuardedLineEdit* frmBank::box(bank::BankBox which) const {

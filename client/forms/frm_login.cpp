@@ -1,5 +1,7 @@
 #include "client/forms/frm_login.h"
 
+#include "client/forms/form_helpers.h"
+
 #include "client/render/geometry.h"
 #include "mv_version.h"
 
@@ -19,13 +21,6 @@ std::vector<QPixmap> images(const char* stem, int count) {
     for (int i = 0; i < count; ++i)
         out.emplace_back(QStringLiteral(":/login/%1_%2.png").arg(QLatin1String(stem)).arg(i));
     return out;
-}
-
-QFont uiFont(int px, bool bold) {
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setPixelSize(px);
-    f.setBold(bold);
-    return f;
 }
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "client/forms/frm_play.h"
 
+#include "client/forms/form_helpers.h"
+
 #include "client/platform/virtual_keys.h"
 #include "client/render/zoom.h"
 #include "client/shell/ansi.h"
@@ -176,9 +178,7 @@ void frmPlay::openOptions() {
 void frmPlay::openOwned(QDialog* window, bool centreOverTable) {
     setTableWindowEnabled(false);
     if (centreOverTable) {
-        const QRect table = frameGeometry();
-        window->move(table.left() + (table.width() - window->width()) / 2,
-                     table.top() + (table.height() - window->height()) / 2);
+        window->move(centredOver(frameGeometry(), window->size()));
     } else if (const QScreen* scr = screen()) {
         window->move(scr->availableGeometry().center() - window->rect().center());
     }

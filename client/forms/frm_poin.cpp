@@ -1,17 +1,10 @@
 #include "client/forms/frm_poin.h"
 
+#include "client/forms/form_helpers.h"
+
 #include <QPainter>
 
 namespace mv::forms {
-
-namespace {
-QFont uiFont(int px, bool bold) {
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setPixelSize(px);
-    f.setBold(bold);
-    return f;
-}
-} // namespace
 
 frmPoin::frmPoin(bank::BonusController& controller, QWidget* owner)
     : QDialog(owner,
@@ -59,13 +52,7 @@ void frmPoin::setButtonsEnabled(bool enabled) {
 }
 
 void frmPoin::showOverTable() {
-    if (const QWidget* table = parentWidget()) {
-        const QRect t = table->frameGeometry();
-        move(t.left() + (t.width() - width()) / 2, t.top() + (t.height() - height()) / 2);
-    }
-    show();
-    raise();
-    activateWindow();
+    showOverOwner(this);
 }
 
 void frmPoin::paintEvent(QPaintEvent*) {

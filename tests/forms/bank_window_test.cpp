@@ -35,9 +35,10 @@ struct RecordingOpener final : shell::UrlOpener {
 };
 
 struct BankWindows : test::TableRig {
-    std::unique_ptr<forms::frmPlay> window;
+    // The logic outlives the windows: the table window deletes the ones it still owns.
     std::unique_ptr<bank::BankController> bankLogic;
     std::unique_ptr<bank::BonusController> bonusLogic;
+    std::unique_ptr<forms::frmPlay> window;
     test::CountingInjector keys;
     RecordingOpener opener;
 
@@ -88,6 +89,7 @@ struct BankWindows : test::TableRig {
     QPointer<forms::frmPoin> bonusWindow() const {
         return window->findChild<forms::frmPoin*>(QStringLiteral("frmPoin"));
     }
+    // Centred over the table window, computed here on its own.
     QPoint centredOverTable(const QWidget* w) const {
         const QRect t = window->frameGeometry();
         return {t.left() + (t.width() - w->width()) / 2, t.top() + (t.height() - w->height()) / 2};
