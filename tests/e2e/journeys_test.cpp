@@ -219,6 +219,83 @@ TEST_F(Journey, NoticeBoxLeftOpenWhileTheServerKeepsTalking) {
     EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
 }
 
+// The Bank menu from the keyboard: a withdrawal typed and confirmed, the transfer window opened
+// and closed, the withdrawal window opened a second time (empty again), a notice of an incoming
+// transfer arriving while it is open, and the bonus window moving the bonus.
+TEST_F(Journey, BankWindowsFromTheKeyboardOpenedTwice) {
+    using mv::protocol::encodeBankRecord;
+    startLoggedIn();
+    keysTo("Pengumuman", {"Return"});
+    ASSERT_TRUE(waitUntilGone("Pengumuman"));
+    const QString table = tableWindow();
+    ASSERT_FALSE(table.isEmpty());
+    // "&Bank" shares its letter with "&Bantuan": reach it from the File menu.
+    const QStringList bankMenu = {"alt+f", "Right", "Right", "Right"};
+    const std::string history = encodeBankRecord("2026-12-13 21:05:09", "WDR0", "budi", "25000") +
+                                encodeBankRecord("2026-12-12 08:30:00", "TR FR", "dewi", "1500");
+    const QString withdrawal = QStringLiteral("Tarik (Cancel) Deposit Anda");
+
+    keys(table, bankMenu + QStringList{"Return"});
+    ASSERT_TRUE(waitForWindow(withdrawal));
+    EXPECT_EQ(sent(1), std::vector<std::string>{"o:"});
+    peer.send("o:1;1234567890;;" + history);
+    mv::test::settle(300);
+    keysTo(withdrawal, {"p", "w", "Return", "2", "0", "0", "0", "Return"});
+    ASSERT_TRUE(waitForWindow("Konfirmasi"));
+    shot("bank_withdrawal_question");
+    keysTo("Konfirmasi", {"Return"}); // Yes
+    EXPECT_EQ(sent(1), std::vector<std::string>{"p:2000;pw"});
+    peer.send("p:1;48000;");
+    ASSERT_TRUE(waitForWindow("Info Tarik Deposit"));
+    EXPECT_TRUE(windowsNamed(withdrawal).empty()); // closed by the answer
+    keysTo("Info Tarik Deposit", {"Return"});
+    ASSERT_TRUE(waitUntilGone("Info Tarik Deposit"));
+
+    keys(table, bankMenu + QStringList{"Down", "Return"});
+    ASSERT_TRUE(waitForWindow("Transfer Deposit Antar Pemain"));
+    EXPECT_EQ(sent(1), std::vector<std::string>{"o:"});
+    peer.send("o:1;1234567890;;" + history + history);
+    mv::test::settle(300);
+    shot("bank_transfer");
+    keysTo("Transfer Deposit Antar Pemain", {"Escape"});
+    ASSERT_TRUE(waitUntilGone("Transfer Deposit Antar Pemain"));
+
+    keys(table, bankMenu + QStringList{"Return"});
+    ASSERT_TRUE(waitForWindow(withdrawal));
+    EXPECT_EQ(sent(1), std::vector<std::string>{"o:"});
+    peer.send("r:@Anda menerima transfer deposit sebesar 500c dari DEWI;48500;");
+    ASSERT_TRUE(waitForWindow("Info"));
+    keysTo("Info", {"Return"});
+    ASSERT_TRUE(waitUntilGone("Info"));
+    peer.send("o:1;1234567890;;" + history);
+    mv::test::settle(300);
+    shot("bank_withdrawal_second");
+    keysTo(withdrawal, {"Escape"});
+    ASSERT_TRUE(waitUntilGone(withdrawal));
+
+    keys(table, bankMenu + QStringList{"Down", "Down", "Return"});
+    ASSERT_TRUE(waitForWindow("Transfer Infiniti Credit"));
+    EXPECT_EQ(sent(1), std::vector<std::string>{"bnc:"});
+    peer.send("bnc:1250");
+    mv::test::settle(300);
+    shot("bonus");
+    keysTo("Transfer Infiniti Credit", {"Return"}); // the default button
+    ASSERT_TRUE(waitForWindow("Konfirmasi"));
+    keysTo("Konfirmasi", {"Return"});
+    EXPECT_EQ(sent(1), std::vector<std::string>{"tbc:"});
+    EXPECT_TRUE(waitUntilGone("Transfer Infiniti Credit"));
+    peer.send("tbc:1;Infiniti credit sudah masuk ke saldo Anda.\r\nSaldo sekarang = ;49750");
+    ASSERT_TRUE(waitForWindow("Info"));
+    keysTo("Info", {"Return"});
+    ASSERT_TRUE(waitUntilGone("Info"));
+
+    // The table takes its keys again.
+    keys(table, bankMenu + QStringList{"Return"});
+    ASSERT_TRUE(waitForWindow(withdrawal));
+    EXPECT_EQ(sent(1), std::vector<std::string>{"o:"});
+    EXPECT_EQ(client.state(), QProcess::Running);
+}
+
 int main(int argc, char** argv) {
     int display = 90;
     while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)) ||
