@@ -187,12 +187,12 @@ TEST_F(BankWindows, WithdrawalWindowChecksRepliesAndASecondOpening) {
         EXPECT_TRUE(sent().empty());
     }
 
-    // No to the question sends nothing; the amount is trimmed first.
+    // No to the question sends nothing; the amount is trimmed first. 1000 is the least.
     dialogs.answers = {shell::box::IdNo};
-    fill(w, "pw", " 2000 ");
+    fill(w, "pw", " 1000 ");
     w->cmdOK->click();
-    EXPECT_EQ(w->txtNilai->text(), "2000");
-    EXPECT_EQ(lastBox(), (ShownBox{"Anda yakin untuk tarik deposit sebesar 2,000c ?", kQuestion,
+    EXPECT_EQ(w->txtNilai->text(), "1000");
+    EXPECT_EQ(lastBox(), (ShownBox{"Anda yakin untuk tarik deposit sebesar 1,000c ?", kQuestion,
                                    "Konfirmasi"}));
     EXPECT_TRUE(sent().empty());
     EXPECT_TRUE(w->cmdOK->isEnabled());
@@ -485,6 +485,11 @@ TEST_F(BankWindows, BonusWindowFromTheMenuTheStarAndTheNotice) {
     EXPECT_TRUE(w->cmdTransfer->isEnabled());
     w->cmdTransfer->click();
     EXPECT_EQ(lastBox(), (ShownBox{"Infiniti credit = 0", kError, "Error"}));
+    EXPECT_TRUE(sent().empty());
+    deliver("bnc:1"); // the least there is to move
+    dialogs.answers = {shell::box::IdNo};
+    w->cmdTransfer->click();
+    EXPECT_EQ(lastBox().text, "Lakukan transfer sebesar 1c ke credit game ?");
     EXPECT_TRUE(sent().empty());
     w->close();
     EXPECT_TRUE(window->tableEnabled());
