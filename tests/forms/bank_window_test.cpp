@@ -486,6 +486,7 @@ TEST_F(BankWindows, BonusWindowFromTheMenuTheStarAndTheNotice) {
     w->cmdTransfer->click();
     EXPECT_EQ(lastBox(), (ShownBox{"Infiniti credit = 0", kError, "Error"}));
     EXPECT_TRUE(sent().empty());
+    ASSERT_TRUE(w && w->isVisible());
     deliver("bnc:1"); // the least there is to move
     dialogs.answers = {shell::box::IdNo};
     w->cmdTransfer->click();
