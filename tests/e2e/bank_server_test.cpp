@@ -7,6 +7,7 @@
 #include "client/game/figures.h"
 #include "protocol/outbound.h"
 #include "protocol/replies.h"
+#include "tests/support/bank_windows.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/wait.h"
 #include "tests/support/wired_connection.h"
@@ -24,9 +25,9 @@ using test::ShownBox;
 
 namespace {
 
-constexpr int kError = shell::box::Critical;
-constexpr int kInfo = shell::box::Information;
-constexpr int kQuestion = shell::box::YesNo | shell::box::Question;
+constexpr int kError = test::kErrorBox;
+constexpr int kInfo = test::kInfoBox;
+constexpr int kQuestion = test::kQuestionBox;
 constexpr const char* kPassword = "rahasia7";
 
 // The table window as the bank windows see it. It only notes being disabled: disabling a
@@ -130,16 +131,7 @@ struct Player final : net::LoginInbound {
     // The boxes as the player fills them; the decoy bursts they start are let through.
     static void fill(forms::frmBank* w, const QString& password, const QString& amount,
                      const QString& phone = {}, const QString& receiver = {}) {
-        w->txtPassword->setText(password);
-        w->txtNilai->setText(amount);
-        if (w->txtHP) {
-            w->txtHP->setText(phone);
-            w->txtNick->setText(receiver);
-        }
-        EXPECT_TRUE(test::waitUntil([&] {
-            return !w->txtPassword->locked() && !w->txtNilai->locked() &&
-                   (!w->txtHP || (!w->txtHP->locked() && !w->txtNick->locked()));
-        }));
+        EXPECT_TRUE(test::fillBankWindow(w, password, amount, phone, receiver));
     }
 
     // Transfer, Yes to the question, and the box the server's answer brings.

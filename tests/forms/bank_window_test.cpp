@@ -6,6 +6,7 @@
 #include "client/forms/frm_play.h"
 #include "client/forms/frm_poin.h"
 #include "protocol/replies.h"
+#include "tests/support/bank_windows.h"
 #include "tests/support/counting_injector.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/table_rig.h"
@@ -25,9 +26,9 @@ using test::ShownBox;
 
 namespace {
 
-constexpr int kError = shell::box::Critical;
-constexpr int kInfo = shell::box::Information;
-constexpr int kQuestion = shell::box::YesNo | shell::box::Question;
+constexpr int kError = test::kErrorBox;
+constexpr int kInfo = test::kInfoBox;
+constexpr int kQuestion = test::kQuestionBox;
 
 struct RecordingOpener final : shell::UrlOpener {
     std::vector<QUrl> opened;
@@ -94,16 +95,9 @@ struct BankWindows : test::TableRig {
         const QRect t = window->frameGeometry();
         return {t.left() + (t.width() - w->width()) / 2, t.top() + (t.height() - w->height()) / 2};
     }
-    // The program puts texts in the boxes; the decoy bursts they start are let through.
     static void fill(forms::frmBank* w, const QString& password, const QString& amount,
                      const QString& phone = {}, const QString& receiver = {}) {
-        w->txtPassword->setText(password);
-        w->txtNilai->setText(amount);
-        if (w->txtHP) {
-            w->txtHP->setText(phone);
-            w->txtNick->setText(receiver);
-        }
-        test::settle(20);
+        EXPECT_TRUE(test::fillBankWindow(w, password, amount, phone, receiver));
     }
     const ShownBox& lastBox() const { return dialogs.shown.back(); }
 };
