@@ -1,7 +1,6 @@
 #include "client/forms/frm_play.h"
 
 #include "client/forms/form_helpers.h"
-
 #include "client/platform/virtual_keys.h"
 #include "client/render/zoom.h"
 #include "client/shell/ansi.h"
