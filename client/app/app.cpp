@@ -1,7 +1,9 @@
 #include "client/app/app.h"
 
 #include "client/forms/frm_bank.h"
+#include "client/forms/frm_history.h"
 #include "client/forms/frm_poin.h"
+#include "client/forms/frm_special.h"
 #include "client/platform/key_injector.h"
 #include "client/shell/settings_file.h"
 
@@ -18,7 +20,8 @@ App::App(const shell::ServerSettings& settings, const shell::OperatorSettings& o
       m_lobbyController(m_lobby, m_table, m_connection, m_dialogs, m_account.UserName,
                         m_account.ResumeSeat),
       m_bank(m_table, m_connection, m_dialogs, m_account.UserName),
-      m_bonus(m_table, m_connection, m_dialogs), m_instance(QStringLiteral("mirelvanta")) {
+      m_bonus(m_table, m_connection, m_dialogs), m_history(m_connection),
+      m_instance(QStringLiteral("mirelvanta")) {
     m_connection.setHost(this);
     m_connection.setEvents(&m_boxes);
     m_connection.setMessageSink(&m_dispatcher);
@@ -30,6 +33,8 @@ App::App(const shell::ServerSettings& settings, const shell::OperatorSettings& o
     h.lobby = &m_lobbyController;
     h.bank = &m_bank;
     h.bonus = &m_bonus;
+    h.history = &m_history;
+    h.specialResults = &m_specials;
 
     m_frmLogin = std::make_unique<forms::frmLogin>(m_login, platform::systemKeyInjector(),
                                                    [this] { m_connection.endProgram(); });
@@ -52,6 +57,8 @@ App::App(const shell::ServerSettings& settings, const shell::OperatorSettings& o
     m_lobbyController.setViewFactory([this] {
         auto* lobby = new forms::frmTables(m_lobbyController, m_frmPlay.get());
         m_windows.add(lobby);
+        m_lobbyWindow = lobby;
+        m_specials.setHost(lobby);
         return lobby;
     });
     m_lobbyController.setHost(m_frmPlay.get());
@@ -71,6 +78,18 @@ App::App(const shell::ServerSettings& settings, const shell::OperatorSettings& o
     m_bonus.setPromotionSite(operatorSettings.promotionSite);
     m_bonus.setViewFactory([this] {
         auto* w = new forms::frmPoin(m_bonus, m_frmPlay.get());
+        m_windows.add(w);
+        return w;
+    });
+    m_frmPlay->openHistory = [this] { m_history.open(); };
+    m_history.setHost(m_frmPlay.get());
+    m_history.setViewFactory([this] {
+        auto* w = new forms::frmHistory(m_history, m_frmPlay.get());
+        m_windows.add(w);
+        return w;
+    });
+    m_specials.setViewFactory([this] {
+        auto* w = new forms::frmSpecial(m_specials, m_lobbyWindow);
         m_windows.add(w);
         return w;
     });

@@ -14,6 +14,8 @@
 #include "client/game/paytable.h"
 #include "client/game/table_game.h"
 #include "client/game/table_state.h"
+#include "client/history/history.h"
+#include "client/history/specials.h"
 #include "client/lobby/lobby.h"
 #include "client/lobby/lobby_state.h"
 #include "client/net/connection.h"
@@ -61,10 +63,14 @@ private:
     lobby::LobbyController m_lobbyController;
     bank::BankController m_bank;
     bank::BonusController m_bonus;
+    history::HistoryController m_history;
+    history::SpecialsController m_specials;
     platform::InstanceGuard m_instance;
     platform::IconLibrary* m_iconLibrary = nullptr; // not installed with this build
     std::unique_ptr<forms::frmLogin> m_frmLogin;
     std::unique_ptr<forms::frmPlay> m_frmPlay;
+    forms::frmTables* m_lobbyWindow =
+        nullptr; // made at the lobby's first opening, owned by the table window
 };
 
 } // namespace mv::app

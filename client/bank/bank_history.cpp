@@ -27,18 +27,6 @@ const std::array<Kind, 7> kKinds = {{
     {"TR FR", "Transfer Dari", QColor()},
 }};
 
-// The date forms the history is known to arrive in: the server's own, with or without
-// seconds, and day-first forms.
-const std::array<const char*, 8> kDateForms = {
-    "yyyy-MM-dd HH:mm:ss",
-    "yyyy-MM-dd HH:mm",
-    "yyyy-MM-ddTHH:mm:ss",
-    "yyyy-MM-dd",
-    "d/M/yyyy H:mm:ss",
-    "d/M/yyyy H:mm",
-    "d/M/yyyy",
-    "d-M-yyyy H:mm:ss",
-};
 } // namespace
 
 KindLabel kindLabel(std::string_view code) {
@@ -55,13 +43,8 @@ KindLabel kindLabel(std::string_view code) {
 }
 
 QString historyDate(const QString& text) {
-    const QString t = text.trimmed();
-    for (const char* form : kDateForms) {
-        const QDateTime when = QDateTime::fromString(t, QLatin1String(form));
-        if (when.isValid())
-            return when.toString(QStringLiteral("dd-MM HH:mm"));
-    }
-    return text;
+    const QDateTime when = shell::serverDateTime(text);
+    return when.isValid() ? when.toString(QStringLiteral("dd-MM HH:mm")) : text;
 }
 
 std::vector<HistoryCell> historyCells(std::string_view records) {

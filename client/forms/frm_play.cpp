@@ -50,7 +50,7 @@ const frmPlay::MenuItem frmPlay::kMenu[] = {
     {"mnuBank", "&Bank", "mnBankTarik", "Tarik Deposit", &frmPlay::bankTarik},
     {"mnuBank", "&Bank", "mnBankTeman", "Transfer Antar Pemain", &frmPlay::bankTeman},
     {"mnuBank", "&Bank", "mnCreditPoin", "Transfer Infiniti Credit", &frmPlay::creditPoin},
-    {"mnuBank", "&Bank", "mnHistori", "Histori Game"},
+    {"mnuBank", "&Bank", "mnHistori", "Histori Game", &frmPlay::histori},
     {"mnuAlat", "&Alat", "mnPilihan", "Pilihan", &frmPlay::openOptions},
     {"mnuAlat", "&Alat", "mnGantiPass", "Ganti Password"},
     {"mnuAlat", "&Alat", "mnRegisTeman", "Register Teman"},

@@ -8,6 +8,7 @@
 #include "client/forms/owned_window.h"
 #include "client/forms/table_canvas.h"
 #include "client/game/table_game.h"
+#include "client/history/history.h"
 #include "client/lobby/lobby.h"
 #include "client/render/geometry.h"
 #include "client/render/sprites.h"
@@ -31,6 +32,7 @@ class frmPlay final : public QMainWindow,
                       public game::TableInput,
                       public lobby::LobbyHost,
                       public bank::BankHost,
+                      public history::HistoryHost,
                       public account::TableWindow {
     Q_OBJECT
 public:
@@ -46,6 +48,7 @@ public:
     std::function<std::string()> tableClass = [] { return std::string(); };
     std::function<void(bank::BankKind)> openBank = [](bank::BankKind) {};
     std::function<void()> openBonus = [] {};
+    std::function<void()> openHistory = [] {};
     // A window the table owns has been made (on its first opening).
     std::function<void(QWidget*)> windowLoaded = [](QWidget*) {};
     QString settingsPath = shell::settingsDatPath();
@@ -102,7 +105,7 @@ public:
     void disableTable() override { setTablePartsEnabled(false); }
     void toggleTickerStrip() override;
 
-    // lobby::LobbyHost and bank::BankHost
+    // lobby::LobbyHost, bank::BankHost and history::HistoryHost
     void setTableWindowEnabled(bool enabled) override;
     void redrawTable() override { m_renderer.RedrawTable(); }
     void setPilihMejaEnabled(bool enabled) override;
@@ -135,6 +138,7 @@ private:
     void bankTarik() { openBank(bank::BankKind::Withdrawal); }
     void bankTeman() { openBank(bank::BankKind::Transfer); }
     void creditPoin() { openBonus(); }
+    void histori() { openHistory(); }
     void gantung() { m_game.life.mnGantung(); }
     void tinggalMeja() { m_game.life.mnTinggalMeja(); }
 

@@ -204,6 +204,24 @@ void frmTables::setTint(const QColor& tint) {
     gridTable->setPalette(p);
 }
 
+void frmTables::setLobbyEnabled(bool enabled) {
+    // The window itself stays enabled: disabling it would disable the windows it owns.
+    Frame1->setEnabled(enabled);
+    SSTab1->setEnabled(enabled);
+    if (enabled) {
+        activateWindow();
+        gridTable->setFocus();
+    }
+}
+
+QString frmTables::selectedTableNumber() const {
+    const int row = selectedRow();
+    const auto& list = m_lobby.tableList();
+    if (row < 1 || row > static_cast<int>(list.size()))
+        return {};
+    return shell::fromAnsi(list[static_cast<size_t>(row - 1)].Number);
+}
+
 void frmTables::clearGrid() {
     gridTable->setRowCount(0);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/history/specials.h"
 #include "client/lobby/lobby.h"
 
 #include <QLabel>
@@ -20,7 +21,7 @@ public:
 };
 
 // The lobby, "Pilih meja": one tab per table class and the grid of its tables.
-class frmTables final : public QWidget, public lobby::LobbyView {
+class frmTables final : public QWidget, public lobby::LobbyView, public history::SpecialsHost {
     Q_OBJECT
 public:
     explicit frmTables(lobby::LobbyController& lobby, QWidget* owner = nullptr);
@@ -50,6 +51,11 @@ public:
     void focusGrid() override { gridTable->setFocus(); }
     void setSelectEnabled(bool enabled) override { cmdSelect->setEnabled(enabled); }
     bool selectEnabled() const override { return cmdSelect->isEnabled(); }
+
+    // history::SpecialsHost
+    bool lobbyShown() const override { return isVisible(); }
+    void setLobbyEnabled(bool enabled) override;
+    QString selectedTableNumber() const override;
 
 protected:
     void closeEvent(QCloseEvent* e) override;

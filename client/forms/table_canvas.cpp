@@ -1,5 +1,6 @@
 #include "client/forms/table_canvas.h"
 
+#include "client/forms/card_image.h"
 #include "protocol/cards.h"
 
 #include <QMouseEvent>
@@ -7,22 +8,6 @@
 #include <algorithm>
 
 namespace mv::forms {
-
-namespace {
-// A card picture with its pure-green key made transparent.
-QPixmap keyedPixmap(const QImage& image) {
-    QImage keyed = image.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < keyed.height(); ++y) {
-        auto* px = reinterpret_cast<uint32_t*>(keyed.scanLine(y));
-        for (int x = 0; x < keyed.width(); ++x) {
-            if ((px[x] & 0x00FFFFFFu) == 0x0000FF00u)
-                px[x] = 0;
-        }
-    }
-    keyed.setDevicePixelRatio(image.devicePixelRatio());
-    return QPixmap::fromImage(std::move(keyed));
-}
-} // namespace
 
 TableCanvas::TableCanvas(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);

@@ -91,8 +91,12 @@ SpriteSet SpriteSet::load(qreal dpr) {
     set.standard = SpriteSheet(loadSheet(QStringLiteral("cards_standard"), dpr), 5, 13, {113, 218});
     set.large = SpriteSheet(loadSheet(QStringLiteral("cards_large"), dpr), 5, 13, {165, 318});
     set.botak = SpriteSheet(loadSheet(QStringLiteral("cards_botak"), dpr), 5, 13, {113, 218});
-    set.display = SpriteSheet(loadSheet(QStringLiteral("cards_display"), dpr), 5, 13, {57, 109});
+    set.display = loadDisplay(dpr);
     return set;
+}
+
+SpriteSheet SpriteSet::loadDisplay(qreal dpr) {
+    return SpriteSheet(loadSheet(QStringLiteral("cards_display"), dpr), 5, 13, {57, 109});
 }
 
 namespace {

@@ -46,6 +46,8 @@ struct SpriteSet {
 
     // Loads the embedded sheets drawn for the given device-pixel ratio.
     static SpriteSet load(qreal devicePixelRatio);
+    // The small card sheet alone.
+    static SpriteSheet loadDisplay(qreal devicePixelRatio);
 };
 
 // Cleans the green key of a card picture to pure green and darkens the other pixels by a

@@ -4,6 +4,7 @@
 #include "protocol/message.h"
 
 #include <QLocale>
+#include <array>
 
 namespace mv::shell {
 
@@ -22,6 +23,26 @@ QString groupedNumber(int64_t n, Zero zero) {
         out += digits[i];
     }
     return n < 0 ? QLatin1Char('-') + out : out;
+}
+
+QDateTime serverDateTime(const QString& text) {
+    static const std::array<const char*, 8> forms = {
+        "yyyy-MM-dd HH:mm:ss",
+        "yyyy-MM-dd HH:mm",
+        "yyyy-MM-ddTHH:mm:ss",
+        "yyyy-MM-dd",
+        "d/M/yyyy H:mm:ss",
+        "d/M/yyyy H:mm",
+        "d/M/yyyy",
+        "d-M-yyyy H:mm:ss",
+    };
+    const QString t = text.trimmed();
+    for (const char* form : forms) {
+        const QDateTime when = QDateTime::fromString(t, QLatin1String(form));
+        if (when.isValid())
+            return when;
+    }
+    return {};
 }
 
 QString groupedText(std::string_view text, Zero zero) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <cstdint>
 #include <string_view>
@@ -16,5 +17,9 @@ QString groupedNumber(int64_t n, Zero zero);
 // A text as an amount: a number (blanks around it allowed, a fraction rounded) is grouped as
 // above; any other text is returned unchanged.
 QString groupedText(std::string_view text, Zero zero);
+
+// A date and time as the server writes them: "yyyy-MM-dd HH:mm[:ss]", ISO with "T", a date
+// alone, or day first ("d/M/yyyy H:mm[:ss]", "d-M-yyyy H:mm:ss"). Invalid for anything else.
+QDateTime serverDateTime(const QString& text);
 
 } // namespace mv::shell

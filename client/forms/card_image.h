@@ -1,0 +1,34 @@
+#pragma once
+
+#include "client/render/sprites.h"
+
+#include <QPixmap>
+#include <QWidget>
+
+namespace mv::forms {
+
+// A card picture with its pure-green key made transparent.
+QPixmap keyedPixmap(const QImage& image);
+
+// The small card sheet drawn for a window's device-pixel ratio.
+render::SpriteSheet smallCardSheet(qreal devicePixelRatio);
+
+// One small card picture (57 x 109) from a sheet: code 1..65 is cell code - 1 (55 the back);
+// anything else shows nothing.
+class CardImage final : public QWidget {
+    Q_OBJECT
+public:
+    CardImage(const render::SpriteSheet& sheet, QWidget* parent = nullptr);
+    void setCard(int code);
+    int card() const { return m_code; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    const render::SpriteSheet& m_sheet;
+    int m_code = 0;
+    QPixmap m_picture;
+};
+
+} // namespace mv::forms
