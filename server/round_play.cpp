@@ -25,6 +25,15 @@ void turn(Dealer& dealer, Round& r, std::initializer_list<size_t> places) {
     }
 }
 
+// The kind code of a special result: "j" for the jackpot or "NJ" for a pure hand without it,
+// the hand, and "x": this server has no "f" kind of any hand.
+std::string specialKind(int row, bool pure, bool jackpot) {
+    static constexpr std::array<std::string_view, 5> kHands = {"", "RF", "5K", "SF", "4K"};
+    std::string kind = jackpot ? "j" : (pure ? "NJ" : "");
+    kind += kHands[static_cast<size_t>(row)];
+    return kind + "x";
+}
+
 } // namespace
 
 bool betStage(Context& cx, Account& a, TableRow& t, Round& r, int stage, int bet) {
@@ -101,18 +110,25 @@ bool settleRound(Context& cx, Account& a, TableRow& t, Round& r, int tipe) {
     r.phase = pay.paytable > 0 ? Round::Phase::Decision : Round::Phase::Done;
     r.acknowledged = false;
     ++t.rounds;
+    // The cards by their places at the table, as the client lays them out; a hand is pure only
+    // where that changes its pay, in the jackpot rows.
+    const std::string cards = cardList(r.cards, 7);
     if (jackpotRow) {
-        // The special result: plain, pure ("m") or the jackpot ("jp").
+        // The special result: plain, pure ("m") or the jackpot ("jp"); the lobby keeps the
+        // newest eight, the table's list all of them.
         const int prefix = r.jackpotWon ? 32 : (j.pure ? 16 : 0);
         t.specials.push_back(static_cast<char>(101 + prefix + (j.row - 1) * 4));
         if (t.specials.size() > 8)
             t.specials.erase(0, t.specials.size() - 8);
+        if (!cx.store.addSpecial(t.number, a.id, specialKind(j.row, j.pure, r.jackpotWon > 0), T,
+                                 win, cards))
+            return false;
     }
     a.round = r.serialize();
     return cx.store.saveAccount(a) && cx.store.saveTable(t) && cx.store.addLedger(e) &&
            cx.store.addHouse(e.houseDelta) &&
-           cx.store.addGameHistory(a.id, t.number, T, win, r.creditBefore, r.creditAfter,
-                                   cardList(r.cards, 7), j.row);
+           cx.store.addGameHistory(a.id, t.number, T, win, r.creditBefore, r.creditAfter, cards,
+                                   j.row, jackpotRow && j.pure, r.jackpotWon > 0);
 }
 
 } // namespace mv::server

@@ -116,6 +116,28 @@ CREATE TABLE withdrawals (
 );
 )SQL";
 
+// Version 4: whether a round's hand was pure and won the jackpot, and each table's special
+// results. Older rounds count as neither. The indexes keep the newest rows of one player or
+// table a short walk away however long the tables grow.
+const char* const kHistorySchema = R"SQL(
+ALTER TABLE game_history ADD COLUMN pure INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE game_history ADD COLUMN jackpot INTEGER NOT NULL DEFAULT 0;
+CREATE INDEX game_history_account ON game_history (account, id);
+CREATE TABLE specials (
+    id INTEGER PRIMARY KEY,
+    at TEXT NOT NULL DEFAULT (datetime('now')),
+    table_number INTEGER NOT NULL,
+    account INTEGER NOT NULL,
+    kind TEXT NOT NULL,
+    bet INTEGER NOT NULL,
+    score INTEGER NOT NULL,
+    cards TEXT NOT NULL
+);
+CREATE INDEX specials_table ON specials (table_number, id);
+)SQL";
+
+const std::string kSetVersion = "PRAGMA user_version = " + std::to_string(kSchemaVersion);
+
 // Every holding of money: balances, bonuses, the money gone out, table credits, jackpots and
 // the house.
 const char* const kTotalMoney = "(SELECT IFNULL(SUM(balance + bonus), 0) FROM accounts)"
@@ -210,7 +232,7 @@ LedgerEntry seedEntry(int table, int unit, const std::array<int, 5>& amounts) {
 
 bool Store::createSchema() {
     return transaction([this] {
-        if (!exec(kSchema) || !exec(kNonNegative) || !exec(kBankSchema))
+        if (!exec(kSchema) || !exec(kNonNegative) || !exec(kBankSchema) || !exec(kHistorySchema))
             return false;
         for (const protocol::TableClass& c : protocol::kTableClasses) {
             const int unit = protocol::wholeCreditUnitOf(c.value);
@@ -225,19 +247,21 @@ bool Store::createSchema() {
                     return false;
             }
         }
-        return exec("PRAGMA user_version = 3");
+        return exec(kSetVersion.c_str());
     });
 }
 
 bool Store::upgradeSchema(int from) {
     return transaction([this, from] {
-        // First the columns of version 3, which every later step writes.
-        if (!exec(kBankSchema))
+        // First the columns of the later versions, which every step after them writes.
+        if (from < 3 && !exec(kBankSchema))
+            return false;
+        if (from < 4 && !exec(kHistorySchema))
             return false;
         // Version 1 seeded the jackpots without ledger entries and let money go below zero.
         if (from < 2 && !(exec(kNonNegative) && addMissingSeedEntries()))
             return false;
-        return exec("PRAGMA user_version = 3");
+        return exec(kSetVersion.c_str());
     });
 }
 
@@ -624,12 +648,56 @@ std::vector<std::string> Store::audit() {
 }
 
 bool Store::addGameHistory(int64_t account, int table, int bet, int64_t win, int64_t creditBefore,
-                           int64_t creditAfter, const std::string& cards, int row) {
+                           int64_t creditAfter, const std::string& cards, int row, bool pure,
+                           bool jackpot) {
     Stmt s(m_db, "INSERT INTO game_history (account, table_number, bet, win, credit_before, "
-                 "credit_after, cards, row) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+                 "credit_after, cards, row, pure, jackpot) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     s.bind(1, account).bind(2, table).bind(3, bet).bind(4, win).bind(5, creditBefore);
-    s.bind(6, creditAfter).bind(7, cards).bind(8, row);
+    s.bind(6, creditAfter)
+        .bind(7, cards)
+        .bind(8, row)
+        .bind(9, int64_t{pure})
+        .bind(10, int64_t{jackpot});
     return s.run();
+}
+
+std::vector<GameRecord> Store::gameHistory(int64_t account, int limit) {
+    std::vector<GameRecord> out;
+    Stmt s(m_db, "SELECT strftime('%d-%m %H:%M:%S', at, 'localtime'), table_number, bet, win, "
+                 "credit_before, credit_after, cards, row, pure, jackpot FROM game_history "
+                 "WHERE account = ? ORDER BY id DESC LIMIT ?");
+    s.bind(1, account).bind(2, limit);
+    while (s.step() == SQLITE_ROW)
+        out.push_back({.when = s.text(0),
+                       .table = static_cast<int>(s.integer(1)),
+                       .bet = s.integer(2),
+                       .win = s.integer(3),
+                       .creditBefore = s.integer(4),
+                       .creditAfter = s.integer(5),
+                       .cards = s.text(6),
+                       .row = static_cast<int>(s.integer(7)),
+                       .pure = s.integer(8) != 0,
+                       .jackpot = s.integer(9) != 0});
+    return out;
+}
+
+bool Store::addSpecial(int table, int64_t account, const std::string& kind, int bet, int64_t score,
+                       const std::string& cards) {
+    Stmt s(m_db, "INSERT INTO specials (table_number, account, kind, bet, score, cards) "
+                 "VALUES (?, ?, ?, ?, ?, ?)");
+    s.bind(1, table).bind(2, account).bind(3, kind).bind(4, bet).bind(5, score).bind(6, cards);
+    return s.run();
+}
+
+std::vector<SpecialResult> Store::specials(int table, int limit) {
+    std::vector<SpecialResult> out;
+    Stmt s(m_db, "SELECT datetime(s.at, 'localtime'), s.kind, IFNULL(a.name, ''), s.bet, s.score, "
+                 "s.cards FROM specials s LEFT JOIN accounts a ON a.id = s.account "
+                 "WHERE s.table_number = ? ORDER BY s.id DESC LIMIT ?");
+    s.bind(1, table).bind(2, limit);
+    while (s.step() == SQLITE_ROW)
+        out.push_back({s.text(0), s.text(1), s.text(2), s.integer(3), s.integer(4), s.text(5)});
+    return out;
 }
 
 } // namespace mv::server

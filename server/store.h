@@ -15,7 +15,7 @@ struct sqlite3_stmt;
 
 namespace mv::server {
 
-inline constexpr int kSchemaVersion = 3;
+inline constexpr int kSchemaVersion = 4;
 
 struct Account {
     int64_t id = 0;
@@ -70,6 +70,30 @@ struct Withdrawal {
     std::string account;
     int64_t amount = 0;
     Status status = Pending;
+};
+
+// One of a player's past rounds, in credits.
+struct GameRecord {
+    std::string when; // local time, "dd-mm hh:mm:ss"
+    int table = 0;
+    int64_t bet = 0; // the round's total bet
+    int64_t win = 0;
+    int64_t creditBefore = 0;
+    int64_t creditAfter = 0;
+    std::string cards; // the seven card codes by their places at the table, joined by '|'
+    int row = 0;       // 0: no hand
+    bool pure = false;
+    bool jackpot = false;
+};
+
+// A hand of the jackpot rows, kept with its table.
+struct SpecialResult {
+    std::string when;   // local date and time, "yyyy-mm-dd hh:mm:ss"
+    std::string kind;   // "RFx", "NJ4Kx", "jSFx", ...
+    std::string player; // the account's name
+    int64_t bet = 0;    // credits
+    int64_t score = 0;  // the round's win, credits
+    std::string cards;
 };
 
 // The stand-in server's database. Every change of money is one transaction that also writes
@@ -128,7 +152,14 @@ public:
     std::vector<std::string> audit();
 
     bool addGameHistory(int64_t account, int table, int bet, int64_t win, int64_t creditBefore,
-                        int64_t creditAfter, const std::string& cards, int row);
+                        int64_t creditAfter, const std::string& cards, int row, bool pure,
+                        bool jackpot);
+    // A player's latest rounds, newest first.
+    std::vector<GameRecord> gameHistory(int64_t account, int limit);
+    bool addSpecial(int table, int64_t account, const std::string& kind, int bet, int64_t score,
+                    const std::string& cards);
+    // A table's latest special results, newest first.
+    std::vector<SpecialResult> specials(int table, int limit);
 
 private:
     bool exec(const char* sql);
