@@ -5,7 +5,8 @@
 #include "server/session.h"
 
 // The requests a client sends, one handler each, grouped by family in their own files:
-// login_handlers, seat_handlers, coin_handlers, round_handlers, double_handlers, bank_handlers.
+// login_handlers, seat_handlers, coin_handlers, round_handlers, double_handlers, bank_handlers,
+// history_handlers.
 namespace mv::server::handlers {
 
 using Handler = void (*)(Context& cx, Session& s, const protocol::Fields& f);
@@ -32,5 +33,8 @@ void Withdraw(Context& cx, Session& s, const protocol::Fields& f);      // "p:"
 void Transfer(Context& cx, Session& s, const protocol::Fields& f);      // "q:"
 void BonusBalance(Context& cx, Session& s, const protocol::Fields& f);  // "bnc:"
 void BonusTransfer(Context& cx, Session& s, const protocol::Fields& f); // "tbc:"
+
+void GameHistory(Context& cx, Session& s, const protocol::Fields& f);   // "his:"
+void TableSpecials(Context& cx, Session& s, const protocol::Fields& f); // "c:"
 
 } // namespace mv::server::handlers

@@ -8,7 +8,7 @@ void keepAlive(Context&, Session&, const protocol::Fields&) {
 }
 } // namespace
 
-// Requests of later versions (history, chat, ...) have no route yet and are ignored.
+// Requests of later versions (chat, ...) have no route yet and are ignored.
 const Router::Route Router::kRoutes[] = {
     {"i", true, handlers::Login},
     {"a", false, handlers::ListTables},
@@ -25,6 +25,8 @@ const Router::Route Router::kRoutes[] = {
     {"q", false, handlers::Transfer},
     {"bnc", false, handlers::BonusBalance},
     {"tbc", false, handlers::BonusTransfer},
+    {"his", false, handlers::GameHistory},
+    {"c", false, handlers::TableSpecials},
     {"m", false, handlers::Logout},
     {"kk", false, handlers::GantungCoin},
     {"y", false, keepAlive},
