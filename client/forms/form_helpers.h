@@ -14,6 +14,14 @@ inline QFont uiFont(int px, bool bold = false) {
     return f;
 }
 
+// The grids' letters: narrow, so dates and amounts fit their columns.
+inline QFont gridFont() {
+    QFont f = uiFont(11);
+    f.setFamilies({QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
+    f.setStretch(QFont::Condensed);
+    return f;
+}
+
 // Where a window of the given size stands centred over another window's frame.
 inline QPoint centredOver(const QRect& frame, const QSize& size) {
     return {frame.left() + (frame.width() - size.width()) / 2,

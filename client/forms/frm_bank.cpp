@@ -107,12 +107,8 @@ frmBank::frmBank(bank::BankKind kind, bank::BankController& controller,
     gridBank->setShowGrid(true);
     gridBank->setAlternatingRowColors(true);
     gridBank->setWordWrap(false);
-    // Narrow letters, so a date and time fit the date column.
-    QFont gridFont = uiFont(11);
-    gridFont.setFamilies({QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
-    gridFont.setStretch(QFont::Condensed);
-    gridBank->setFont(gridFont);
-    header->setFont(gridFont);
+    gridBank->setFont(gridFont());
+    header->setFont(gridFont());
     gridBank->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     gridBank->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QPalette p = gridBank->palette();

@@ -83,7 +83,8 @@ frmHistory::frmHistory(history::HistoryController& controller, QWidget* owner)
     gridHistory->setShowGrid(true);
     gridHistory->setWordWrap(false);
     gridHistory->setMouseTracking(true); // hot tracking
-    gridHistory->setFont(uiFont(12));
+    gridHistory->setFont(gridFont());
+    header->setFont(gridFont());
     gridHistory->viewport()->setCursor(QCursor(QPixmap(QStringLiteral(":/table/hand.png")), 8, 1));
     QPalette p = gridHistory->palette();
     p.setColor(QPalette::Base, Qt::white);
