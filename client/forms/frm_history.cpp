@@ -123,6 +123,12 @@ void frmHistory::showWindow() {
     activateWindow();
 }
 
+void frmHistory::setFrameEnabled(bool enabled) {
+    Frame2->setEnabled(enabled);
+    if (enabled)
+        gridHistory->setFocus(); // the arrow keys go through the rounds
+}
+
 void frmHistory::addRow(const std::array<QString, 8>& cells) {
     const int r = gridHistory->rowCount();
     gridHistory->setRowCount(r + 1);

@@ -26,7 +26,7 @@ public:
 
     // history::HistoryView
     void showWindow() override;
-    void setFrameEnabled(bool enabled) override { Frame2->setEnabled(enabled); }
+    void setFrameEnabled(bool enabled) override;
     void setWaitVisible(bool visible) override { lblWait->setVisible(visible); }
     void setWaitText(const QString& text) override { lblWait->setText(text); }
     int rowCount() const override { return gridHistory->rowCount(); }

@@ -71,6 +71,7 @@ frmSpecial::~frmSpecial() {
 
 void frmSpecial::showOverLobby() {
     showOverOwner(this);
+    List1->setFocus(); // the arrow keys go through the lines
 }
 
 void frmSpecial::clearList() {

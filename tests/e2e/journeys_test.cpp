@@ -296,6 +296,60 @@ TEST_F(Journey, BankWindowsFromTheKeyboardOpenedTwice) {
     EXPECT_EQ(client.state(), QProcess::Running);
 }
 
+// Bank > Histori Game from the keyboard, opened twice; the lobby's right click on a table
+// brings its special results, a second answer replaces them while the window is open.
+TEST_F(Journey, HistoryAndSpecialResultsWithRealEvents) {
+    startLoggedIn();
+    keysTo("Pengumuman", {"Return"});
+    ASSERT_TRUE(waitUntilGone("Pengumuman"));
+    const QString table = tableWindow();
+    ASSERT_FALSE(table.isEmpty());
+    const QStringList history = {"alt+f", "Right", "Right", "Right",
+                                 "Down",  "Down",  "Down",  "Return"};
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        keys(table, history);
+        ASSERT_TRUE(waitForWindow("Histori Game"));
+        EXPECT_EQ(sent(1), std::vector<std::string>{"his:"});
+        peer.send("his:13-12 21:05:09;12;200;1400;1000;2200;1|14|27|40|53|2|3;5*"
+                  "13-12 21:06:00;12;50;0;2200;2150;10|11|12|13|1|20|30;1|1|J1");
+        mv::test::settle(400);
+        keysTo("Histori Game", {"Down"}); // the second round
+        shot(opening == 1 ? "history_first" : "history_second");
+        keysTo("Histori Game", {"Escape"});
+        ASSERT_TRUE(waitUntilGone("Histori Game"));
+    }
+
+    keys(table, {"alt+p", "Return"});
+    ASSERT_TRUE(waitForWindow("Pilih meja"));
+    EXPECT_EQ(sent(1), std::vector<std::string>{"a:500"});
+    peer.send("a:" + lobbyList());
+    mv::test::settle(400);
+    const std::vector<Window> lobby = windowsNamed("Pilih meja");
+    ASSERT_FALSE(lobby.empty());
+    // The first row of the grid, below the tabs and the header.
+    xdotool({"mousemove", "--window", lobby.back().id, "60", "72"});
+    mv::test::settle(100);
+    xdotool({"click", "3"});
+    EXPECT_EQ(sent(1), std::vector<std::string>{"c:1"});
+    const std::string three = "c:2026-12-13 21:05:09#jRFx#budi#50#44000#1|10|11|12|13|2|3;"
+                              "2026-12-13 22:00:00#NJ4Kf#dewi#100#2500#4|17|30|43|5|6|7;"
+                              "2026-03-04 07:08:09#SFx#sari#200#1234567#2|3|4|5|6|55|8";
+    peer.send(three);
+    ASSERT_TRUE(waitForWindow("History"));
+    mv::test::settle(300);
+    shot("specials");
+    keysTo("History", {"Up"}); // the line before the last
+    peer.send("c:2026-12-14 01:02:03#5Kx#raja#10#0#1|2|3|4|5|6|7");
+    mv::test::settle(300);
+    EXPECT_EQ(windowsNamed("History").size(), 1u); // the same window, its list replaced
+    keysTo("History", {"Escape"});
+    ASSERT_TRUE(waitUntilGone("History"));
+    keysTo("Pilih meja", {"Escape"});
+    ASSERT_TRUE(waitUntilGone("Pilih meja"));
+    EXPECT_EQ(client.state(), QProcess::Running);
+}
+
 int main(int argc, char** argv) {
     int display = 90;
     while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)) ||
