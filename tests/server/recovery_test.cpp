@@ -267,12 +267,30 @@ TEST_F(Recovery, ASeatAtATableThatDoesNotExistIsGivenUp) {
     playerCanLeave();
 }
 
+// What a database had before the game history kept pure hands, jackpots and special results.
+const char* const kBeforeTheSpecials =
+    "DROP TABLE specials; DROP INDEX game_history_account;"
+    "ALTER TABLE game_history DROP COLUMN pure; ALTER TABLE game_history DROP COLUMN jackpot;";
+
 // What a database had before the bank came.
-const char* const kBeforeTheBank =
+const std::string kBeforeTheBank =
+    std::string(kBeforeTheSpecials) +
     "ALTER TABLE accounts DROP COLUMN bank_account; ALTER TABLE accounts DROP COLUMN phone;"
     "ALTER TABLE accounts DROP COLUMN bonus_progress; ALTER TABLE ledger DROP COLUMN bonus_delta;"
     "ALTER TABLE ledger DROP COLUMN outside_delta; ALTER TABLE bank_history DROP COLUMN other;"
     "DROP TABLE outside; DROP TABLE withdrawals;";
+
+int schemaVersion(Store& store) {
+    int version = -1;
+    sqlite3_exec(
+        store.db(), "PRAGMA user_version",
+        [](void* out, int, char** values, char**) {
+            *static_cast<int*>(out) = std::atoi(values[0]);
+            return 0;
+        },
+        &version, nullptr);
+    return version;
+}
 
 TEST(RecoveryOfAnOlderDatabase, TheBankComesToADatabaseOfTheVersionBefore) {
     QTemporaryDir dir;
@@ -281,7 +299,7 @@ TEST(RecoveryOfAnOlderDatabase, TheBankComesToADatabaseOfTheVersionBefore) {
         Store old;
         ASSERT_FALSE(old.open(path).has_value());
         ASSERT_TRUE(old.createAccount("budi", "hash", 1000).has_value());
-        const std::string v2 = std::string(kBeforeTheBank) + "PRAGMA user_version = 2;";
+        const std::string v2 = kBeforeTheBank + "PRAGMA user_version = 2;";
         ASSERT_EQ(sqlite3_exec(old.db(), v2.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     }
     Store store;
@@ -292,6 +310,58 @@ TEST(RecoveryOfAnOlderDatabase, TheBankComesToADatabaseOfTheVersionBefore) {
     EXPECT_TRUE(store.grantBonus(id, 50));
     EXPECT_EQ(store.accountByName("budi")->bonus, 50);
     EXPECT_EQ(store.audit(), std::vector<std::string>{});
+    // And the versions after it.
+    EXPECT_EQ(schemaVersion(store), kSchemaVersion);
+    EXPECT_TRUE(store.addSpecial(12, id, "4Kx", 200, 1000, "1|2|3|4|5|6|7"));
+    EXPECT_EQ(store.specials(12, 10).size(), 1u);
+}
+
+TEST(RecoveryOfAnOlderDatabase, RoundsOfTheVersionBeforeTheSpecialsAreKeptAsNeitherPureNorJackpot) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("v3.db");
+    int64_t id = 0;
+    {
+        // Rounds written with today's columns, which then go.
+        Store old;
+        ASSERT_FALSE(old.open(path).has_value());
+        id = *old.createAccount("budi", "hash", 1000);
+        ASSERT_TRUE(
+            old.addGameHistory(id, 12, 200, 9000, 0, 9000, "1|10|11|12|13|31|42", 1, true, true));
+        ASSERT_TRUE(
+            old.addGameHistory(id, 12, 50, 0, 0, 0, "2|17|32|47|10|25|40", 0, false, false));
+        const std::string v3 = std::string(kBeforeTheSpecials) + "PRAGMA user_version = 3;";
+        ASSERT_EQ(sqlite3_exec(old.db(), v3.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    {
+        Store store;
+        ASSERT_FALSE(store.open(path).has_value());
+        EXPECT_EQ(schemaVersion(store), 4);
+        EXPECT_EQ(store.audit(), std::vector<std::string>{});
+        const std::vector<GameRecord> rounds = store.gameHistory(id, 50);
+        ASSERT_EQ(rounds.size(), 2u);
+        EXPECT_EQ(rounds[0].row, 0);
+        EXPECT_EQ(rounds[1].row, 1);
+        EXPECT_EQ(rounds[1].win, 9000);
+        EXPECT_EQ(rounds[1].cards, "1|10|11|12|13|31|42");
+        EXPECT_FALSE(rounds[1].pure);
+        EXPECT_FALSE(rounds[1].jackpot);
+        EXPECT_TRUE(store.specials(12, 1000).empty());
+        // New rounds and special results are written in full.
+        EXPECT_TRUE(
+            store.addGameHistory(id, 13, 200, 5000, 0, 5000, "9|22|35|48|2|16|31", 4, true, true));
+        EXPECT_TRUE(store.addSpecial(13, id, "j4Kx", 200, 5000, "9|22|35|48|2|16|31"));
+    }
+    // Opened again, the upgrade is not made twice and what was written stays.
+    Store store;
+    ASSERT_FALSE(store.open(path).has_value());
+    const std::vector<GameRecord> rounds = store.gameHistory(id, 50);
+    ASSERT_EQ(rounds.size(), 3u);
+    EXPECT_TRUE(rounds[0].pure);
+    EXPECT_TRUE(rounds[0].jackpot);
+    const std::vector<SpecialResult> specials = store.specials(13, 1000);
+    ASSERT_EQ(specials.size(), 1u);
+    EXPECT_EQ(specials[0].kind, "j4Kx");
+    EXPECT_EQ(specials[0].player, "budi");
 }
 
 TEST(RecoveryOfAnOlderDatabase, SeedsGetTheirEntriesAndDebtsAreWrittenOff) {
@@ -323,7 +393,8 @@ TEST(RecoveryOfAnOlderDatabase, SeedsGetTheirEntriesAndDebtsAreWrittenOff) {
             return old.saveAccount(a) && old.saveTable(t) && old.addLedger(e) && old.addHouse(80);
         }));
         EXPECT_NE(old.audit(), std::vector<std::string>{});
-        ASSERT_EQ(sqlite3_exec(old.db(), kBeforeTheBank, nullptr, nullptr, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(old.db(), kBeforeTheBank.c_str(), nullptr, nullptr, nullptr),
+                  SQLITE_OK);
     }
     Store store;
     ASSERT_FALSE(store.open(path).has_value());
