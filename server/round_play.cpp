@@ -127,7 +127,8 @@ bool settleRound(Context& cx, Account& a, TableRow& t, Round& r, int tipe) {
     a.round = r.serialize();
     return cx.store.saveAccount(a) && cx.store.saveTable(t) && cx.store.addLedger(e) &&
            cx.store.addHouse(e.houseDelta) &&
-           cx.store.addGameHistory(a.id, t.number, T, win, r.creditBefore, r.creditAfter, cards,
+           // The history's credit before is the credit the round started from, before its bets.
+           cx.store.addGameHistory(a.id, t.number, T, win, r.creditBefore + T, r.creditAfter, cards,
                                    j.row, jackpotRow && j.pure, r.jackpotWon > 0);
 }
 

@@ -203,7 +203,7 @@ TEST_F(History, RoundsAreListedNewestFirstAsTheTableShowedThem) {
         const int row = std::stoi(f.at(0));
         ASSERT_FALSE(row >= 1 && row <= 4) << "the seed deals a jackpot row: choose other rounds";
         someWin = someWin || row > 0;
-        played.push_back({stages, joined(table.places), bet, credit - bet, after, f.at(0)});
+        played.push_back({stages, joined(table.places), bet, credit, after, f.at(0)});
         credit = after;
     }
     ASSERT_TRUE(someWin) << "the seed deals no win: choose other rounds";
@@ -220,7 +220,7 @@ TEST_F(History, RoundsAreListedNewestFirstAsTheTableShowedThem) {
         EXPECT_EQ(h.bet, std::to_string(p.bet));
         EXPECT_EQ(h.creditBefore, std::to_string(p.creditBefore));
         EXPECT_EQ(h.creditAfter, std::to_string(p.creditAfter));
-        EXPECT_EQ(h.win, std::to_string(p.creditAfter - p.creditBefore));
+        EXPECT_EQ(h.win, std::to_string(p.creditAfter - (p.creditBefore - p.bet)));
         EXPECT_EQ(h.cards, p.cards);
         EXPECT_EQ(h.result, p.row);
     }
@@ -358,11 +358,11 @@ TEST_F(History, ResultCodesAndSpecialResultsOfEachHand) {
             EXPECT_EQ(h.result, dealt[i]->result);
             EXPECT_EQ(h.cards, joined(dealt[i]->cards));
             EXPECT_EQ(h.bet, std::to_string(50 * dealt[i]->stages));
-            EXPECT_EQ(std::stoll(h.creditAfter) - std::stoll(h.creditBefore), std::stoll(h.win));
+            EXPECT_EQ(std::stoll(h.creditAfter) - std::stoll(h.creditBefore) + std::stoll(h.bet),
+                      std::stoll(h.win));
             if (i + 1 < dealt.size()) {
-                // The round before left its credit, less this round's bet.
-                EXPECT_EQ(std::stoll(history[i + 1].creditAfter) - std::stoll(h.bet),
-                          std::stoll(h.creditBefore));
+                // A round starts from the credit the round before left.
+                EXPECT_EQ(std::stoll(history[i + 1].creditAfter), std::stoll(h.creditBefore));
             }
             if (!dealt[i]->kind)
                 continue;
