@@ -1,5 +1,7 @@
 #include "client/forms/card_image.h"
 
+#include "client/render/geometry.h"
+
 #include <QPainter>
 
 namespace mv::forms {
@@ -32,6 +34,27 @@ void CardImage::setCard(int code) {
     m_picture =
         (code >= 1 && code <= m_sheet.count()) ? keyedPixmap(m_sheet.cell(code - 1)) : QPixmap();
     update();
+}
+
+QWidget* cardFrame(QWidget* parent, const QRect& geometry) {
+    auto* frame = new QWidget(parent);
+    frame->setGeometry(geometry);
+    frame->setAutoFillBackground(true);
+    QPalette black = frame->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    frame->setPalette(black);
+    return frame;
+}
+
+std::array<CardImage*, 7> cardZigZag(QWidget* frame, const render::SpriteSheet& sheet,
+                                     int stepTwips) {
+    std::array<CardImage*, 7> out{};
+    for (int i = 0; i < 7; ++i) {
+        CardImage* card = new CardImage(sheet, frame);
+        card->move(render::twips(120 + stepTwips * i), render::twips(i % 2 ? 270 : 120));
+        out[static_cast<size_t>(i)] = card;
+    }
+    return out;
 }
 
 void CardImage::paintEvent(QPaintEvent*) {

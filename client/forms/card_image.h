@@ -4,6 +4,7 @@
 
 #include <QPixmap>
 #include <QWidget>
+#include <array>
 
 namespace mv::forms {
 
@@ -30,5 +31,12 @@ private:
     int m_code = 0;
     QPixmap m_picture;
 };
+
+// A black frame for card pictures.
+QWidget* cardFrame(QWidget* parent, const QRect& geometry);
+// Seven card pictures in a zig-zag: left edges step twips apart from 120, tops alternating 120
+// and 270 twips.
+std::array<CardImage*, 7> cardZigZag(QWidget* frame, const render::SpriteSheet& sheet,
+                                     int stepTwips);
 
 } // namespace mv::forms

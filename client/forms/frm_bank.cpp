@@ -1,6 +1,7 @@
 #include "client/forms/frm_bank.h"
 
 #include "client/forms/form_helpers.h"
+#include "client/forms/record_grid.h"
 
 #include <QGridLayout>
 #include <QHeaderView>
@@ -10,12 +11,7 @@
 namespace mv::forms {
 
 namespace {
-struct Column {
-    const char* key;
-    const char* header;
-    int width;
-};
-constexpr Column kColumns[] = {
+constexpr GridColumn kColumns[] = {
     {"b", "Tanggal", 70}, {"d", "Keterangan", 85}, {"c", "Username", 105}, {"e", "Jumlah", 55}};
 } // namespace
 
@@ -85,51 +81,13 @@ frmBank::frmBank(bank::BankKind kind, bank::BankController& controller,
     auto* historyLabel = new QLabel(QStringLiteral("Histori :"), Frame1);
     form->addWidget(historyLabel, row++, 0, 1, 2);
 
-    gridBank = new QTableWidget(0, 4, Frame1);
-    gridBank->setUpdatesEnabled(false); // the columns come up at once
-    for (int c = 0; c < 4; ++c) {
-        auto* head = new QTableWidgetItem(QString::fromLatin1(kColumns[c].header));
-        head->setData(Qt::UserRole, QString::fromLatin1(kColumns[c].key));
-        gridBank->setHorizontalHeaderItem(c, head);
-        gridBank->setColumnWidth(c, kColumns[c].width);
-    }
-    QHeaderView* header = gridBank->horizontalHeader();
-    header->setSectionsClickable(false);
-    header->setSectionsMovable(false);
-    header->setHighlightSections(false);
-    header->setSectionResizeMode(QHeaderView::Fixed);
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    gridBank->verticalHeader()->hide();
-    gridBank->verticalHeader()->setDefaultSectionSize(18);
-    gridBank->setSelectionBehavior(QAbstractItemView::SelectRows);
-    gridBank->setSelectionMode(QAbstractItemView::SingleSelection);
-    gridBank->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    gridBank->setShowGrid(true);
-    gridBank->setAlternatingRowColors(true);
-    gridBank->setWordWrap(false);
-    gridBank->setFont(gridFont());
-    header->setFont(gridFont());
+    gridBank = recordGrid(kColumns, Frame1, false);
     gridBank->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     gridBank->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QPalette p = gridBank->palette();
-    p.setColor(QPalette::AlternateBase, Qt::white);
-    // The selected row looks the same with or without the focus.
-    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
-        p.setColor(g, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
-        p.setColor(g, QPalette::HighlightedText, Qt::white);
-    }
-    gridBank->setPalette(p);
-    gridBank->setStyleSheet(QStringLiteral(
-        "QTableWidget { gridline-color: rgb(160,160,160); outline: 0; }"
-        "QTableWidget::item { padding: 0px 2px; }"
-        "QHeaderView::section { background: rgb(236,233,216); border: 0px; "
-        "border-right: 1px solid rgb(160,160,160); border-bottom: 1px solid rgb(160,160,160); "
-        "padding: 1px 3px; }"));
     int gridWidth = 2 * gridBank->frameWidth() + gridBank->verticalScrollBar()->sizeHint().width();
-    for (const Column& c : kColumns)
+    for (const GridColumn& c : kColumns)
         gridWidth += c.width;
     gridBank->setFixedSize(gridWidth, 160);
-    gridBank->setUpdatesEnabled(true);
     form->addWidget(gridBank, row++, 0, 1, 2);
 
     cmdOK = new QPushButton(QStringLiteral("Transfer"), Frame1);

@@ -26,17 +26,9 @@ frmSpecial::frmSpecial(history::SpecialsController& controller, QWidget* lobby)
 
     frame2 = new QWidget(this);
     frame2->setGeometry(rect().adjusted(4, 4, -4, -4));
-    Frame1 = new QWidget(frame2);
-    Frame1->setGeometry(0, 0, frame2->width(), 135);
-    Frame1->setAutoFillBackground(true);
-    QPalette black = Frame1->palette();
-    black.setColor(QPalette::Window, Qt::black);
-    Frame1->setPalette(black);
+    Frame1 = cardFrame(frame2, QRect(0, 0, frame2->width(), 135));
     // Each card overlaps the one before it, the later on top.
-    for (int i = 0; i < 7; ++i) {
-        Image1[static_cast<size_t>(i)] = new CardImage(m_cards, Frame1);
-        Image1[static_cast<size_t>(i)]->move(twips(120 + 480 * i), twips(i % 2 ? 270 : 120));
-    }
+    Image1 = cardZigZag(Frame1, m_cards, 480);
 
     const int top = Frame1->height() + 6;
     List1 = new QListWidget(frame2);
