@@ -5,18 +5,15 @@
 #include "client/forms/frm_bank.h"
 #include "client/forms/frm_poin.h"
 #include "client/game/figures.h"
-#include "protocol/outbound.h"
 #include "protocol/replies.h"
+#include "tests/e2e/server_rig.h"
 #include "tests/support/bank_windows.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/wait.h"
-#include "tests/support/wired_connection.h"
 
 #include <QLocale>
 #include <QPointer>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -39,41 +36,10 @@ struct TableHost final : QWidget, bank::BankHost {
     void redrawTable() override { ++redraws; }
 };
 
-// The connection as the bank sees it, noting every message the bank and bonus logic send.
-struct RecordingSender final : net::CommandSender {
-    explicit RecordingSender(net::Connection& c) : conn(c) {}
-    net::Connection& conn;
-    std::vector<std::string> sent;
-
-    bool SendToServer(std::string_view text) override {
-        sent.emplace_back(text);
-        return conn.SendToServer(text);
-    }
-    void ForcedDisconnect() override { conn.ForcedDisconnect(); }
-    void startHeartbeat() override { conn.startHeartbeat(); }
-    bool heartbeatRunning() const override { return conn.heartbeatRunning(); }
-    void resetIdle() override { conn.resetIdle(); }
-    void stopWatchdog() override { conn.stopWatchdog(); }
-    void endProgram() override { conn.endProgram(); }
-    bool ended() const override { return conn.ended(); }
-    std::vector<std::string> take() { return std::exchange(sent, {}); }
-};
-
-// The login request the watchdog sends once connected.
-struct LoginRequest final : net::RequestWindows {
-    std::string request;
-    std::string loginRequest() override { return request; }
-};
-
 // One player's program: connection, bank and bonus logic, and a table window owning their
 // windows. The login reply sets the balance, as the login window does.
-struct Player final : net::LoginInbound {
-    Player(std::string user, quint16 port) : name(std::move(user)) {
-        shell::ServerSettings settings;
-        settings.host = QStringLiteral("127.0.0.1");
-        settings.port = port;
-        wired = std::make_unique<test::WiredConnection>(settings, dialogs, appExit);
-        sender = std::make_unique<RecordingSender>(wired->conn);
+struct Player final : test::ClientSession {
+    Player(std::string user, quint16 port) : ClientSession(std::move(user), port) {
         bank = std::make_unique<bank::BankController>(s, *sender, dialogs, name);
         bonus = std::make_unique<bank::BonusController>(s, *sender, dialogs);
         table = std::make_unique<TableHost>();
@@ -85,7 +51,6 @@ struct Player final : net::LoginInbound {
         });
         bonus->setHost(table.get());
         bonus->setViewFactory([this] { return new forms::frmPoin(*bonus, table.get()); });
-        wired->dispatcher.handlers().login = this;
         wired->dispatcher.handlers().bank = bank.get();
         wired->dispatcher.handlers().bonus = bonus.get();
         table->resize(800, 600);
@@ -93,20 +58,11 @@ struct Player final : net::LoginInbound {
     }
 
     void LoginReply(const protocol::Fields& f) override {
-        const auto reply = protocol::decode<protocol::LoginReply>(f);
-        loginCode = std::string(reply.code);
-        s.Balance = game::toField<int32_t>(game::number(reply.balance));
+        ClientSession::LoginReply(f);
+        s.Balance = game::toField<int32_t>(game::number(loginBalance));
     }
 
-    bool logIn() {
-        requests.request = protocol::out::Login(name, kPassword, "00-16-3e-00-00-01");
-        wired->conn.setRequestWindows(&requests);
-        wired->conn.Connect();
-        if (!test::waitUntil([&] { return !loginCode.empty(); }))
-            return false;
-        wired->conn.stopWatchdog();
-        return loginCode == "2";
-    }
+    bool logIn() { return ClientSession::logIn(kPassword); }
 
     // Opens a bank window and waits until its history has come.
     QPointer<forms::frmBank> openBank(bank::BankKind kind) {
@@ -146,14 +102,7 @@ struct Player final : net::LoginInbound {
         return dialogs.shown.back();
     }
 
-    std::string name;
-    test::FakeDialogs dialogs;
-    test::FakeAppExit appExit;
     game::TableState s;
-    LoginRequest requests;
-    std::string loginCode;
-    std::unique_ptr<test::WiredConnection> wired;
-    std::unique_ptr<RecordingSender> sender;
     std::unique_ptr<bank::BankController> bank;
     std::unique_ptr<bank::BonusController> bonus;
     std::unique_ptr<TableHost> table; // owns the windows, which call back into the logic
@@ -193,87 +142,30 @@ const QColor kPlain; // the grid's own colour
 const QColor kRed(255, 0, 0);
 const QColor kBlue(0, 0, 255);
 
-struct AdminRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using test::AdminRun;
 
 class BankAgainstServer : public ::testing::Test {
 protected:
     // One server and its database for the whole suite; each test has accounts of its own.
     static void SetUpTestSuite() {
-        dir = std::make_unique<QTemporaryDir>();
-        server = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("MVSERVER_DEMO_PASSWORD"), QStringLiteral("demo1234"));
-        server->setProcessEnvironment(env);
-        server->start(QStringLiteral(MV_SERVER_BINARY),
-                      {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
-                       QStringLiteral("--db"), dbPath()});
-        QByteArray out;
-        while (server->waitForReadyRead(20000) || server->bytesAvailable()) {
-            out += server->readAllStandardOutput();
-            const qsizetype at = out.indexOf("listening on 127.0.0.1:");
-            const qsizetype end = out.indexOf('\n', at);
-            if (at >= 0 && end > at) {
-                port = static_cast<quint16>(out.mid(at + 23, end - at - 23).toInt());
-                break;
-            }
-        }
+        rig = std::make_unique<test::ServerRig>(QString::fromLatin1(kPassword));
+        rig->start();
     }
-    static void TearDownTestSuite() {
-        if (server && server->state() != QProcess::NotRunning) {
-            server->kill();
-            server->waitForFinished(5000);
-        }
-        server.reset();
-        dir.reset();
-        port = 0;
-    }
+    static void TearDownTestSuite() { rig.reset(); }
     void SetUp() override {
         QLocale::setDefault(QLocale::c());
-        ASSERT_NE(port, 0) << "the server did not start";
-        ASSERT_EQ(server->state(), QProcess::Running);
+        ASSERT_NE(rig->port(), 0) << "the server did not start";
+        ASSERT_TRUE(rig->running());
     }
     void TearDown() override {
         for (const auto& p : owned)
             EXPECT_EQ(p->appExit.calls, 0) << p->name << "'s connection was lost";
     }
 
-    static QString dbPath() { return dir->filePath(QStringLiteral("bank.db")); }
-
-    // An operator command on the server's database, beside the running server.
-    static AdminRun admin(const QStringList& args) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("MVSERVER_ACCOUNT_PASSWORD"), QString::fromLatin1(kPassword));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(MV_SERVER_BINARY),
-                QStringList{QStringLiteral("--db"), dbPath()} + args);
-        AdminRun run;
-        if (!p.waitForFinished(10000)) {
-            p.kill();
-            p.waitForFinished(1000);
-            return run;
-        }
-        run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        run.out = QString::fromUtf8(p.readAllStandardOutput());
-        run.err = QString::fromUtf8(p.readAllStandardError());
-        return run;
-    }
-
+    static AdminRun admin(const QStringList& args) { return rig->admin(args); }
     static void createAccount(const QString& name, const QString& bankAccount, const QString& phone,
                               int bonus = 0) {
-        QStringList args = {QStringLiteral("--account"),      name,
-                            QStringLiteral("--bank-account"), bankAccount,
-                            QStringLiteral("--phone"),        phone};
-        if (bonus > 0)
-            args += {QStringLiteral("--grant-bonus"), QString::number(bonus)};
-        const AdminRun run = admin(args);
-        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-        EXPECT_TRUE(run.out.contains(QStringLiteral("created the account ") + name))
-            << run.out.toStdString();
+        rig->createAccount(name, bankAccount, phone, bonus);
     }
 
     // The withdrawals the operator sees: id, account, amount, status.
@@ -291,15 +183,13 @@ protected:
     }
 
     Player& logIn(const std::string& name) {
-        owned.push_back(std::make_unique<Player>(name, port));
+        owned.push_back(std::make_unique<Player>(name, rig->port()));
         Player& p = *owned.back();
         EXPECT_TRUE(p.logIn()) << name << " got \"" << p.loginCode << "\"";
         return p;
     }
 
-    static inline std::unique_ptr<QTemporaryDir> dir;
-    static inline std::unique_ptr<QProcess> server;
-    static inline quint16 port = 0;
+    static inline std::unique_ptr<test::ServerRig> rig;
     std::vector<std::unique_ptr<Player>> owned;
 };
 

@@ -1,0 +1,171 @@
+#pragma once
+
+// The real server program on a fresh database of its own, its operator commands, and the
+// connection of a player's program logged in to it.
+#include "client/net/command_sender.h"
+#include "protocol/outbound.h"
+#include "protocol/replies.h"
+#include "tests/support/fake_dialogs.h"
+#include "tests/support/wait.h"
+#include "tests/support/wired_connection.h"
+
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace mv::test {
+
+struct AdminRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// One run of mvserver, listening on a free loopback port, killed when this goes.
+class ServerRig {
+public:
+    // The password the operator's --account gives the accounts it creates.
+    explicit ServerRig(QString accountPassword) : m_accountPassword(std::move(accountPassword)) {}
+    ~ServerRig() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    // Starts the program on the database and waits until it listens; false when it did not.
+    bool start(const QStringList& extraArgs = {}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("MVSERVER_DEMO_PASSWORD"), QStringLiteral("demo1234"));
+        m_process.setProcessEnvironment(env);
+        m_process.start(QStringLiteral(MV_SERVER_BINARY),
+                        QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
+                                    QStringLiteral("--db"), dbPath()} +
+                            extraArgs);
+        QByteArray out;
+        while (m_process.waitForReadyRead(20000) || m_process.bytesAvailable()) {
+            out += m_process.readAllStandardOutput();
+            const qsizetype at = out.indexOf("listening on 127.0.0.1:");
+            const qsizetype end = out.indexOf('\n', at);
+            if (at >= 0 && end > at) {
+                m_port = static_cast<quint16>(out.mid(at + 23, end - at - 23).toInt());
+                break;
+            }
+        }
+        return m_port != 0;
+    }
+    bool running() const { return m_process.state() == QProcess::Running; }
+    quint16 port() const { return m_port; }
+    QString dbPath() const { return m_dir.filePath(QStringLiteral("server.db")); }
+
+    // An operator command on the server's database, beside the running server.
+    AdminRun admin(const QStringList& args) const {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("MVSERVER_ACCOUNT_PASSWORD"), m_accountPassword);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(MV_SERVER_BINARY),
+                QStringList{QStringLiteral("--db"), dbPath()} + args);
+        AdminRun run;
+        if (!p.waitForFinished(10000)) {
+            p.kill();
+            p.waitForFinished(1000);
+            return run;
+        }
+        run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        run.out = QString::fromUtf8(p.readAllStandardOutput());
+        run.err = QString::fromUtf8(p.readAllStandardError());
+        return run;
+    }
+
+    void createAccount(const QString& name, const QString& bankAccount, const QString& phone,
+                       int bonus = 0) const {
+        QStringList args = {QStringLiteral("--account"),      name,
+                            QStringLiteral("--bank-account"), bankAccount,
+                            QStringLiteral("--phone"),        phone};
+        if (bonus > 0)
+            args += {QStringLiteral("--grant-bonus"), QString::number(bonus)};
+        const AdminRun run = admin(args);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.out.contains(QStringLiteral("created the account ") + name))
+            << run.out.toStdString();
+    }
+
+private:
+    QString m_accountPassword;
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    quint16 m_port = 0;
+};
+
+// The connection as the client's logic sees it, noting every message that logic sends.
+struct RecordingSender final : net::CommandSender {
+    explicit RecordingSender(net::Connection& c) : conn(c) {}
+    net::Connection& conn;
+    std::vector<std::string> sent;
+
+    bool SendToServer(std::string_view text) override {
+        sent.emplace_back(text);
+        return conn.SendToServer(text);
+    }
+    void ForcedDisconnect() override { conn.ForcedDisconnect(); }
+    void startHeartbeat() override { conn.startHeartbeat(); }
+    bool heartbeatRunning() const override { return conn.heartbeatRunning(); }
+    void resetIdle() override { conn.resetIdle(); }
+    void stopWatchdog() override { conn.stopWatchdog(); }
+    void endProgram() override { conn.endProgram(); }
+    bool ended() const override { return conn.ended(); }
+    std::vector<std::string> take() { return std::exchange(sent, {}); }
+};
+
+// The login request the watchdog sends once connected.
+struct LoginRequest final : net::RequestWindows {
+    std::string request;
+    std::string loginRequest() override { return request; }
+};
+
+// A player's program as far as its connection goes: the real connection and dispatcher, the
+// boxes they show, and the login reply as it came.
+struct ClientSession : net::LoginInbound {
+    ClientSession(std::string user, quint16 port) : name(std::move(user)) {
+        shell::ServerSettings settings;
+        settings.host = QStringLiteral("127.0.0.1");
+        settings.port = port;
+        wired = std::make_unique<WiredConnection>(settings, dialogs, appExit);
+        sender = std::make_unique<RecordingSender>(wired->conn);
+        wired->dispatcher.handlers().login = this;
+    }
+
+    void LoginReply(const protocol::Fields& f) override {
+        const auto reply = protocol::decode<protocol::LoginReply>(f);
+        loginCode = std::string(reply.code);
+        loginBalance = std::string(reply.balance);
+    }
+
+    // Connects and logs in; true when the server let the player into the lobby.
+    bool logIn(std::string_view password) {
+        requests.request = protocol::out::Login(name, password, "00-16-3e-00-00-01");
+        wired->conn.setRequestWindows(&requests);
+        wired->conn.Connect();
+        if (!waitUntil([&] { return !loginCode.empty(); }))
+            return false;
+        wired->conn.stopWatchdog();
+        return loginCode == "2";
+    }
+
+    std::string name;
+    FakeDialogs dialogs;
+    FakeAppExit appExit;
+    LoginRequest requests;
+    std::string loginCode;
+    std::string loginBalance;
+    std::unique_ptr<WiredConnection> wired;
+    std::unique_ptr<RecordingSender> sender;
+};
+
+} // namespace mv::test
