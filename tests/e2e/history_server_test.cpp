@@ -28,6 +28,15 @@ using test::ProtocolClient;
 
 namespace {
 
+// A window as it looks, at the screen's pixel ratio, when MV_SHOT_DIR names a folder.
+void shot(QWidget* w, const char* name) {
+    if (!qEnvironmentVariableIsSet("MV_SHOT_DIR"))
+        return;
+    w->grab().save(QStringLiteral("%1/%2@%3x.png")
+                       .arg(qEnvironmentVariable("MV_SHOT_DIR"), QLatin1String(name))
+                       .arg(w->devicePixelRatioF()));
+}
+
 using Cards = std::array<int, 7>;
 
 constexpr const char* kPassword = "giliran5";
@@ -469,6 +478,10 @@ TEST_F(HistoryAgainstServer, RoundsAndTheirSpecialResultAsTheTableShowedThem) {
     }
     w->gridHistory->setCurrentCell(0, 0);
     expectShown(0);
+    // The pictures themselves are drawn, not only their codes set.
+    const QImage first = w->Image1[0]->grab().toImage();
+    EXPECT_NE(QColor(first.pixel(first.width() / 2, first.height() / 2)), QColor(Qt::black));
+    shot(w, "history_server");
     Viewer::close(w);
     EXPECT_TRUE(sekar.host->tableEnabled);
 
@@ -486,6 +499,7 @@ TEST_F(HistoryAgainstServer, RoundsAndTheirSpecialResultAsTheTableShowedThem) {
     EXPECT_EQ(list->lblBet->text(), "BET   : " + QString::number(special.bet));
     EXPECT_EQ(list->lblScore->text(), "SCORE : " + grouped(special.win()));
     EXPECT_EQ(shownCards(list->Image1), special.cards);
+    shot(list, "specials_server");
     Viewer::close(list);
     EXPECT_TRUE(sekar.host->lobbyEnabled);
 
