@@ -253,6 +253,13 @@ struct TransferReply : BankAnswer {
     static constexpr std::string_view kHead = "q";
 };
 
+// "l": the answer to a password change.
+struct PasswordChangeReply {
+    static constexpr std::string_view kHead = "l";
+    Text result{}; // "0" refused, anything else changed
+    static constexpr auto fields() { return std::array{&PasswordChangeReply::result}; }
+};
+
 // "r": a notice of a new balance the server sends on its own (a transfer came in).
 struct BalanceNotice {
     static constexpr std::string_view kHead = "r";

@@ -11,9 +11,10 @@ namespace mv::server::handlers {
 
 using Handler = void (*)(Context& cx, Session& s, const protocol::Fields& f);
 
-void Login(Context& cx, Session& s, const protocol::Fields& f);       // "i:"
-void Logout(Context& cx, Session& s, const protocol::Fields& f);      // "m:"
-void GantungCoin(Context& cx, Session& s, const protocol::Fields& f); // "kk:"
+void Login(Context& cx, Session& s, const protocol::Fields& f);          // "i:"
+void Logout(Context& cx, Session& s, const protocol::Fields& f);         // "m:"
+void GantungCoin(Context& cx, Session& s, const protocol::Fields& f);    // "kk:"
+void ChangePassword(Context& cx, Session& s, const protocol::Fields& f); // "l:"
 
 void ListTables(Context& cx, Session& s, const protocol::Fields& f); // "a:", the class whole
 void TakeSeat(Context& cx, Session& s, const protocol::Fields& f);   // "b:"

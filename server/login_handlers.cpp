@@ -3,6 +3,7 @@
 #include "protocol/replies.h"
 #include "server/handler_support.h"
 #include "server/handlers.h"
+#include "server/passwords.h"
 
 #include <functional>
 
@@ -69,6 +70,23 @@ void answerLogin(int64_t id, Context& cx, Session& s, bool right) {
                        .code = "0", .message = "Username atau password salah", .status = "00"}));
 }
 
+// A new password must be one a player can type into the login window (at most ten
+// characters) and mix letters with digits, as the client asks.
+bool acceptablePassword(std::string_view p) {
+    if (p.size() < 6 || p.size() > 10)
+        return false;
+    bool digit = false;
+    bool other = false;
+    for (const char c : p) {
+        const bool d = c >= '0' && c <= '9';
+        digit = digit || d;
+        other = other || !d;
+        if (c == ';' || static_cast<unsigned char>(c) < 32)
+            return false;
+    }
+    return digit && other;
+}
+
 } // namespace
 
 void Login(Context& cx, Session& s, const protocol::Fields& f) {
@@ -84,6 +102,26 @@ void Login(Context& cx, Session& s, const protocol::Fields& f) {
     const int64_t id = found ? found->id : 0;
     std::string hash = found ? cx.store.passwordHash(id).value_or("") : "";
     cx.checkPassword(s, std::move(hash), std::string(f[2]), std::bind_front(answerLogin, id));
+}
+
+void ChangePassword(Context& cx, Session& s, const protocol::Fields& f) {
+    auto answer = [](Context& c, Session& to, bool changed) {
+        c.send(to, protocol::encode(protocol::PasswordChangeReply{.result = changed ? "1" : "0"}));
+    };
+    const std::optional<Account> a = cx.store.accountById(s.account);
+    std::string newPassword = trimmed(f[3]);
+    // Only the player's own password, and only to one the login window can take.
+    if (!a || !sameName(trimmed(f[1]), a->name) || !acceptablePassword(newPassword)) {
+        answer(cx, s, false);
+        return;
+    }
+    cx.checkPassword(s, cx.store.passwordHash(a->id).value_or(""), trimmed(f[2]),
+                     [answer, id = a->id,
+                      newPassword = std::move(newPassword)](Context& c, Session& to, bool right) {
+                         answer(c, to,
+                                right && to.account == id &&
+                                    c.store.setPasswordHash(id, hashPassword(newPassword)));
+                     });
 }
 
 void Logout(Context& cx, Session& s, const protocol::Fields& f) {

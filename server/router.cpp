@@ -28,6 +28,7 @@ const Router::Route Router::kRoutes[] = {
     {"his", false, handlers::GameHistory},
     {"c", false, handlers::TableSpecials},
     {"m", false, handlers::Logout},
+    {"l", false, handlers::ChangePassword},
     {"kk", false, handlers::GantungCoin},
     {"y", false, keepAlive},
 };
