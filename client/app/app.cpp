@@ -2,6 +2,7 @@
 
 #include "client/forms/frm_bank.h"
 #include "client/forms/frm_history.h"
+#include "client/forms/frm_password.h"
 #include "client/forms/frm_poin.h"
 #include "client/forms/frm_special.h"
 #include "client/platform/key_injector.h"
@@ -21,6 +22,7 @@ App::App(const shell::ServerSettings& settings, const shell::OperatorSettings& o
                         m_account.ResumeSeat),
       m_bank(m_table, m_connection, m_dialogs, m_account.UserName),
       m_bonus(m_table, m_connection, m_dialogs), m_history(m_connection),
+      m_password(m_connection, m_dialogs, m_account.UserName),
       m_instance(QStringLiteral("mirelvanta")) {
     m_connection.setHost(this);
     m_connection.setEvents(&m_boxes);
@@ -35,6 +37,7 @@ App::App(const shell::ServerSettings& settings, const shell::OperatorSettings& o
     h.bonus = &m_bonus;
     h.history = &m_history;
     h.specialResults = &m_specials;
+    h.account = &m_password;
 
     m_frmLogin = std::make_unique<forms::frmLogin>(m_login, platform::systemKeyInjector(),
                                                    [this] { m_connection.endProgram(); });
@@ -90,6 +93,14 @@ App::App(const shell::ServerSettings& settings, const shell::OperatorSettings& o
     });
     m_specials.setViewFactory([this] {
         auto* w = new forms::frmSpecial(m_specials, m_lobbyWindow);
+        m_windows.add(w);
+        return w;
+    });
+    m_frmPlay->openPassword = [this] { m_password.open(); };
+    m_password.setTableEnabled([this](bool enabled) { m_frmPlay->setTableWindowEnabled(enabled); });
+    m_password.setViewFactory([this] {
+        auto* w =
+            new forms::frmPassword(m_password, platform::systemKeyInjector(), m_frmPlay.get());
         m_windows.add(w);
         return w;
     });

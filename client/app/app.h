@@ -2,6 +2,7 @@
 
 #include "client/account/account_state.h"
 #include "client/account/login.h"
+#include "client/account/password_change.h"
 #include "client/app/connection_boxes.h"
 #include "client/bank/bank.h"
 #include "client/bank/bonus.h"
@@ -65,6 +66,7 @@ private:
     bank::BonusController m_bonus;
     history::HistoryController m_history;
     history::SpecialsController m_specials;
+    account::PasswordChange m_password;
     platform::InstanceGuard m_instance;
     platform::IconLibrary* m_iconLibrary = nullptr; // not installed with this build
     std::unique_ptr<forms::frmLogin> m_frmLogin;

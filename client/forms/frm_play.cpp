@@ -52,7 +52,7 @@ const frmPlay::MenuItem frmPlay::kMenu[] = {
     {"mnuBank", "&Bank", "mnCreditPoin", "Transfer Infiniti Credit", &frmPlay::creditPoin},
     {"mnuBank", "&Bank", "mnHistori", "Histori Game", &frmPlay::histori},
     {"mnuAlat", "&Alat", "mnPilihan", "Pilihan", &frmPlay::openOptions},
-    {"mnuAlat", "&Alat", "mnGantiPass", "Ganti Password"},
+    {"mnuAlat", "&Alat", "mnGantiPass", "Ganti Password", &frmPlay::gantiPass},
     {"mnuAlat", "&Alat", "mnRegisTeman", "Register Teman"},
     {"mnuBantuan", "&Bantuan", "mnuHelpDesk", "Chat Room"},
     {"mnuBantuan", "&Bantuan", "mnuHelpKeyb", "Keterangan Keyboard"},

@@ -49,6 +49,7 @@ public:
     std::function<void(bank::BankKind)> openBank = [](bank::BankKind) {};
     std::function<void()> openBonus = [] {};
     std::function<void()> openHistory = [] {};
+    std::function<void()> openPassword = [] {};
     // A window the table owns has been made (on its first opening).
     std::function<void(QWidget*)> windowLoaded = [](QWidget*) {};
     QString settingsPath = shell::settingsDatPath();
@@ -139,6 +140,7 @@ private:
     void bankTeman() { openBank(bank::BankKind::Transfer); }
     void creditPoin() { openBonus(); }
     void histori() { openHistory(); }
+    void gantiPass() { openPassword(); }
     void gantung() { m_game.life.mnGantung(); }
     void tinggalMeja() { m_game.life.mnTinggalMeja(); }
 
