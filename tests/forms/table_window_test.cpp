@@ -453,7 +453,7 @@ TEST_F(TableWindow, MenusAndTheirWindows) {
     window->command("mnPilihMeja")->trigger();
     EXPECT_EQ(opened, "25");
     EXPECT_TRUE(window->command("mnuz2x")->isChecked());
-    EXPECT_FALSE(window->command("mnGantiPass")->isEnabled()); // its window comes later
+    EXPECT_FALSE(window->command("mnRegisTeman")->isEnabled()); // its window comes later
     EXPECT_FALSE(window->command("mnuHelpAbout")->isEnabled());
     EXPECT_EQ(window->command("mnRumus")->text(), "Rumus Baca Kartu");
 
