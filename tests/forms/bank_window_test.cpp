@@ -9,7 +9,7 @@
 #include "tests/support/bank_windows.h"
 #include "tests/support/counting_injector.h"
 #include "tests/support/fake_dialogs.h"
-#include "tests/support/table_rig.h"
+#include "tests/support/table_window_rig.h"
 #include "tests/support/wait.h"
 
 #include <QApplication>
@@ -35,21 +35,15 @@ struct RecordingOpener final : shell::UrlOpener {
     void openUrl(const QUrl& url) override { opened.push_back(url); }
 };
 
-struct BankWindows : test::TableRig {
-    // The logic outlives the windows: the table window deletes the ones it still owns.
+struct BankWindows : test::TableWindowRig {
     std::unique_ptr<bank::BankController> bankLogic;
     std::unique_ptr<bank::BonusController> bonusLogic;
-    std::unique_ptr<forms::frmPlay> window;
     test::CountingInjector keys;
     RecordingOpener opener;
 
-    void attach() override {
-        account.IsNewWindows = true;
-        window = std::make_unique<forms::frmPlay>(s, paytable, options, account, *game, dialogs);
-    }
     void SetUp() override {
         QLocale::setDefault(QLocale::c());
-        TableRig::SetUp();
+        TableWindowRig::SetUp();
         bankLogic = std::make_unique<bank::BankController>(s, *conn, dialogs, account.UserName);
         bankLogic->setHost(window.get());
         bankLogic->setViewFactory([this](bank::BankKind kind) -> bank::BankView* {
@@ -68,12 +62,10 @@ struct BankWindows : test::TableRig {
         dispatcher->handlers().bank = bankLogic.get();
         dispatcher->handlers().bonus = bonusLogic.get();
         s.Balance = 50000;
-        window->showTableWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
     void TearDown() override {
         QLocale::setDefault(QLocale::c());
-        TableRig::TearDown();
+        TableWindowRig::TearDown();
     }
 
     forms::frmBank* bankWindow() const {

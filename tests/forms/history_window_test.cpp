@@ -10,7 +10,7 @@
 #include "client/lobby/lobby.h"
 #include "protocol/history.h"
 #include "tests/lobby/lobby_records.h"
-#include "tests/support/table_rig.h"
+#include "tests/support/table_window_rig.h"
 #include "tests/support/wait.h"
 
 #include <QGuiApplication>
@@ -35,23 +35,17 @@ Cards shownCards(const std::array<forms::CardImage*, 7>& images) {
     return out;
 }
 
-struct HistoryWindows : test::TableRig {
-    // The logic outlives the windows: the table window deletes the ones it still owns.
+struct HistoryWindows : test::TableWindowRig {
     std::unique_ptr<history::HistoryController> historyLogic;
     history::SpecialsController specialsLogic;
     std::unique_ptr<lobby::LobbyController> lobbyLogic;
     lobby::LobbyState lobbyState;
-    std::unique_ptr<forms::frmPlay> window;
     forms::frmTables* lobbyWindow = nullptr;
 
-    void attach() override {
-        account.IsNewWindows = true;
-        window = std::make_unique<forms::frmPlay>(s, paytable, options, account, *game, dialogs);
-    }
     void SetUp() override {
         QLocale::setDefault(QLocale::c());
         game::InitJackpotKeys();
-        TableRig::SetUp();
+        TableWindowRig::SetUp();
         historyLogic = std::make_unique<history::HistoryController>(*conn);
         historyLogic->setHost(window.get());
         historyLogic->setViewFactory(
@@ -68,12 +62,6 @@ struct HistoryWindows : test::TableRig {
         dispatcher->handlers().history = historyLogic.get();
         dispatcher->handlers().specialResults = &specialsLogic;
         dispatcher->handlers().lobby = lobbyLogic.get();
-        window->showTableWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    }
-    void TearDown() override {
-        window.reset(); // and the windows it owns, before the logic they call
-        TableRig::TearDown();
     }
 
     QPointer<forms::frmHistory> openHistory() {

@@ -3,7 +3,7 @@
 #include "client/forms/frm_password.h"
 #include "client/forms/frm_play.h"
 #include "tests/support/counting_injector.h"
-#include "tests/support/table_rig.h"
+#include "tests/support/table_window_rig.h"
 #include "tests/support/wait.h"
 
 #include <QMenuBar>
@@ -17,29 +17,18 @@ using test::ShownBox;
 
 namespace {
 
-struct PasswordWindow : test::TableRig {
+struct PasswordWindow : test::TableWindowRig {
     std::unique_ptr<account::PasswordChange> logic;
     test::CountingInjector keys;
-    std::unique_ptr<forms::frmPlay> window;
 
-    void attach() override {
-        account.IsNewWindows = true;
-        window = std::make_unique<forms::frmPlay>(s, paytable, options, account, *game, dialogs);
-    }
     void SetUp() override {
-        TableRig::SetUp();
+        TableWindowRig::SetUp();
         logic = std::make_unique<account::PasswordChange>(*conn, dialogs, account.UserName);
         logic->setTableEnabled([this](bool e) { window->setTableWindowEnabled(e); });
         logic->setViewFactory(
             [this] { return new forms::frmPassword(*logic, keys, window.get()); });
         window->openPassword = [this] { logic->open(); };
         dispatcher->handlers().account = logic.get();
-        window->showTableWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    }
-    void TearDown() override {
-        window.reset();
-        TableRig::TearDown();
     }
     QPointer<forms::frmPassword> open() {
         window->command("mnGantiPass")->trigger();

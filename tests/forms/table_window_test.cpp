@@ -6,7 +6,7 @@
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/messages.h"
 #include "tests/support/scripted_peer.h"
-#include "tests/support/table_rig.h"
+#include "tests/support/table_window_rig.h"
 #include "tests/support/wait.h"
 
 #include <QAbstractButton>
@@ -24,18 +24,7 @@ namespace {
 constexpr int kBackCell = protocol::kBackCell;
 
 // The rig's table with the table window itself attached to the game.
-struct TableWindow : test::TableRig {
-    std::unique_ptr<forms::frmPlay> window;
-
-    void attach() override {
-        account.IsNewWindows = true;
-        window = std::make_unique<forms::frmPlay>(s, paytable, options, account, *game, dialogs);
-    }
-    void SetUp() override {
-        TableRig::SetUp();
-        window->showTableWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    }
+struct TableWindow : test::TableWindowRig {
     void seat(int32_t credit) { TableRig::seat("100", credit); }
     // A flush (x5) whose cards outside the hand are slots 1 and 3.
     static std::string flush(int creditMoney, int balance, const std::string& hidden,
