@@ -36,6 +36,7 @@ frmHistory::frmHistory(history::HistoryController& controller, QWidget* owner)
     Frame1 = cardFrame(Frame2, QRect(0, 0, Frame2->width(), 160));
     Image1 = cardZigZag(Frame1, m_cards, 960);
     lblWait = new QLabel(QStringLiteral("Sedang proses"), Frame1);
+    lblWait->setTextFormat(Qt::PlainText);
     lblWait->setAlignment(Qt::AlignCenter);
     QFont wait(QStringLiteral("DejaVu Sans Mono"));
     wait.setPixelSize(16);

@@ -16,6 +16,7 @@ frmPoin::frmPoin(bank::BonusController& controller, QWidget* owner)
     setFixedSize(330, 170);
 
     lblBonusCredit = new QLabel(QStringLiteral("0"), this);
+    lblBonusCredit->setTextFormat(Qt::PlainText); // the server's figure, never markup
     lblBonusCredit->setGeometry(112, 56, 192, 40);
     lblBonusCredit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblBonusCredit->setFont(uiFont(24, true));

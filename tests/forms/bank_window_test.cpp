@@ -478,6 +478,9 @@ TEST_F(BankWindows, BonusWindowFromTheMenuTheStarAndTheNotice) {
     w->cmdTransfer->click();
     EXPECT_EQ(lastBox().text, "Lakukan transfer sebesar 1c ke credit game ?");
     EXPECT_TRUE(sent().empty());
+    deliver("bnc:<b>7</b>"); // the server's text is shown as it came, never as markup
+    EXPECT_EQ(w->lblBonusCredit->text(), "<b>7</b>");
+    EXPECT_EQ(w->lblBonusCredit->textFormat(), Qt::PlainText);
     w->close();
     EXPECT_TRUE(window->tableEnabled());
     test::settle(20);
