@@ -260,6 +260,48 @@ struct PasswordChangeReply {
     static constexpr auto fields() { return std::array{&PasswordChangeReply::result}; }
 };
 
+// "rb": the answer to a registration.
+struct RegistrationReply {
+    static constexpr std::string_view kHead = "rb";
+    Text code{}; // "9" registered; anything else refused ("1" nickname, "2" account number)
+    Text message{};
+    static constexpr auto fields() {
+        return std::array{&RegistrationReply::code, &RegistrationReply::message};
+    }
+};
+
+// "rx": the answer to a password reset request.
+struct ResetReply {
+    static constexpr std::string_view kHead = "rx";
+    Text result{}; // "1" the text replaces the window's notice, "2" the text in a box
+    Text text{};
+    static constexpr auto fields() { return std::array{&ResetReply::result, &ResetReply::text}; }
+};
+
+// "ma": the chat operator's name.
+struct OperatorNameReply {
+    static constexpr std::string_view kHead = "ma";
+    Text name{};
+    static constexpr auto fields() { return std::array{&OperatorNameReply::name}; }
+};
+
+// "s": a chat line, "sender>text" or a bare notice.
+struct ChatLineReply {
+    static constexpr std::string_view kHead = "s";
+    Text line{};
+    Text quiet{}; // not empty: the line does not bring the chat window up
+    static constexpr auto fields() {
+        return std::array{&ChatLineReply::line, &ChatLineReply::quiet};
+    }
+};
+
+// "lc": the chat's send button switched on ("1") or off ("0").
+struct ChatSwitchReply {
+    static constexpr std::string_view kHead = "lc";
+    Text state{};
+    static constexpr auto fields() { return std::array{&ChatSwitchReply::state}; }
+};
+
 // "r": a notice of a new balance the server sends on its own (a transfer came in).
 struct BalanceNotice {
     static constexpr std::string_view kHead = "r";
