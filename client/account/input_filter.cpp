@@ -33,6 +33,9 @@ Typed filterTyped(const BoxRule& rule, char16_t c) {
     case BoxRule::Kind::Everything: return {V::Pass, c};
     case BoxRule::Kind::NoQuotes:
         return (c == ';' || c == '\'' || c == '"') ? Typed{V::Drop, 0} : Typed{V::Pass, c};
+    case BoxRule::Kind::Ascii:
+        // The euro sign is code 128 of the code page.
+        return (c < 128 || c == 0x20AC) ? Typed{V::Pass, c} : Typed{V::Drop, 0};
     case BoxRule::Kind::Classes: break;
     }
     if (c == kBackspace || (rule.controlKeys && isPassingControl(c)))
@@ -44,6 +47,16 @@ Typed filterTyped(const BoxRule& rule, char16_t c) {
     if (rule.upperCase && c >= 'a' && c <= 'z')
         return {V::Replace, static_cast<char16_t>(c - 32)};
     return {V::Pass, c};
+}
+
+QString trimBlanks(const QString& s) {
+    qsizetype from = 0;
+    qsizetype to = s.size();
+    while (from < to && s[from] == QLatin1Char(' '))
+        ++from;
+    while (to > from && s[to - 1] == QLatin1Char(' '))
+        --to;
+    return s.mid(from, to - from);
 }
 
 } // namespace mv::account

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <cstdint>
 
 namespace mv::account {
@@ -19,6 +20,7 @@ struct BoxRule {
         Classes,    // only the classes above; Backspace, Ctrl+C, Ctrl+V, Ctrl+X pass
         NoQuotes,   // everything but ';', '\'' and '"'
         Everything, // no filter
+        Ascii,      // codes up to 128 of the code page; everything above is dropped
     };
     Kind kind = Kind::Everything;
     unsigned classes = 0;
@@ -45,6 +47,7 @@ inline constexpr BoxRule AccountHolder{BoxRule::Kind::Classes, C::Letters | C::B
 inline constexpr BoxRule Sponsor{BoxRule::Kind::Classes,
                                  C::Letters | C::Digits | C::Blank | C::Dot | C::Comma, true};
 inline constexpr BoxRule Email{BoxRule::Kind::Everything, 0, false};
+inline constexpr BoxRule ChatMessage{BoxRule::Kind::Ascii, 0, false, true};
 inline constexpr BoxRule ChangePassword{BoxRule::Kind::Classes,
                                         C::Letters | C::Digits | C::Underscore, false, true};
 // The bank windows: the password takes any character; the amount only digits, typed.
@@ -68,5 +71,9 @@ struct Typed {
 bool isPassingControl(char16_t c);
 
 Typed filterTyped(const BoxRule& rule, char16_t c);
+
+// The text without its leading and trailing blanks (only blanks: the boxes hold no other
+// white space worth trimming).
+QString trimBlanks(const QString& s);
 
 } // namespace mv::account

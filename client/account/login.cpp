@@ -1,5 +1,7 @@
 #include "client/account/login.h"
 
+#include "client/account/input_filter.h"
+
 #include "protocol/replies.h"
 
 #include "client/game/credit.h"
@@ -15,17 +17,6 @@ namespace {
 const char* const kNoUserName = "Silakan isi username Anda";
 const char* const kNoPassword = "Silakan isi password Anda";
 const char* const kError = "Error";
-
-// Trims blanks only, as the login box holds nothing else worth trimming.
-QString trimBlanks(const QString& s) {
-    qsizetype from = 0;
-    qsizetype to = s.size();
-    while (from < to && s[from] == QLatin1Char(' '))
-        ++from;
-    while (to > from && s[to - 1] == QLatin1Char(' '))
-        --to;
-    return s.mid(from, to - from);
-}
 
 std::string str(std::string_view v) {
     return std::string(v);

@@ -41,7 +41,7 @@ PasswordCheck checkPasswords(const QString& oldPassword, const QString& newPassw
                              const QString& repeat);
 
 // "Ganti Password": the player's own password, changed on the server.
-class PasswordChange final : public net::AccountInbound {
+class PasswordChange final {
 public:
     PasswordChange(net::CommandSender& connection, shell::Dialogs& dialogs,
                    const std::string& userName);
@@ -59,12 +59,6 @@ public:
 
     // The answer "l", field 1.
     void reply(std::string_view result);
-
-    // net::AccountInbound
-    void PasswordChangeReply(const protocol::Fields& f) override { reply(f[1]); }
-    // Registration and reset answers belong to windows this client does not have yet.
-    void RegistrationReply(const protocol::Fields&) override {}
-    void ResetReply(const protocol::Fields&) override {}
 
 private:
     net::CommandSender& m_conn;

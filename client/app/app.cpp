@@ -1,7 +1,10 @@
 #include "client/app/app.h"
 
 #include "client/forms/frm_bank.h"
+#include "client/forms/frm_chat.h"
+#include "client/forms/frm_daftar.h"
 #include "client/forms/frm_history.h"
+#include "client/forms/frm_lupa_pass.h"
 #include "client/forms/frm_password.h"
 #include "client/forms/frm_poin.h"
 #include "client/forms/frm_special.h"
@@ -9,6 +12,7 @@
 #include "client/shell/settings_file.h"
 
 #include <QScreen>
+#include <QWindow>
 
 namespace mv::app {
 
@@ -23,11 +27,16 @@ App::App(const shell::ServerSettings& settings, const shell::OperatorSettings& o
       m_bank(m_table, m_connection, m_dialogs, m_account.UserName),
       m_bonus(m_table, m_connection, m_dialogs), m_history(m_connection),
       m_password(m_connection, m_dialogs, m_account.UserName),
+      m_registration(m_connection, m_dialogs, requestOwner(), operatorSettings.sponsorCode),
+      m_reset(m_connection, m_dialogs, requestOwner()),
+      m_accountReplies(m_registration, m_reset, m_password),
+      m_accountRequests(m_login, m_registration, m_reset),
+      m_chat(m_connection, m_account.UserName, m_options.ChatAutoShow),
       m_instance(QStringLiteral("mirelvanta")) {
     m_connection.setHost(this);
     m_connection.setEvents(&m_boxes);
     m_connection.setMessageSink(&m_dispatcher);
-    m_connection.setRequestWindows(&m_login);
+    m_connection.setRequestWindows(&m_accountRequests);
     net::InboundHandlers& h = m_dispatcher.handlers();
     h.connection = &m_connection;
     h.login = &m_login;
@@ -37,7 +46,8 @@ App::App(const shell::ServerSettings& settings, const shell::OperatorSettings& o
     h.bonus = &m_bonus;
     h.history = &m_history;
     h.specialResults = &m_specials;
-    h.account = &m_password;
+    h.account = &m_accountReplies;
+    h.chat = &m_chat;
 
     m_frmLogin = std::make_unique<forms::frmLogin>(m_login, platform::systemKeyInjector(),
                                                    [this] { m_connection.endProgram(); });
@@ -104,11 +114,60 @@ App::App(const shell::ServerSettings& settings, const shell::OperatorSettings& o
         m_windows.add(w);
         return w;
     });
+
+    // Registration and the reset stand over the login window, or the table window for a
+    // friend's registration.
+    m_login.setAccountWindows(this);
+    auto overLogin = [this](QWidget* w) {
+        w->winId();
+        if (QWindow* handle = w->windowHandle())
+            handle->setTransientParent(m_frmLogin->windowHandle());
+    };
+    m_registration.setViewFactory([this, overLogin](bool forFriend) {
+        auto* w =
+            new forms::frmDaftar(m_registration, platform::systemKeyInjector(),
+                                 forFriend ? static_cast<QWidget*>(m_frmPlay.get()) : nullptr);
+        if (!forFriend)
+            overLogin(w);
+        m_windows.add(w);
+        return w;
+    });
+    m_reset.setViewFactory([this, overLogin] {
+        auto* w = new forms::frmLupaPass(m_reset, platform::systemKeyInjector());
+        overLogin(w);
+        m_windows.add(w);
+        return w;
+    });
+    m_frmPlay->openRegisterFriend = [this] { m_registration.openForFriend(m_chat.operatorName()); };
+
+    // The chat is made at its first use and kept for the run.
+    m_chat.setTableEnabled([this](bool enabled) { m_frmPlay->setTableWindowEnabled(enabled); });
+    m_chat.setViewFactory([this] {
+        auto* w = new forms::frmChat(m_chat, platform::systemKeyInjector(), m_frmPlay.get());
+        m_windows.add(w);
+        return w;
+    });
+    m_frmPlay->openChat = [this] { m_chat.open(); };
+    m_frmPlay->chatOpen = [this] { return m_chat.visible(); };
+    m_frmPlay->chatToFront = [this] { m_chat.bringToFront(); };
+
     m_game.life.setChosenTable([this] { return m_lobbyController.chosenTable(); });
 }
 
 void App::loadSettings() {
     shell::LoadSettingsFile(m_frmPlay->settingsPath, m_options, m_game.settingsEffects());
+}
+
+account::RequestOwner App::requestOwner() {
+    account::RequestOwner owner;
+    owner.tableVisible = [this] { return m_frmPlay && m_frmPlay->isVisible(); };
+    owner.setTableEnabled = [this](bool enabled) { m_frmPlay->setTableWindowEnabled(enabled); };
+    owner.setLoginEnabled = [this](bool enabled) { m_frmLogin->setEnabled(enabled); };
+    owner.focusLoginUserName = [this] {
+        if (m_frmLogin->isVisible() && m_frmLogin->txtUserName->isEnabled())
+            m_frmLogin->txtUserName->setFocus();
+    };
+    return owner;
 }
 
 bool App::start(const QString& commandLine) {

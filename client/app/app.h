@@ -1,11 +1,13 @@
 #pragma once
 
+#include "client/account/account_routing.h"
 #include "client/account/account_state.h"
 #include "client/account/login.h"
 #include "client/account/password_change.h"
 #include "client/app/connection_boxes.h"
 #include "client/bank/bank.h"
 #include "client/bank/bonus.h"
+#include "client/chat/chat.h"
 #include "client/forms/frm_login.h"
 #include "client/forms/frm_play.h"
 #include "client/forms/frm_tables.h"
@@ -30,7 +32,7 @@
 namespace mv::app {
 
 // Owns the client's objects and wires them together.
-class App final : public net::ConnectionHost {
+class App final : public net::ConnectionHost, public account::AccountWindows {
 public:
     explicit App(const shell::ServerSettings& settings,
                  const shell::OperatorSettings& operatorSettings = {});
@@ -45,8 +47,13 @@ public:
     bool winPending() const override { return m_table.WinPending; }
     std::string userName() const override { return m_account.UserName; }
 
+    // account::AccountWindows
+    void openRegistration() override { m_registration.openFromLogin(); }
+    void openPasswordReset() override { m_reset.open(); }
+
 private:
     void loadSettings();
+    account::RequestOwner requestOwner();
 
     forms::WindowRegistry m_windows;
     forms::QtDialogs m_dialogs;
@@ -67,6 +74,11 @@ private:
     history::HistoryController m_history;
     history::SpecialsController m_specials;
     account::PasswordChange m_password;
+    account::Registration m_registration;
+    account::PasswordReset m_reset;
+    account::AccountReplies m_accountReplies;
+    account::AccountRequests m_accountRequests;
+    chat::ChatController m_chat;
     platform::InstanceGuard m_instance;
     platform::IconLibrary* m_iconLibrary = nullptr; // not installed with this build
     std::unique_ptr<forms::frmLogin> m_frmLogin;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QFont>
+#include <QLabel>
 #include <QRect>
+#include <QScreen>
 #include <QWidget>
 
 namespace mv::forms {
@@ -35,6 +37,31 @@ inline void showOverOwner(QWidget* window) {
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+// Centres a window on its screen.
+inline void centreOnScreen(QWidget* window) {
+    if (const QScreen* screen = window->screen())
+        window->move(centredOver(screen->geometry(), window->frameGeometry().size()));
+}
+
+// "Sedang proses": white bold on red, hidden until a request is under way.
+inline QLabel* makeWaitLabel(QWidget* parent) {
+    auto* l = new QLabel(QStringLiteral("Sedang proses"), parent);
+    l->setFont(uiFont(12, true));
+    l->setStyleSheet(QStringLiteral("background: rgb(255,0,0); color: white; padding: 2px 8px;"));
+    l->setAlignment(Qt::AlignCenter);
+    l->setVisible(false);
+    return l;
+}
+
+// A window's status line along its foot.
+inline QLabel* makeStatusLine(QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setMinimumHeight(22);
+    l->setStyleSheet(QStringLiteral("border-top: 1px solid rgb(160,160,160); padding: 2px 4px;"));
+    return l;
 }
 
 } // namespace mv::forms

@@ -50,6 +50,9 @@ public:
     std::function<void()> openBonus = [] {};
     std::function<void()> openHistory = [] {};
     std::function<void()> openPassword = [] {};
+    std::function<void()> openRegisterFriend = [] {};
+    std::function<void()> openChat = [] {};
+    std::function<void()> chatToFront = [] {};
     // A window the table owns has been made (on its first opening).
     std::function<void(QWidget*)> windowLoaded = [](QWidget*) {};
     QString settingsPath = shell::settingsDatPath();
@@ -85,7 +88,7 @@ public:
     void enableTableWindow() override { setTablePartsEnabled(true); }
     void reloadSettings() override { loadSettings(); }
     bool chatVisible() const override { return chatOpen(); }
-    void bringChatToFront() override {}
+    void bringChatToFront() override { chatToFront(); }
     void setHandCursor() override;
     void setLogoVisible(bool visible) override;
     void setStarVisible(bool visible) override;
@@ -141,6 +144,8 @@ private:
     void creditPoin() { openBonus(); }
     void histori() { openHistory(); }
     void gantiPass() { openPassword(); }
+    void regisTeman() { openRegisterFriend(); }
+    void helpDesk() { openChat(); }
     void gantung() { m_game.life.mnGantung(); }
     void tinggalMeja() { m_game.life.mnTinggalMeja(); }
 

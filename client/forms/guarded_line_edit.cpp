@@ -34,7 +34,7 @@ qsizetype GuardedLineEdit::room() const {
 void GuardedLineEdit::pasteWithinLimit() {
     // Pasted text is not filtered, only held to the limit; a box that takes no control keys
     // takes no paste either.
-    if (!m_rule.controlKeys)
+    if (!m_rule.controlKeys || !m_keysAccepted)
         return;
     const QString clip = QApplication::clipboard()->text();
     if (!clip.isEmpty() && room() > 0)
@@ -56,7 +56,7 @@ QString GuardedLineEdit::filtered(const QString& text) const {
 }
 
 void GuardedLineEdit::keyPressEvent(QKeyEvent* e) {
-    if (locked()) {
+    if (locked() || !m_keysAccepted) {
         e->accept();
         return;
     }
@@ -104,7 +104,7 @@ void GuardedLineEdit::keyPressEvent(QKeyEvent* e) {
 }
 
 void GuardedLineEdit::inputMethodEvent(QInputMethodEvent* e) {
-    if (locked()) {
+    if (locked() || !m_keysAccepted) {
         e->accept();
         return;
     }

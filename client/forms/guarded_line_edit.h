@@ -17,6 +17,9 @@ public:
                     QWidget* parent = nullptr);
 
     bool locked() const { return m_locks > 0; }
+    // A box that takes no keys discards every key and composed text, Enter included.
+    void setKeysAccepted(bool accepted) { m_keysAccepted = accepted; }
+    bool keysAccepted() const { return m_keysAccepted; }
 
     // The most characters the player can put in the box by typing, pasting or an input
     // method. Text the program sets is kept whole.
@@ -48,6 +51,7 @@ private:
     account::BoxRule m_rule;
     platform::KeyInjector& m_injector;
     int m_locks = 0;
+    bool m_keysAccepted = true;
     int m_typedLimit = 32767;
 };
 

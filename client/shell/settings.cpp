@@ -123,6 +123,10 @@ OperatorSettings loadOperatorSettings(const QString& iniPath) {
     const QVariant site = ini.value(QStringLiteral("operator/promotion_site"));
     if (site.isValid())
         out.promotionSite = site.toStringList().join(QLatin1Char(',')).trimmed();
+    // A code the sponsor box could not hold is cut to it, as the box would.
+    const QVariant sponsor = ini.value(QStringLiteral("operator/sponsor_code"));
+    if (sponsor.isValid())
+        out.sponsorCode = sponsor.toStringList().join(QLatin1Char(',')).trimmed().left(20);
     return out;
 }
 

@@ -32,8 +32,11 @@ ServerSettingsResult loadServerSettings(const QString& iniPath, const QProcessEn
 
 // The operator's own values, group "operator" of the settings file.
 inline constexpr const char* kDefaultPromotionSite = "https://mirelvanta.example";
+inline constexpr const char* kDefaultSponsorCode = "MIRELVANTA";
 struct OperatorSettings {
     QString promotionSite = QString::fromLatin1(kDefaultPromotionSite); // key promotion_site
+    // The sponsor of players who register from the login window; key sponsor_code.
+    QString sponsorCode = QString::fromLatin1(kDefaultSponsorCode);
 };
 // A missing file or key gives the default; a value that is not an http(s) address is kept
 // and refused where it is used.

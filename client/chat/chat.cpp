@@ -1,0 +1,125 @@
+#include "client/chat/chat.h"
+
+#include "client/shell/ansi.h"
+#include "protocol/outbound.h"
+
+namespace mv::chat {
+
+QString shownText(std::string_view bytes) {
+    QString text = shell::fromAnsi(bytes.substr(0, static_cast<size_t>(kShownLineLimit) + 1));
+    const bool cut = text.size() > kShownLineLimit;
+    if (cut)
+        text.truncate(kShownLineLimit);
+    for (QChar& c : text) {
+        if (c.unicode() < 32)
+            c = QChar(0x2400 + c.unicode()); // the control pictures
+        else if (c.unicode() == 127)
+            c = QChar(0x2421);
+    }
+    if (cut)
+        text += QChar(0x2026);
+    return text;
+}
+
+ChatController::ChatController(net::CommandSender& connection, const std::string& userName,
+                               const bool& autoShow)
+    : m_conn(connection), m_userName(userName), m_autoShow(autoShow) {}
+
+ChatView* ChatController::view() {
+    if (!m_view && m_makeView) {
+        m_view = m_makeView();
+        loadedView();
+    }
+    return m_view;
+}
+
+void ChatController::loadedView() {
+    if (m_view && m_view->operatorName() == QLatin1String(kNoOperator))
+        m_conn.SendToServer(protocol::out::OperatorName());
+}
+
+void ChatController::open() {
+    ChatView* v = view();
+    if (!v)
+        return;
+    m_tableEnabled(false);
+    v->showChat();
+}
+
+void ChatController::closed() {
+    m_tableEnabled(true);
+}
+
+void ChatController::bringToFront() {
+    if (visible())
+        m_view->bringToFront();
+}
+
+QString ChatController::operatorName() {
+    ChatView* v = view();
+    return v ? v->operatorName() : QString::fromLatin1(kNoOperator);
+}
+
+void ChatController::pollOperator() {
+    ChatView* v = view();
+    if (!v)
+        return;
+    if (v->operatorName() != QLatin1String(kNoOperator)) {
+        v->stopPolling();
+        return;
+    }
+    m_conn.SendToServer(protocol::out::OperatorName());
+}
+
+void ChatController::send() {
+    ChatView* v = view();
+    if (!v)
+        return;
+    const QString text = v->message();
+    const QString op = v->operatorName();
+    if (text.trimmed().isEmpty() || op.isEmpty())
+        return;
+    m_conn.SendToServer(protocol::out::ChatLine(m_userName, shell::toAnsi(op).toStdString(),
+                                                shell::toAnsi(text).toStdString()));
+    v->appendPiece(QLatin1Char('\n') + QString::fromLatin1(m_userName).toLower() +
+                       QStringLiteral("> "),
+                   kOwnName);
+    v->appendPiece(text, kOwnText);
+    v->clearMessage();
+    if (++UnansweredLines == kUnansweredLimit) {
+        v->setSendEnabled(false);
+        v->appendPiece(QStringLiteral("\n\nTunggu balasan chat dari ") + op + QLatin1Char('\n'),
+                       kWaiting);
+    }
+}
+
+void ChatController::OperatorName(const protocol::Fields& f) {
+    if (ChatView* v = view())
+        v->setOperatorName(shell::fromAnsi(f[1]));
+}
+
+void ChatController::ChatLine(const protocol::Fields& f) {
+    ChatView* v = view();
+    if (!v)
+        return;
+    UnansweredLines = 0;
+    v->setSendEnabled(true);
+    const std::string_view line = f[1];
+    const size_t mark = line.find('>');
+    if (mark == std::string_view::npos) {
+        v->appendPiece(QLatin1Char('\n') + shownText(line), kNotice);
+    } else {
+        v->appendPiece(QLatin1Char('\n') + shownText(line.substr(0, mark)) + QStringLiteral("> "),
+                       kSender);
+        v->appendPiece(shownText(line.substr(mark + 1)), kReceived);
+    }
+    if (f[2].empty() && m_autoShow)
+        open();
+}
+
+void ChatController::SetSendEnabled(bool enabled) {
+    if (ChatView* v = view())
+        v->setSendEnabled(enabled);
+}
+
+} // namespace mv::chat

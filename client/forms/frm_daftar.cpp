@@ -1,0 +1,155 @@
+#include "client/forms/frm_daftar.h"
+
+#include "client/forms/form_helpers.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace mv::forms {
+
+frmDaftar::frmDaftar(account::Registration& logic, platform::KeyInjector& injector, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                         Qt::CustomizeWindowHint),
+      m_logic(logic) {
+    setObjectName(QStringLiteral("frmDaftar"));
+    setWindowTitle(QStringLiteral("Register"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFont(uiFont(12));
+
+    Frame1 = new QGroupBox(QStringLiteral("Data Pemain Baru"), this);
+    auto* form = new QVBoxLayout(Frame1);
+    form->setSpacing(2);
+    auto label = [&](const char* text) {
+        auto* l = new QLabel(QString::fromLatin1(text), Frame1);
+        form->addSpacing(4);
+        form->addWidget(l);
+    };
+    auto box = [&](const char* text, const account::BoxRule& rule, int limit) {
+        if (text)
+            label(text);
+        auto* b = new GuardedLineEdit(rule, injector, Frame1);
+        b->setTypedLimit(limit);
+        form->addWidget(b);
+        return b;
+    };
+    label("Nama BANK");
+    cbBank = new QComboBox(Frame1);
+    cbBank->addItems({QStringLiteral("BCA"), QStringLiteral("BNI"), QStringLiteral("MANDIRI")});
+    cbBank->setCurrentIndex(0);
+    form->addWidget(cbBank);
+    txtSponsor = box(nullptr, account::boxes::Sponsor, 20);
+    txtSponsor->setVisible(false);
+    txtNamaRek = box("Nama sesuai dengan rekening BANK :", account::boxes::AccountHolder, 30);
+    txtNoRek = box("Nomor rekening BANK :", account::boxes::AccountNumber, 20);
+    txtNick = box("Nickname / username :", account::boxes::Nickname, 20);
+    txtHP = box("Handphone : (untuk verifikasi transfer antar pemain)", account::boxes::Phone, 15);
+    txtEmail = box("Email / Yahoo Messenger : (harap diisi bila ada)", account::boxes::Email, 64);
+    txtPass1 = box("Password :", account::boxes::RegisterPassword, 10);
+    txtPass2 = box("Ulangi Password :", account::boxes::RegisterPassword, 10);
+    for (GuardedLineEdit* p : {txtPass1, txtPass2}) {
+        p->setEchoMode(QLineEdit::Password);
+        p->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));
+    }
+
+    cmdOk = new QPushButton(QStringLiteral("OK"), this);
+    Command1 = new QPushButton(QStringLiteral("Batal"), this);
+    for (QPushButton* b : {cmdOk, Command1}) {
+        b->setAutoDefault(false);
+        b->setMinimumWidth(90);
+    }
+    lblWait = makeWaitLabel(this);
+    statusbar = makeStatusLine(this);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(lblWait);
+    buttons->addStretch(1);
+    buttons->addWidget(cmdOk);
+    buttons->addWidget(Command1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 0);
+    layout->setSpacing(8);
+    layout->addWidget(Frame1);
+    layout->addLayout(buttons);
+    layout->addWidget(statusbar);
+    Frame1->setMinimumWidth(360);
+    setFixedSize(sizeHint());
+
+    auto next = [this](GuardedLineEdit* from, QWidget* to) {
+        connect(from, &GuardedLineEdit::enterPressed, this, [to] { to->setFocus(); });
+    };
+    next(txtSponsor, txtNamaRek);
+    next(txtNamaRek, txtNoRek);
+    next(txtNoRek, txtNick);
+    next(txtNick, txtHP);
+    next(txtHP, txtEmail);
+    next(txtEmail, txtPass1);
+    next(txtPass1, txtPass2);
+    next(txtPass2, cmdOk);
+    connect(cmdOk, &QPushButton::clicked, this, [this] { m_logic.ok(); });
+    connect(Command1, &QPushButton::clicked, this, [this] { m_logic.batal(); });
+    connect(this, &QDialog::finished, this, [this] { m_logic.closed(this); });
+}
+
+frmDaftar::~frmDaftar() {
+    m_logic.forget(this);
+}
+
+GuardedLineEdit* frmDaftar::edit(account::RegisterBox box) const {
+    using B = account::RegisterBox;
+    switch (box) {
+    case B::Sponsor: return txtSponsor;
+    case B::Holder: return txtNamaRek;
+    case B::AccountNumber: return txtNoRek;
+    case B::Nickname: return txtNick;
+    case B::Phone: return txtHP;
+    case B::Email: return txtEmail;
+    case B::Pass1: return txtPass1;
+    case B::Pass2: return txtPass2;
+    case B::Ok: break;
+    }
+    return nullptr;
+}
+
+void frmDaftar::fixSponsor(const QString& code) {
+    txtSponsor->setText(code);
+    txtSponsor->setEnabled(false);
+}
+
+bool frmDaftar::sponsorCanFocus() const {
+    return txtSponsor->isVisible() && txtSponsor->isEnabled();
+}
+
+QString frmDaftar::text(account::RegisterBox box) const {
+    const GuardedLineEdit* e = edit(box);
+    return e ? e->text() : QString();
+}
+
+void frmDaftar::setText(account::RegisterBox box, const QString& text) {
+    GuardedLineEdit* e = edit(box);
+    if (e && e->text() != text)
+        e->setText(text);
+}
+
+void frmDaftar::focusBox(account::RegisterBox box) {
+    if (GuardedLineEdit* e = edit(box))
+        e->setFocus();
+    else
+        cmdOk->setFocus();
+}
+
+void frmDaftar::setBusy(bool busy) {
+    cmdOk->setEnabled(!busy);
+    Frame1->setEnabled(!busy);
+    lblWait->setVisible(busy);
+}
+
+void frmDaftar::showWindow() {
+    centreOnScreen(this);
+    show();
+    raise();
+    activateWindow();
+    txtNamaRek->setFocus();
+}
+
+} // namespace mv::forms

@@ -1,0 +1,95 @@
+#include "client/forms/frm_lupa_pass.h"
+
+#include "client/forms/form_helpers.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace mv::forms {
+
+frmLupaPass::frmLupaPass(account::PasswordReset& logic, platform::KeyInjector& injector,
+                         QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                         Qt::CustomizeWindowHint),
+      m_logic(logic) {
+    setObjectName(QStringLiteral("frmLupaPass"));
+    setWindowTitle(QStringLiteral("Lupa Password"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFont(uiFont(12));
+
+    Frame1 = new QGroupBox(QStringLiteral("Data Anda"), this);
+    auto* form = new QVBoxLayout(Frame1);
+    form->setSpacing(2);
+    auto box = [&](const char* label, const account::BoxRule& rule, int limit) {
+        form->addWidget(new QLabel(QString::fromLatin1(label), Frame1));
+        auto* b = new GuardedLineEdit(rule, injector, Frame1);
+        b->setTypedLimit(limit);
+        form->addWidget(b);
+        form->addSpacing(4);
+        return b;
+    };
+    txtNamaRek = box("Nama sesuai dengan rekening BCA :", account::boxes::AccountHolder, 20);
+    txtNoRek = box("Nomor rekening BCA :", account::boxes::AccountNumber, 10);
+    Text1 = new QPlainTextEdit(Frame1);
+    Text1->setReadOnly(true);
+    Text1->setFocusPolicy(Qt::NoFocus);
+    Text1->setFrameShape(QFrame::NoFrame);
+    Text1->setMaximumBlockCount(200); // the server's text, however long, stays readable
+    Text1->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: "
+                                        "rgb(0,0,255); }"));
+    Text1->setFixedHeight(Text1->fontMetrics().lineSpacing() * 5 + 8);
+    form->addWidget(Text1);
+
+    cmdOk = new QPushButton(QStringLiteral("OK"), this);
+    Command1 = new QPushButton(QStringLiteral("Batal"), this);
+    for (QPushButton* b : {cmdOk, Command1}) {
+        b->setAutoDefault(false);
+        b->setMinimumWidth(90);
+    }
+    lblWait = makeWaitLabel(this);
+    statusbar = makeStatusLine(this);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(lblWait);
+    buttons->addStretch(1);
+    buttons->addWidget(cmdOk);
+    buttons->addWidget(Command1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 0);
+    layout->setSpacing(8);
+    layout->addWidget(Frame1);
+    layout->addLayout(buttons);
+    layout->addWidget(statusbar);
+    Frame1->setMinimumWidth(320);
+    setFixedSize(sizeHint());
+
+    connect(txtNamaRek, &GuardedLineEdit::enterPressed, this, [this] { txtNoRek->setFocus(); });
+    connect(txtNoRek, &GuardedLineEdit::enterPressed, this, [this] {
+        if (cmdOk->isEnabled())
+            cmdOk->setFocus();
+    });
+    connect(cmdOk, &QPushButton::clicked, this, [this] { m_logic.ok(); });
+    connect(Command1, &QPushButton::clicked, this, [this] { m_logic.batal(); });
+    connect(this, &QDialog::finished, this, [this] { m_logic.closed(this); });
+}
+
+frmLupaPass::~frmLupaPass() {
+    m_logic.forget(this);
+}
+
+void frmLupaPass::setBusy(bool busy) {
+    cmdOk->setEnabled(!busy);
+    Frame1->setEnabled(!busy);
+    lblWait->setVisible(busy);
+}
+
+void frmLupaPass::showWindow() {
+    centreOnScreen(this);
+    show();
+    raise();
+    activateWindow();
+    txtNamaRek->setFocus();
+}
+
+} // namespace mv::forms
