@@ -1,5 +1,5 @@
 // The change-password window as the player uses it, answered by a scripted server.
-#include "client/account/password_change.h"
+#include "client/account/account_routing.h"
 #include "client/forms/frm_password.h"
 #include "client/forms/frm_play.h"
 #include "tests/support/counting_injector.h"
@@ -19,6 +19,9 @@ namespace {
 
 struct PasswordWindow : test::TableWindowRig {
     std::unique_ptr<account::PasswordChange> logic;
+    std::unique_ptr<account::Registration> registration;
+    std::unique_ptr<account::PasswordReset> reset;
+    std::unique_ptr<account::AccountReplies> replies;
     test::CountingInjector keys;
 
     void SetUp() override {
@@ -28,7 +31,11 @@ struct PasswordWindow : test::TableWindowRig {
         logic->setViewFactory(
             [this] { return new forms::frmPassword(*logic, keys, window.get()); });
         window->openPassword = [this] { logic->open(); };
-        dispatcher->handlers().account = logic.get();
+        registration =
+            std::make_unique<account::Registration>(*conn, dialogs, account::RequestOwner{}, "X");
+        reset = std::make_unique<account::PasswordReset>(*conn, dialogs, account::RequestOwner{});
+        replies = std::make_unique<account::AccountReplies>(*registration, *reset, *logic);
+        dispatcher->handlers().account = replies.get();
     }
     QPointer<forms::frmPassword> open() {
         window->command("mnGantiPass")->trigger();
