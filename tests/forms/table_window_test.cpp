@@ -442,7 +442,15 @@ TEST_F(TableWindow, MenusAndTheirWindows) {
     window->command("mnPilihMeja")->trigger();
     EXPECT_EQ(opened, "25");
     EXPECT_TRUE(window->command("mnuz2x")->isChecked());
-    EXPECT_FALSE(window->command("mnRegisTeman")->isEnabled()); // its window comes later
+    bool friendAsked = false, chatAsked = false;
+    window->openRegisterFriend = [&] { friendAsked = true; };
+    window->openChat = [&] { chatAsked = true; };
+    window->command("mnRegisTeman")->trigger();
+    window->command("mnuHelpDesk")->trigger();
+    EXPECT_TRUE(friendAsked);
+    EXPECT_TRUE(chatAsked);
+    EXPECT_EQ(window->command("mnRegisTeman")->text(), "Register Teman");
+    EXPECT_EQ(window->command("mnuHelpDesk")->text(), "Chat Room");
     EXPECT_FALSE(window->command("mnuHelpAbout")->isEnabled());
     EXPECT_EQ(window->command("mnRumus")->text(), "Rumus Baca Kartu");
 
