@@ -75,6 +75,19 @@ int runAdmin(Store& store, const AdminRequest& r) {
         std::printf("mvserver: withdrawal %lld %s\n", static_cast<long long>(id),
                     paid ? "paid" : "refused, the money is back in the balance");
     }
+    if (r.closeResetRequest) {
+        if (!store.closeResetRequest(r.closeResetRequest))
+            return failed("no pending reset request " + std::to_string(r.closeResetRequest));
+        std::printf("mvserver: reset request %lld done\n",
+                    static_cast<long long>(r.closeResetRequest));
+    }
+    if (r.listResetRequests) {
+        // The matching account, or "-": the player's data matched none.
+        for (const ResetRequest& q : store.resetRequests(true))
+            std::printf("%lld\t%s\t%s\t%s\t%s\n", static_cast<long long>(q.id), q.when.c_str(),
+                        q.holder.c_str(), q.bankAccount.c_str(),
+                        q.account.empty() ? "-" : q.account.c_str());
+    }
     if (r.listWithdrawals) {
         for (const Withdrawal& w : store.withdrawals())
             std::printf("%lld\t%s\t%s\t%lld\t%s\n", static_cast<long long>(w.id), w.when.c_str(),

@@ -17,8 +17,11 @@ struct AdminRequest {
     bool listWithdrawals = false;
     int64_t payWithdrawal = 0;
     int64_t refuseWithdrawal = 0;
+    bool listResetRequests = false; // the pending ones
+    int64_t closeResetRequest = 0;
     bool any() const {
-        return !account.empty() || listWithdrawals || payWithdrawal || refuseWithdrawal;
+        return !account.empty() || listWithdrawals || payWithdrawal || refuseWithdrawal ||
+               listResetRequests || closeResetRequest;
     }
 };
 

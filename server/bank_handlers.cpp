@@ -25,14 +25,6 @@ std::optional<int64_t> amountField(std::string_view f) {
     return v;
 }
 
-std::string trimmed(std::string_view s) {
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
-    while (!s.empty() && s.front() == ' ')
-        s.remove_prefix(1);
-    return std::string(s);
-}
-
 template <typename Reply>
 std::string bankAnswer(std::string_view code, int64_t balance, std::string_view message) {
     Reply r;

@@ -3,6 +3,8 @@
 #include "protocol/table_list.h"
 #include "server/handler_support.h"
 
+#include <QDateTime>
+
 namespace mv::server {
 
 namespace {
@@ -14,8 +16,15 @@ std::string upper(std::string s) {
 } // namespace
 
 Context::Context(Store& db, ServerOptions given)
-    : store(db), options(std::move(given)),
-      dealer(options.seed ? Dealer(*options.seed) : Dealer()) {}
+    : store(db), options(std::move(given)), dealer(options.seed ? Dealer(*options.seed) : Dealer()),
+      m_registrations(options.accountRequestsPerMinute),
+      m_resets(options.accountRequestsPerMinute) {}
+
+bool Context::allowAccountRequest(const Session& s, AccountRequest kind) {
+    const QString address = s.socket ? s.socket->peerAddress().toString() : QString();
+    RequestLimiter& limiter = kind == AccountRequest::Registration ? m_registrations : m_resets;
+    return limiter.allow(address, QDateTime::currentMSecsSinceEpoch());
+}
 
 std::optional<Seat> Context::seatOf(const Session& s) {
     std::optional<Account> a = store.accountById(s.account);

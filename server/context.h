@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/message.h"
+#include "server/request_limiter.h"
 #include "server/round.h"
 #include "server/rules.h"
 #include "server/session.h"
@@ -29,6 +30,12 @@ struct ServerOptions {
     int loginTimeoutSeconds = 30;
     int loginFailuresBeforeDelay = 5; // failed logins from one address before they are slowed
     std::string announcement = "Selamat datang di Mirelvanta. Semoga beruntung!";
+    // The name the chat's operator goes by: no ';', '>' or control characters, so that it
+    // reads back as one sender.
+    std::string operatorName = "CS-Mira";
+    // Registrations from one address in any minute, and password reset requests likewise.
+    int accountRequestsPerMinute = 5;
+    bool cheapPasswordHashes = false; // tests and fuzzing only: hashes made at the least cost
 };
 
 // A player's account with its table and round; there is none without a seat.
@@ -52,7 +59,8 @@ public:
     virtual void send(Session& s, std::string_view text) = 0;
     virtual void close(Session& s) = 0;
     // A message to every session the account is logged in with (none when it is offline).
-    virtual void sendToAccount(int64_t account, std::string_view text) = 0;
+    // How many sessions it went to.
+    virtual int sendToAccount(int64_t account, std::string_view text) = 0;
     // A newer login takes over: every other session of the account is closed.
     virtual void closeOtherSessionsOf(int64_t account, const Session& keep) = 0;
     // Checks a password against its hash away from the event loop (an empty hash: an unknown
@@ -62,9 +70,26 @@ public:
     virtual void checkPassword(Session& s, std::string hash, std::string password,
                                PasswordChecked done) = 0;
 
+    // Hashes a new password away from the event loop, then calls done with the hash (empty
+    // when it failed) if the session is still there. The session takes no request until then.
+    using PasswordHashed = std::function<void(Context& cx, Session& s, const std::string& hash)>;
+    virtual void makePasswordHash(Session& s, std::string password, PasswordHashed done) = 0;
+
+    // Whether the session's address may make another registration, or reset request, now.
+    enum class AccountRequest { Registration, Reset };
+    bool allowAccountRequest(const Session& s, AccountRequest kind);
+
+    // Where the players' chat lines go while a person is the operator; the chat's bot answers
+    // only when this is empty.
+    std::function<void(std::string_view line)> toOperator;
+
     std::optional<Seat> seatOf(const Session& s);
     // The body of the lobby list of a class.
     std::string tableList(std::string_view tableClass);
+
+private:
+    RequestLimiter m_registrations;
+    RequestLimiter m_resets;
 };
 
 } // namespace mv::server

@@ -159,11 +159,15 @@ void GameServer::closeOtherSessionsOf(int64_t account, const Session& keep) {
     }
 }
 
-void GameServer::sendToAccount(int64_t account, std::string_view text) {
+int GameServer::sendToAccount(int64_t account, std::string_view text) {
+    int reached = 0;
     for (auto& [socket, session] : m_sessions) {
-        if (session->account == account)
+        if (session->account == account && !session->closing) {
             send(*session, text);
+            ++reached;
+        }
     }
+    return reached;
 }
 
 void GameServer::send(Session& s, std::string_view text) {
@@ -227,6 +231,25 @@ void GameServer::checkPassword(Session& s, std::string hash, std::string passwor
         QTimer::singleShot(std::chrono::milliseconds(delay), this, std::move(check));
     else
         check();
+}
+
+void GameServer::makePasswordHash(Session& s, std::string password, PasswordHashed done) {
+    s.passwordPending = true;
+    m_passwordPool.start([this, session = &s, alive = std::weak_ptr<const bool>(s.alive),
+                          cheap = options.cheapPasswordHashes, password = std::move(password),
+                          done = std::move(done)] {
+        const std::string hash = hashPassword(password, cheap);
+        QMetaObject::invokeMethod(
+            this,
+            [=, this] {
+                if (alive.expired())
+                    return;
+                session->passwordPending = false;
+                done(*this, *session, hash);
+                pump(*session);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void GameServer::finishPasswordChecks() {

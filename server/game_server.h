@@ -35,7 +35,8 @@ public:
     // tests, which hand sessions without sockets). A session whose login is being checked
     // takes none.
     void handle(Session& session, std::string_view text);
-    // Waits for the password checks under way and delivers their answers (tests, fuzzing).
+    // Waits for the password checks and hashes under way and delivers their answers (tests,
+    // fuzzing).
     void finishPasswordChecks();
     // The hash an unknown name is checked against, made once; made at start-up by the program
     // so that the first unknown name takes no longer than the others.
@@ -47,9 +48,10 @@ public:
     void send(Session& s, std::string_view text) override;
     void close(Session& s) override;
     void closeOtherSessionsOf(int64_t account, const Session& keep) override;
-    void sendToAccount(int64_t account, std::string_view text) override;
+    int sendToAccount(int64_t account, std::string_view text) override;
     void checkPassword(Session& s, std::string hash, std::string password,
                        PasswordChecked done) override;
+    void makePasswordHash(Session& s, std::string password, PasswordHashed done) override;
 
 private:
     void onNewConnection();

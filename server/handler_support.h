@@ -23,6 +23,10 @@ inline constexpr int64_t kDoubleBigStakeLimit = 5000;
 inline constexpr int64_t kBonusEvery = 10000;
 inline constexpr int64_t kBonusAward = 100;
 inline constexpr int64_t kMostAtRisk = std::max(kDoubleStakeLimit, 2 * kDoubleBigStakeLimit);
+// A player's chat line is kept as long as the chat window's box takes; the operator's may be
+// longer.
+inline constexpr size_t kChatLineMost = 150;
+inline constexpr size_t kOperatorLineMost = 500;
 
 inline std::string num(int64_t v) {
     return std::to_string(v);
@@ -38,6 +42,43 @@ inline bool sameName(std::string_view a, std::string_view b) {
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
            });
+}
+
+// A request field without the blanks around it.
+inline std::string trimmed(std::string_view s) {
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    return std::string(s);
+}
+
+inline bool isControl(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 32 || u == 127;
+}
+
+// A byte of text that may be shown on the operator's terminal: no C0, DEL or C1 control.
+inline bool printable(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 32 && (u < 127 || u >= 160);
+}
+
+// A new password must be one a player can type into the login window (at most ten
+// characters) and mix letters with digits, as the client asks; ';' would split its request.
+inline bool acceptablePassword(std::string_view p) {
+    if (p.size() < 6 || p.size() > 10)
+        return false;
+    bool digit = false;
+    bool other = false;
+    for (const char c : p) {
+        const bool d = c >= '0' && c <= '9';
+        digit = digit || d;
+        other = other || !d;
+        if (c == ';' || isControl(c))
+            return false;
+    }
+    return digit && other;
 }
 
 // A whole number from a request field, or the fallback.

@@ -5,8 +5,8 @@
 #include "server/session.h"
 
 // The requests a client sends, one handler each, grouped by family in their own files:
-// login_handlers, seat_handlers, coin_handlers, round_handlers, double_handlers, bank_handlers,
-// history_handlers.
+// login_handlers, account_handlers, seat_handlers, coin_handlers, round_handlers,
+// double_handlers, bank_handlers, history_handlers, chat_handlers.
 namespace mv::server::handlers {
 
 using Handler = void (*)(Context& cx, Session& s, const protocol::Fields& f);
@@ -15,6 +15,9 @@ void Login(Context& cx, Session& s, const protocol::Fields& f);          // "i:"
 void Logout(Context& cx, Session& s, const protocol::Fields& f);         // "m:"
 void GantungCoin(Context& cx, Session& s, const protocol::Fields& f);    // "kk:"
 void ChangePassword(Context& cx, Session& s, const protocol::Fields& f); // "l:"
+
+void Register(Context& cx, Session& s, const protocol::Fields& f);      // "rb:"
+void ResetPassword(Context& cx, Session& s, const protocol::Fields& f); // "rx:"
 
 void ListTables(Context& cx, Session& s, const protocol::Fields& f); // "a:", the class whole
 void TakeSeat(Context& cx, Session& s, const protocol::Fields& f);   // "b:"
@@ -37,5 +40,8 @@ void BonusTransfer(Context& cx, Session& s, const protocol::Fields& f); // "tbc:
 
 void GameHistory(Context& cx, Session& s, const protocol::Fields& f);   // "his:"
 void TableSpecials(Context& cx, Session& s, const protocol::Fields& f); // "c:"
+
+void OperatorName(Context& cx, Session& s, const protocol::Fields& f); // "ma:"
+void ChatLine(Context& cx, Session& s, const protocol::Fields& f);     // "s:"
 
 } // namespace mv::server::handlers

@@ -10,14 +10,6 @@
 namespace mv::server::handlers {
 
 namespace {
-std::string trimmed(std::string_view s) {
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
-    while (!s.empty() && s.front() == ' ')
-        s.remove_prefix(1);
-    return std::string(s);
-}
-
 // The account as it is now (its other sessions may have played while the password was
 // checked) goes to the lobby, or back to its seat.
 void completeLogin(Context& cx, Session& s, int64_t id) {
@@ -68,23 +60,6 @@ void answerLogin(int64_t id, Context& cx, Session& s, bool right) {
     else
         cx.send(s, protocol::encode(protocol::LoginReply{
                        .code = "0", .message = "Username atau password salah", .status = "00"}));
-}
-
-// A new password must be one a player can type into the login window (at most ten
-// characters) and mix letters with digits, as the client asks.
-bool acceptablePassword(std::string_view p) {
-    if (p.size() < 6 || p.size() > 10)
-        return false;
-    bool digit = false;
-    bool other = false;
-    for (const char c : p) {
-        const bool d = c >= '0' && c <= '9';
-        digit = digit || d;
-        other = other || !d;
-        if (c == ';' || static_cast<unsigned char>(c) < 32)
-            return false;
-    }
-    return digit && other;
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 #include "protocol/game_facts.h"
 #include "server/admin.h"
 #include "server/game_server.h"
+#include "server/handler_support.h"
+#include "server/operator_console.h"
 #include "server/passwords.h"
 #include "server/recovery.h"
 #include "server/store.h"
@@ -35,6 +37,13 @@ bool validName(const QString& name) {
             return false;
     }
     return true;
+}
+
+// The operator's name reads back as one sender and fits the registration's sponsor code.
+bool validOperatorName(const std::string& name) {
+    return !name.empty() && name.size() <= 20 && std::none_of(name.begin(), name.end(), [](char c) {
+        return c == ';' || c == '>' || !mv::server::printable(c);
+    });
 }
 
 // Holds a lock beside the database for the life of the process (the kernel lets it go when
@@ -135,6 +144,23 @@ int main(int argc, char** argv) {
                        "doubling up to 8 s, until one succeeds or ten minutes pass without a "
                        "failure"),
         "N", defaults.loginFailuresBeforeDelay);
+    const QCommandLineOption accountRequests =
+        limit("account-requests",
+              QStringLiteral("Registrations from one address in any minute, and password reset "
+                             "requests likewise; those beyond are refused"),
+              "N", defaults.accountRequestsPerMinute);
+    const QCommandLineOption operatorName(
+        QStringLiteral("operator-name"),
+        QStringLiteral("The name the chat's operator goes by, 1 to 20 characters without ';' "
+                       "or '>' (default %1).")
+            .arg(QString::fromStdString(defaults.operatorName)),
+        QStringLiteral("NAME"), QString::fromStdString(defaults.operatorName));
+    const QCommandLineOption humanOperator(
+        QStringLiteral("operator"),
+        QStringLiteral("Answer the chat in person: the players' lines are printed as "
+                       "\"<nick>> <text>\"; a line typed on standard input as \"<nick> <text>\" "
+                       "answers one, \"/lc <nick> 0|1\" switches their send button, \"/notice "
+                       "<nick> <text>\" sends a notice. The bot is quiet until the input ends."));
     // The operator's work on the database, done instead of serving.
     const QCommandLineOption account(
         QStringLiteral("account"),
@@ -162,6 +188,14 @@ int main(int argc, char** argv) {
         QStringLiteral("Refuse a pending withdrawal (the money goes back to the balance), then "
                        "exit."),
         QStringLiteral("ID"));
+    const QCommandLineOption listResets(
+        QStringLiteral("reset-requests"),
+        QStringLiteral("List the pending password reset requests (id, time, holder, account "
+                       "number, the account they match or -), then exit."));
+    const QCommandLineOption closeReset(
+        QStringLiteral("reset-done"),
+        QStringLiteral("Mark a password reset request dealt with, then exit."),
+        QStringLiteral("ID"));
     parser.addOptions({listen,
                        db,
                        seed,
@@ -176,6 +210,11 @@ int main(int argc, char** argv) {
                        loginTimeout,
                        idleTimeout,
                        loginFailures,
+                       accountRequests,
+                       operatorName,
+                       humanOperator,
+                       listResets,
+                       closeReset,
                        account,
                        bankAccount,
                        phone,
@@ -228,6 +267,7 @@ int main(int argc, char** argv) {
         {&loginTimeout, &options.loginTimeoutSeconds},
         {&idleTimeout, &options.idleSeconds},
         {&loginFailures, &options.loginFailuresBeforeDelay},
+        {&accountRequests, &options.accountRequestsPerMinute},
     };
     for (const auto& [option, value] : limits) {
         const std::optional<int> n = count(parser, *option);
@@ -236,6 +276,10 @@ int main(int argc, char** argv) {
                 QStringLiteral("--%1 wants a whole number from 1").arg(option->names().first()));
         *value = *n;
     }
+    options.operatorName = parser.value(operatorName).toStdString();
+    if (!validOperatorName(options.operatorName))
+        return fail(QStringLiteral("--operator-name wants 1 to 20 characters without ';', '>' or "
+                                   "control characters"));
     const QString name = parser.value(demoUser);
     if (!validName(name))
         return fail(QStringLiteral("--demo-user wants up to 20 letters and digits"));
@@ -270,7 +314,8 @@ int main(int argc, char** argv) {
     }
     for (const auto& [option, value] : {std::pair{&grantBonus, &admin.grantBonus},
                                         {&payWithdrawal, &admin.payWithdrawal},
-                                        {&refuseWithdrawal, &admin.refuseWithdrawal}}) {
+                                        {&refuseWithdrawal, &admin.refuseWithdrawal},
+                                        {&closeReset, &admin.closeResetRequest}}) {
         if (!parser.isSet(*option))
             continue;
         const std::optional<int> n = count(parser, *option);
@@ -282,6 +327,7 @@ int main(int argc, char** argv) {
         *value = *n;
     }
     admin.listWithdrawals = parser.isSet(listWithdrawals);
+    admin.listResetRequests = parser.isSet(listResets);
 
     // The database, its lock and its journals are the owner's alone.
     ::umask(077);
@@ -334,6 +380,9 @@ int main(int argc, char** argv) {
     if (mv::server::runAdmin(store, demo) != 0)
         return fail(QStringLiteral("cannot set up the demo account"));
     server.dummyHash();
+    mv::server::OperatorConsole console(server);
+    if (parser.isSet(humanOperator))
+        console.listen(STDIN_FILENO);
     std::printf("mvserver: listening on %s:%d\n", qPrintable(options.address.toString()),
                 server.port());
     std::fflush(stdout);

@@ -8,9 +8,12 @@ void keepAlive(Context&, Session&, const protocol::Fields&) {
 }
 } // namespace
 
-// Requests of later versions (chat, ...) have no route yet and are ignored.
+// Requests without a route are ignored. A registration needs no login, and takes one: a player
+// registers a friend over the open connection.
 const Router::Route Router::kRoutes[] = {
     {"i", true, handlers::Login},
+    {"rb", true, handlers::Register},
+    {"rx", true, handlers::ResetPassword},
     {"a", false, handlers::ListTables},
     {"b", false, handlers::TakeSeat},
     {"v", false, handlers::CoinIn},
@@ -30,6 +33,8 @@ const Router::Route Router::kRoutes[] = {
     {"m", false, handlers::Logout},
     {"l", false, handlers::ChangePassword},
     {"kk", false, handlers::GantungCoin},
+    {"ma", false, handlers::OperatorName},
+    {"s", false, handlers::ChatLine},
     {"y", false, keepAlive},
 };
 

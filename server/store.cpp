@@ -136,6 +136,34 @@ CREATE TABLE specials (
 CREATE INDEX specials_table ON specials (table_number, id);
 )SQL";
 
+// Version 5: what a player gives at registration, the password reset requests waiting for the
+// operator, and each player's chat with the operator. Bank account numbers are looked up at
+// every registration and reset request.
+const char* const kPlayersSchema = R"SQL(
+ALTER TABLE accounts ADD COLUMN holder TEXT NOT NULL DEFAULT '';
+ALTER TABLE accounts ADD COLUMN email TEXT NOT NULL DEFAULT '';
+ALTER TABLE accounts ADD COLUMN bank TEXT NOT NULL DEFAULT '';
+ALTER TABLE accounts ADD COLUMN sponsor TEXT NOT NULL DEFAULT '';
+ALTER TABLE accounts ADD COLUMN registered_at TEXT NOT NULL DEFAULT '';
+CREATE INDEX accounts_bank_account ON accounts (bank_account);
+CREATE TABLE reset_requests (
+    id INTEGER PRIMARY KEY,
+    at TEXT NOT NULL DEFAULT (datetime('now')),
+    holder TEXT NOT NULL,
+    bank_account TEXT NOT NULL,
+    account INTEGER,
+    done INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE chat_lines (
+    id INTEGER PRIMARY KEY,
+    at TEXT NOT NULL DEFAULT (datetime('now')),
+    account INTEGER NOT NULL,
+    speaker TEXT NOT NULL,
+    text TEXT NOT NULL
+);
+CREATE INDEX chat_lines_account ON chat_lines (account, id);
+)SQL";
+
 const std::string kSetVersion = "PRAGMA user_version = " + std::to_string(kSchemaVersion);
 
 // Every holding of money: balances, bonuses, the money gone out, table credits, jackpots and
@@ -232,7 +260,8 @@ LedgerEntry seedEntry(int table, int unit, const std::array<int, 5>& amounts) {
 
 bool Store::createSchema() {
     return transaction([this] {
-        if (!exec(kSchema) || !exec(kNonNegative) || !exec(kBankSchema) || !exec(kHistorySchema))
+        if (!exec(kSchema) || !exec(kNonNegative) || !exec(kBankSchema) || !exec(kHistorySchema) ||
+            !exec(kPlayersSchema))
             return false;
         for (const protocol::TableClass& c : protocol::kTableClasses) {
             const int unit = protocol::wholeCreditUnitOf(c.value);
@@ -257,6 +286,8 @@ bool Store::upgradeSchema(int from) {
         if (from < 3 && !exec(kBankSchema))
             return false;
         if (from < 4 && !exec(kHistorySchema))
+            return false;
+        if (from < 5 && !exec(kPlayersSchema))
             return false;
         // Version 1 seeded the jackpots without ledger entries and let money go below zero.
         if (from < 2 && !(exec(kNonNegative) && addMissingSeedEntries()))
@@ -309,7 +340,7 @@ bool Store::transaction(const std::function<bool()>& work) {
 namespace {
 const char* const kAccountColumns =
     "SELECT id, name, balance, bonus, IFNULL(table_number, 0), credit, round, bank_account, "
-    "phone, bonus_progress FROM accounts";
+    "phone, bonus_progress, holder, email, bank, sponsor, registered_at FROM accounts";
 
 Account accountFrom(const Stmt& s) {
     Account a;
@@ -323,6 +354,11 @@ Account accountFrom(const Stmt& s) {
     a.bankAccount = s.text(7);
     a.phone = s.text(8);
     a.bonusProgress = s.integer(9);
+    a.holder = s.text(10);
+    a.email = s.text(11);
+    a.bank = s.text(12);
+    a.sponsor = s.text(13);
+    a.registeredAt = s.text(14);
     return a;
 }
 } // namespace
@@ -391,6 +427,40 @@ bool Store::setBankDetails(int64_t account, const std::string& bankAccount,
     Stmt s(m_db, "UPDATE accounts SET bank_account = ?, phone = ? WHERE id = ?");
     s.bind(1, bankAccount).bind(2, phone).bind(3, account);
     return s.run() && sqlite3_changes(m_db) == 1;
+}
+
+bool Store::bankAccountTaken(const std::string& bankAccount) {
+    Stmt s(m_db, "SELECT 1 FROM accounts WHERE bank_account = ? AND bank_account != '' LIMIT 1");
+    s.bind(1, bankAccount);
+    return s.step() == SQLITE_ROW;
+}
+
+RegisterResult Store::registerAccount(const Registration& r, int64_t* id) {
+    RegisterResult result = RegisterResult::Failed;
+    const bool committed = transaction([&] {
+        // Checked inside the transaction: two registrations cannot both take a number.
+        if (accountByName(r.name)) {
+            result = RegisterResult::NameTaken;
+            return false;
+        }
+        if (bankAccountTaken(r.bankAccount)) {
+            result = RegisterResult::BankAccountTaken;
+            return false;
+        }
+        Stmt s(m_db, "INSERT INTO accounts (name, pw_hash, balance, bank_account, phone, holder, "
+                     "email, bank, sponsor, registered_at) "
+                     "VALUES (?, ?, 0, ?, ?, ?, ?, ?, ?, datetime('now'))");
+        s.bind(1, r.name).bind(2, r.pwHash).bind(3, r.bankAccount).bind(4, r.phone);
+        s.bind(5, r.holder).bind(6, r.email).bind(7, r.bank).bind(8, r.sponsor);
+        if (!s.run())
+            return false;
+        if (id)
+            *id = sqlite3_last_insert_rowid(m_db);
+        result = RegisterResult::Registered;
+        return true;
+    });
+    // A failed commit keeps nothing.
+    return result == RegisterResult::Registered && !committed ? RegisterResult::Failed : result;
 }
 
 bool Store::grantBonus(int64_t account, int64_t amount) {
@@ -697,6 +767,63 @@ std::vector<SpecialResult> Store::specials(int table, int limit) {
     s.bind(1, table).bind(2, limit);
     while (s.step() == SQLITE_ROW)
         out.push_back({s.text(0), s.text(1), s.text(2), s.integer(3), s.integer(4), s.text(5)});
+    return out;
+}
+
+bool Store::addResetRequest(const std::string& holder, const std::string& bankAccount) {
+    return transaction([&] {
+        // Accounts the operator made have no holder and match nothing.
+        Stmt s(m_db, "INSERT INTO reset_requests (holder, bank_account, account) VALUES (?1, ?2, "
+                     "(SELECT id FROM accounts WHERE holder != '' AND holder = TRIM(?1) COLLATE "
+                     "NOCASE AND bank_account = TRIM(?2) ORDER BY id LIMIT 1))");
+        s.bind(1, holder).bind(2, bankAccount);
+        if (!s.run())
+            return false;
+        Stmt trim(m_db, "DELETE FROM reset_requests WHERE id <= (SELECT id FROM reset_requests "
+                        "ORDER BY id DESC LIMIT 1 OFFSET ?)");
+        trim.bind(1, kResetRequestsKept);
+        return trim.run();
+    });
+}
+
+std::vector<ResetRequest> Store::resetRequests(bool pendingOnly) {
+    std::vector<ResetRequest> out;
+    Stmt s(m_db, std::string("SELECT r.id, datetime(r.at, 'localtime'), r.holder, r.bank_account, "
+                             "IFNULL(a.name, ''), r.done FROM reset_requests r LEFT JOIN accounts "
+                             "a ON a.id = r.account") +
+                     (pendingOnly ? " WHERE r.done = 0" : "") + " ORDER BY r.id");
+    while (s.step() == SQLITE_ROW)
+        out.push_back(
+            {s.integer(0), s.text(1), s.text(2), s.text(3), s.text(4), s.integer(5) != 0});
+    return out;
+}
+
+bool Store::closeResetRequest(int64_t id) {
+    Stmt s(m_db, "UPDATE reset_requests SET done = 1 WHERE id = ? AND done = 0");
+    s.bind(1, id);
+    return s.run() && sqlite3_changes(m_db) == 1;
+}
+
+bool Store::addChatLine(int64_t account, const std::string& speaker, const std::string& text) {
+    return transaction([&] {
+        Stmt s(m_db, "INSERT INTO chat_lines (account, speaker, text) VALUES (?, ?, ?)");
+        s.bind(1, account).bind(2, speaker).bind(3, text);
+        if (!s.run())
+            return false;
+        Stmt trim(m_db, "DELETE FROM chat_lines WHERE account = ?1 AND id <= (SELECT id FROM "
+                        "chat_lines WHERE account = ?1 ORDER BY id DESC LIMIT 1 OFFSET ?2)");
+        trim.bind(1, account).bind(2, kChatLinesKept);
+        return trim.run();
+    });
+}
+
+std::vector<ChatRecord> Store::chatLines(int64_t account, int limit) {
+    std::vector<ChatRecord> out;
+    Stmt s(m_db, "SELECT datetime(at, 'localtime'), speaker, text FROM chat_lines "
+                 "WHERE account = ? ORDER BY id DESC LIMIT ?");
+    s.bind(1, account).bind(2, limit);
+    while (s.step() == SQLITE_ROW)
+        out.push_back({s.text(0), s.text(1), s.text(2)});
     return out;
 }
 

@@ -15,7 +15,7 @@ struct sqlite3_stmt;
 
 namespace mv::server {
 
-inline constexpr int kSchemaVersion = 4;
+inline constexpr int kSchemaVersion = 5;
 
 struct Account {
     int64_t id = 0;
@@ -28,6 +28,43 @@ struct Account {
     std::string bankAccount;   // where withdrawals are paid
     std::string phone;         // asked for with a transfer
     int64_t bonusProgress = 0; // money bet since the last bonus was earned
+    // What a player gave at registration; empty for accounts the operator made.
+    std::string holder; // the bank account holder's name
+    std::string email;
+    std::string bank;
+    std::string sponsor;
+    std::string registeredAt; // "yyyy-mm-dd hh:mm:ss", UTC
+};
+
+// A new player's account as the registration gives it.
+struct Registration {
+    std::string name;
+    std::string pwHash;
+    std::string phone;
+    std::string bankAccount;
+    std::string holder;
+    std::string email;
+    std::string bank;
+    std::string sponsor;
+};
+
+enum class RegisterResult { Registered, NameTaken, BankAccountTaken, Failed };
+
+// A player's request for a new password, for the operator to follow up.
+struct ResetRequest {
+    int64_t id = 0;
+    std::string when; // local date and time
+    std::string holder;
+    std::string bankAccount;
+    std::string account; // the matching account's name; empty when none matched
+    bool done = false;
+};
+
+// One line of a player's chat with the operator.
+struct ChatRecord {
+    std::string when; // local date and time
+    std::string speaker;
+    std::string text;
 };
 
 struct TableRow {
@@ -119,6 +156,10 @@ public:
                                          int64_t balance);
     bool setPasswordHash(int64_t account, const std::string& pwHash);
     bool setBankDetails(int64_t account, const std::string& bankAccount, const std::string& phone);
+    // A new player's account, with a balance of 0, unless its name (without regard to case) or
+    // its bank account number is another account's already.
+    RegisterResult registerAccount(const Registration& r, int64_t* id = nullptr);
+    bool bankAccountTaken(const std::string& bankAccount);
     // Infiniti credit given by the house.
     bool grantBonus(int64_t account, int64_t amount);
     bool saveAccount(const Account& a);
@@ -161,6 +202,18 @@ public:
     // A table's latest special results, newest first.
     std::vector<SpecialResult> specials(int table, int limit);
 
+    // Matched to the account whose holder and bank account number they are; the oldest go when
+    // more than kResetRequestsKept are kept.
+    bool addResetRequest(const std::string& holder, const std::string& bankAccount);
+    std::vector<ResetRequest> resetRequests(bool pendingOnly);
+    // The operator has dealt with it; false when there is no such pending request.
+    bool closeResetRequest(int64_t id);
+
+    // The latest kChatLinesKept lines of each player are kept.
+    bool addChatLine(int64_t account, const std::string& speaker, const std::string& text);
+    // A player's latest chat lines, newest first.
+    std::vector<ChatRecord> chatLines(int64_t account, int limit);
+
 private:
     bool exec(const char* sql);
     bool createSchema();
@@ -173,6 +226,9 @@ private:
 // The class of a table number, and a class by its text; nothing for neither.
 const protocol::TableClass* classOfTable(int number);
 const protocol::TableClass* classByName(std::string_view tableClass);
+
+inline constexpr int kResetRequestsKept = 1000;
+inline constexpr int kChatLinesKept = 500;
 
 // Jackpot seeds per row, in credits.
 inline constexpr std::array<int, 5> kJackpotSeed = {0, 5000, 3000, 2000, 1000};

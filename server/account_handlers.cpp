@@ -1,0 +1,149 @@
+// A stranger registers, or a player registers a friend; a player who has forgotten the password
+// asks for a new one.
+#include "protocol/replies.h"
+#include "server/handler_support.h"
+#include "server/handlers.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace mv::server::handlers {
+
+namespace {
+
+constexpr const char* kTooMany = "Terlalu banyak permintaan, coba lagi nanti";
+constexpr const char* kNameTaken = "Nickname sudah terdaftar, silakan pilih nickname lain";
+constexpr const char* kNumberTaken = "Nomor rekening sudah terdaftar";
+
+struct Refusal {
+    const char* code; // "1" the nickname, "2" the account number, "3" anything else
+    const char* message;
+};
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool isLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+template <typename Allowed> bool madeOf(std::string_view s, size_t least, size_t most, Allowed ok) {
+    return s.size() >= least && s.size() <= most && std::all_of(s.begin(), s.end(), ok);
+}
+
+// The fields in the order the client sends them, checked in that order; the account as it will
+// be stored, its password still to be hashed.
+std::optional<Refusal> checkRegistration(const protocol::Fields& f, Registration& r,
+                                         std::string& password) {
+    // ASCII letters only: names are unique without regard to case, which the store folds for
+    // ASCII alone.
+    r.name = trimmed(f[1]);
+    if (!madeOf(r.name, 1, 20, [](char c) { return isLetter(c) || isDigit(c) || c == ' '; }))
+        return Refusal{"1", "Nickname harus 1 sampai 20 huruf, angka atau spasi"};
+    const std::string_view phone = f[2];
+    if (phone.empty() || phone.front() != '0' ||
+        !madeOf(phone, 10, 15, [](char c) { return isDigit(c) || c == ' '; }))
+        return Refusal{"3", "Nomor handphone salah"};
+    r.phone = trimmed(phone);
+    r.bankAccount = f[3];
+    if (!madeOf(r.bankAccount, 1, 20, isDigit))
+        return Refusal{"2", "Nomor rekening harus berupa angka, paling banyak 20 digit"};
+    r.holder = trimmed(f[4]);
+    if (!madeOf(r.holder, 1, 30, [](char c) { return isLetter(c) || c == ' ' || c == '/'; }))
+        return Refusal{"3", "Nama rekening harus 1 sampai 30 huruf, spasi atau /"};
+    password = f[5];
+    if (!acceptablePassword(password))
+        return Refusal{"3", "Password harus 6 sampai 10 karakter, kombinasi huruf dan angka"};
+    r.sponsor = f[6];
+    if (!madeOf(r.sponsor, 0, 20, printable))
+        return Refusal{"3", "Kode sponsor salah"};
+    r.email = f[7];
+    if (!madeOf(r.email, 0, 64, printable))
+        return Refusal{"3", "Email paling banyak 64 karakter"};
+    r.bank = f[8];
+    if (r.bank != "BCA" && r.bank != "BNI" && r.bank != "MANDIRI")
+        return Refusal{"3", "Bank harus BCA, BNI atau MANDIRI"};
+    return std::nullopt;
+}
+
+void answerRegistration(Context& cx, Session& s, std::string_view code, std::string_view message) {
+    cx.send(s, protocol::encode(protocol::RegistrationReply{.code = code, .message = message}));
+}
+
+void finishRegistration(const Registration& given, Context& cx, Session& s,
+                        const std::string& hash) {
+    Registration r = given;
+    r.pwHash = hash;
+    switch (hash.empty() ? RegisterResult::Failed : cx.store.registerAccount(r)) {
+    case RegisterResult::Registered:
+        answerRegistration(cx, s, "9",
+                           "Registrasi berhasil. Silakan login dengan nickname " + r.name + ".");
+        return;
+    case RegisterResult::NameTaken: answerRegistration(cx, s, "1", kNameTaken); return;
+    case RegisterResult::BankAccountTaken: answerRegistration(cx, s, "2", kNumberTaken); return;
+    case RegisterResult::Failed: break;
+    }
+    answerRegistration(cx, s, "3", "Registrasi gagal, silakan coba lagi nanti");
+}
+
+// The same answer whether the data matched an account or not, so that the window tells nobody
+// which holder has which account; the password itself only ever goes by the operator's call.
+constexpr const char* kResetNotice = "Permintaan reset password Anda sudah kami terima.\r\n"
+                                     "Operator kami akan menghubungi nomor handphone \r\n"
+                                     "yang terdaftar untuk verifikasi dan password baru.\r\n"
+                                     "Password tidak pernah dikirim lewat program ini.\r\n";
+
+void answerReset(Context& cx, Session& s, std::string_view result, std::string_view text) {
+    cx.send(s, protocol::encode(protocol::ResetReply{.result = result, .text = text}));
+}
+
+} // namespace
+
+void Register(Context& cx, Session& s, const protocol::Fields& f) {
+    if (!cx.allowAccountRequest(s, Context::AccountRequest::Registration)) {
+        answerRegistration(cx, s, "3", kTooMany);
+        return;
+    }
+    Registration r;
+    std::string password;
+    if (const std::optional<Refusal> no = checkRegistration(f, r, password)) {
+        answerRegistration(cx, s, no->code, no->message);
+        return;
+    }
+    // Taken names and numbers are answered before a password is hashed for nothing; the store
+    // checks both again when it writes the account.
+    if (cx.store.accountByName(r.name)) {
+        answerRegistration(cx, s, "1", kNameTaken);
+        return;
+    }
+    if (cx.store.bankAccountTaken(r.bankAccount)) {
+        answerRegistration(cx, s, "2", kNumberTaken);
+        return;
+    }
+    cx.makePasswordHash(s, std::move(password), std::bind_front(finishRegistration, std::move(r)));
+}
+
+void ResetPassword(Context& cx, Session& s, const protocol::Fields& f) {
+    if (!cx.allowAccountRequest(s, Context::AccountRequest::Reset)) {
+        answerReset(cx, s, "2", kTooMany);
+        return;
+    }
+    const std::string_view holder = f[1];
+    const std::string_view number = f[2];
+    if (trimmed(holder).empty() || trimmed(number).empty()) {
+        answerReset(cx, s, "2", "Nama rekening dan nomor rekening harus diisi");
+        return;
+    }
+    // As long as registration allows, and nothing that would garble the operator's list.
+    if (!madeOf(holder, 1, 30, printable) || !madeOf(number, 1, 20, printable)) {
+        answerReset(cx, s, "2", "Nama rekening atau nomor rekening tidak sesuai");
+        return;
+    }
+    if (!cx.store.addResetRequest(std::string(holder), std::string(number))) {
+        answerReset(cx, s, "2", "Permintaan gagal, silakan coba lagi nanti");
+        return;
+    }
+    answerReset(cx, s, "1", kResetNotice);
+}
+
+} // namespace mv::server::handlers

@@ -1,0 +1,35 @@
+// The player's chat with the operator: a person at the server's console, or the bot.
+#include "protocol/replies.h"
+#include "server/chat_bot.h"
+#include "server/handler_support.h"
+#include "server/handlers.h"
+
+namespace mv::server::handlers {
+
+void OperatorName(Context& cx, Session& s, const protocol::Fields&) {
+    cx.send(s, protocol::encode(protocol::OperatorNameReply{.name = cx.options.operatorName}));
+}
+
+void ChatLine(Context& cx, Session& s, const protocol::Fields& f) {
+    const std::optional<Account> a = cx.store.accountById(s.account);
+    // A line speaks for the player logged in on the session, never for the name it carries.
+    if (!a || !sameName(trimmed(f[1]), a->name))
+        return;
+    // The text may hold ';', which split it; the operator field is whatever the window shows.
+    std::string joined(f[3]);
+    for (int i = 4; i <= f.count(); ++i)
+        joined.append(";").append(f[i]);
+    const std::string text = chatText(joined, kChatLineMost);
+    if (trimmed(text).empty() || !cx.store.addChatLine(a->id, a->name, text))
+        return;
+    if (cx.toOperator) {
+        cx.toOperator(a->name + "> " + text);
+        return;
+    }
+    const std::string answer = chatBotAnswer(a->name, text);
+    cx.store.addChatLine(a->id, cx.options.operatorName, answer);
+    cx.send(s, protocol::encode(
+                   protocol::ChatLineReply{.line = cx.options.operatorName + ">" + answer}));
+}
+
+} // namespace mv::server::handlers

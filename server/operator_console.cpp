@@ -1,0 +1,128 @@
+#include "server/operator_console.h"
+
+#include "protocol/replies.h"
+#include "server/chat_bot.h"
+#include "server/handler_support.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
+
+namespace mv::server {
+
+namespace {
+
+// What the operator says goes to the player as one field: a ';' would cut it short.
+std::string operatorText(std::string_view text) {
+    std::string out = chatText(trimmed(text), kOperatorLineMost);
+    std::replace(out.begin(), out.end(), ';', ',');
+    return out;
+}
+
+} // namespace
+
+std::optional<OperatorConsole::Addressee> OperatorConsole::addressee(std::string_view line,
+                                                                     std::string* note) {
+    // Names are at most 20 characters: only the blanks up to there can end one.
+    for (size_t end = std::min<size_t>(line.size(), 20); end > 0; --end) {
+        if (end < line.size() && line[end] != ' ')
+            continue;
+        const std::string name = trimmed(line.substr(0, end));
+        if (name.empty())
+            continue;
+        if (const std::optional<Account> a = m_cx.store.accountByName(name))
+            return Addressee{a->id, a->name, line.substr(end)};
+    }
+    *note = "no player is named at the start of \"" + std::string(line.substr(0, 40)) + "\"";
+    return std::nullopt;
+}
+
+std::optional<std::string> OperatorConsole::command(std::string_view line) {
+    const std::string whole = chatText(line, kLineMost);
+    std::string_view rest = whole;
+    if (trimmed(rest).empty())
+        return std::nullopt;
+    std::string note;
+    if (rest.starts_with("/lc ")) {
+        const std::string args = trimmed(rest.substr(4));
+        const size_t blank = args.rfind(' ');
+        const std::string state = blank == std::string::npos ? "" : args.substr(blank + 1);
+        if (state != "0" && state != "1")
+            return "/lc wants a player and 0 or 1";
+        const std::optional<Account> a = m_cx.store.accountByName(trimmed(args.substr(0, blank)));
+        if (!a)
+            return "no player " + trimmed(args.substr(0, blank));
+        if (m_cx.sendToAccount(a->id,
+                               protocol::encode(protocol::ChatSwitchReply{.state = state})) == 0)
+            return a->name + " is not online";
+        return std::nullopt;
+    }
+    const bool notice = rest.starts_with("/notice ");
+    if (notice)
+        rest.remove_prefix(8);
+    else if (rest.starts_with("/"))
+        return "commands: <nick> <text>, /lc <nick> 0|1, /notice <nick> <text>";
+    const std::optional<Addressee> to = addressee(rest, &note);
+    if (!to)
+        return note;
+    const std::string text = operatorText(to->rest);
+    if (text.empty())
+        return "nothing to send to " + to->name;
+    const std::string said = notice ? text : m_cx.options.operatorName + ">" + text;
+    if (m_cx.sendToAccount(to->account, protocol::encode(protocol::ChatLineReply{.line = said})) ==
+        0)
+        return to->name + " is not online";
+    m_cx.store.addChatLine(to->account, notice ? std::string() : m_cx.options.operatorName, text);
+    return std::nullopt;
+}
+
+std::vector<std::string> OperatorConsole::feed(std::string_view bytes) {
+    std::vector<std::string> notes;
+    for (const char c : bytes) {
+        if (c != '\n') {
+            if (m_partial.size() < kLineMost)
+                m_partial.push_back(c);
+            else
+                m_overlong = true;
+            continue;
+        }
+        if (m_overlong)
+            notes.push_back("a line of more than " + std::to_string(kLineMost) +
+                            " characters is dropped");
+        else if (std::optional<std::string> note = command(m_partial))
+            notes.push_back(std::move(*note));
+        m_partial.clear();
+        m_overlong = false;
+    }
+    return notes;
+}
+
+void OperatorConsole::listen(int fd) {
+    m_fd = fd;
+    m_cx.toOperator = [](std::string_view line) {
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    };
+    m_notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { onReadable(); });
+}
+
+void OperatorConsole::onReadable() {
+    char buffer[4096];
+    const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN))
+        return;
+    if (n <= 0) {
+        m_notifier->setEnabled(false);
+        m_cx.toOperator = nullptr;
+        std::fprintf(stderr, "mvserver: the operator's console has ended; the bot answers the "
+                             "chat again\n");
+        return;
+    }
+    for (const std::string& note : feed(std::string_view(buffer, static_cast<size_t>(n))))
+        std::fprintf(stderr, "mvserver: %s\n", note.c_str());
+}
+
+} // namespace mv::server

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "server/context.h"
+
+#include <QSocketNotifier>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mv::server {
+
+// A person answering the chat at the server's console. Each player's line is printed as
+// "<nick>> <text>"; each line the operator types is one command:
+//   <nick> <text>           a chat line to the player, from the operator's name
+//   /lc <nick> 0|1          the player's send button off or on
+//   /notice <nick> <text>   a notice to the player, without a sender
+// A nick may hold blanks: the longest account name the line starts with is the one meant.
+class OperatorConsole {
+public:
+    static constexpr size_t kLineMost = 4096; // a longer line is dropped whole
+
+    explicit OperatorConsole(Context& cx) : m_cx(cx) {}
+
+    // One line; a note for the operator when it did not go through, else nothing.
+    std::optional<std::string> command(std::string_view line);
+    // Bytes as they are read: the whole lines among them are carried out; their notes.
+    std::vector<std::string> feed(std::string_view bytes);
+    // Takes the operator's lines from the file (standard input) while the event loop runs,
+    // printing the players' lines to standard output and the notes to standard error. The chat's
+    // bot is quiet until the file ends.
+    void listen(int fd);
+
+private:
+    struct Addressee {
+        int64_t account = 0;
+        std::string name;
+        std::string_view rest;
+    };
+    std::optional<Addressee> addressee(std::string_view line, std::string* note);
+    void onReadable();
+
+    Context& m_cx;
+    std::string m_partial;
+    bool m_overlong = false;
+    int m_fd = -1;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+};
+
+} // namespace mv::server
