@@ -218,6 +218,24 @@ TEST(Program, RefusesUnsafeOrEmptySettingsBeforeTouchingAnything) {
         {.args = {QStringLiteral("--listen"), QStringLiteral("0.0.0.0:0")},
          .password = kPassword,
          .says = "--public"},
+        {.args = {QStringLiteral("--operator-name"), QStringLiteral("CS;Mira")},
+         .password = kPassword,
+         .says = "--operator-name"},
+        {.args = {QStringLiteral("--operator-name"), QStringLiteral("CS>Mira")},
+         .password = kPassword,
+         .says = "--operator-name"},
+        {.args = {QStringLiteral("--operator-name=")},
+         .password = kPassword,
+         .says = "--operator-name"},
+        {.args = {QStringLiteral("--operator-name"), QString(21, QLatin1Char('M'))},
+         .password = kPassword,
+         .says = "--operator-name"},
+        {.args = {QStringLiteral("--operator-name"), QStringLiteral("CS\tMira")},
+         .password = kPassword,
+         .says = "--operator-name"},
+        {.args = {QStringLiteral("--account-requests"), QStringLiteral("0")},
+         .password = kPassword,
+         .says = "--account-requests"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.args.join(QLatin1Char(' ')).toStdString());
@@ -266,4 +284,74 @@ TEST(Program, ItsFilesAreTheOwnersAlone) {
     EXPECT_GE(files.size(), 3) << files.join(' ').toStdString();
     for (const QString& file : files)
         EXPECT_EQ(mode(folder + "/" + file), 0600u) << file.toStdString();
+}
+
+namespace {
+
+// Reads the program's output until a line holds the text; the output read.
+QString readUntil(QProcess& p, QProcess::ProcessChannel channel, const QString& text) {
+    p.setReadChannel(channel);
+    QString out;
+    while (!out.contains(text) && p.waitForReadyRead(5000))
+        out += QString::fromUtf8(p.readAll());
+    return out;
+}
+
+} // namespace
+
+TEST(Program, APersonAnswersTheChatAtTheConsole) {
+    QTemporaryDir dir;
+    Program server;
+    ASSERT_TRUE(
+        server.start({QStringLiteral("--db"), dir.filePath("c.db"), QStringLiteral("--operator"),
+                      QStringLiteral("--operator-name"), QStringLiteral("Sari")}));
+    ProtocolClient c(server.port);
+    ASSERT_EQ(c.request("i:demo;" + std::string(kPassword) + ";31;mac").substr(0, 4), "i:2;");
+    EXPECT_EQ(c.request("ma:"), "ma:Sari");
+    c.send("s:demo;Sari;halo\x1b[31m ada orang?");
+    EXPECT_TRUE(readUntil(server.process, QProcess::StandardOutput, QStringLiteral("\n"))
+                    .endsWith(QStringLiteral("demo> halo[31m ada orang?\n")));
+    EXPECT_TRUE(c.quiet(200)); // the bot is quiet
+
+    server.process.write("demo ya, ada yang bisa dibantu?\n/lc demo 0\n");
+    EXPECT_EQ(c.next(), "s:Sari>ya, ada yang bisa dibantu?;");
+    EXPECT_EQ(c.next(), "lc:0");
+    server.process.write("orang lain halo\n");
+    EXPECT_TRUE(readUntil(server.process, QProcess::StandardError, QStringLiteral("no player"))
+                    .contains(QStringLiteral("no player is named at the start of")));
+
+    // The console ends: the bot answers again.
+    server.process.closeWriteChannel();
+    EXPECT_TRUE(readUntil(server.process, QProcess::StandardError, QStringLiteral("ended"))
+                    .contains(QStringLiteral("the bot answers the chat again")));
+    EXPECT_EQ(c.request("s:demo;Sari;halo"), "s:Sari>Halo demo, ada yang bisa kami bantu?;");
+}
+
+TEST(Program, TheOperatorListsThePendingResetRequestsAndClosesThem) {
+    QTemporaryDir dir;
+    const QString db = dir.filePath("r.db");
+    Program server;
+    ASSERT_TRUE(server.start({QStringLiteral("--db"), db}));
+    ProtocolClient c(server.port);
+    EXPECT_EQ(c.request("rx:SITI AMINAH;123456").substr(0, 5), "rx:1;");
+    EXPECT_EQ(c.request("rx:BUDI;999").substr(0, 5), "rx:1;");
+    auto admin = [&db](const QStringList& args) {
+        QProcess p;
+        p.start(QStringLiteral(MV_SERVER_BINARY), QStringList{QStringLiteral("--db"), db} + args);
+        EXPECT_TRUE(p.waitForFinished(10000));
+        return std::pair{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput())};
+    };
+    auto [code, listed] = admin({QStringLiteral("--reset-requests")});
+    EXPECT_EQ(code, 0);
+    QStringList lines = listed.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << listed.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("1\t"))) << listed.toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("\tSITI AMINAH\t123456\t-")))
+        << listed.toStdString();
+    EXPECT_EQ(admin({QStringLiteral("--reset-done"), QStringLiteral("1")}).first, 0);
+    EXPECT_EQ(admin({QStringLiteral("--reset-done"), QStringLiteral("1")}).first, 2);
+    listed = admin({QStringLiteral("--reset-requests")}).second;
+    lines = listed.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1) << listed.toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("\tBUDI\t999\t-"))) << listed.toStdString();
 }

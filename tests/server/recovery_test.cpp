@@ -267,14 +267,22 @@ TEST_F(Recovery, ASeatAtATableThatDoesNotExistIsGivenUp) {
     playerCanLeave();
 }
 
+// What a database had before registration, reset requests and the chat.
+const char* const kBeforeThePlayers =
+    "DROP TABLE reset_requests; DROP TABLE chat_lines; DROP INDEX accounts_bank_account;"
+    "ALTER TABLE accounts DROP COLUMN holder; ALTER TABLE accounts DROP COLUMN email;"
+    "ALTER TABLE accounts DROP COLUMN bank; ALTER TABLE accounts DROP COLUMN sponsor;"
+    "ALTER TABLE accounts DROP COLUMN registered_at;";
+
 // What a database had before the game history kept pure hands, jackpots and special results.
-const char* const kBeforeTheSpecials =
+const std::string kBeforeTheSpecials =
+    std::string(kBeforeThePlayers) +
     "DROP TABLE specials; DROP INDEX game_history_account;"
     "ALTER TABLE game_history DROP COLUMN pure; ALTER TABLE game_history DROP COLUMN jackpot;";
 
 // What a database had before the bank came.
 const std::string kBeforeTheBank =
-    std::string(kBeforeTheSpecials) +
+    kBeforeTheSpecials +
     "ALTER TABLE accounts DROP COLUMN bank_account; ALTER TABLE accounts DROP COLUMN phone;"
     "ALTER TABLE accounts DROP COLUMN bonus_progress; ALTER TABLE ledger DROP COLUMN bonus_delta;"
     "ALTER TABLE ledger DROP COLUMN outside_delta; ALTER TABLE bank_history DROP COLUMN other;"
@@ -329,13 +337,13 @@ TEST(RecoveryOfAnOlderDatabase, RoundsOfTheVersionBeforeTheSpecialsAreKeptAsNeit
             old.addGameHistory(id, 12, 200, 9000, 0, 9000, "1|10|11|12|13|31|42", 1, true, true));
         ASSERT_TRUE(
             old.addGameHistory(id, 12, 50, 0, 0, 0, "2|17|32|47|10|25|40", 0, false, false));
-        const std::string v3 = std::string(kBeforeTheSpecials) + "PRAGMA user_version = 3;";
+        const std::string v3 = kBeforeTheSpecials + "PRAGMA user_version = 3;";
         ASSERT_EQ(sqlite3_exec(old.db(), v3.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     }
     {
         Store store;
         ASSERT_FALSE(store.open(path).has_value());
-        EXPECT_EQ(schemaVersion(store), 4);
+        EXPECT_EQ(schemaVersion(store), kSchemaVersion);
         EXPECT_EQ(store.audit(), std::vector<std::string>{});
         const std::vector<GameRecord> rounds = store.gameHistory(id, 50);
         ASSERT_EQ(rounds.size(), 2u);
@@ -362,6 +370,63 @@ TEST(RecoveryOfAnOlderDatabase, RoundsOfTheVersionBeforeTheSpecialsAreKeptAsNeit
     ASSERT_EQ(specials.size(), 1u);
     EXPECT_EQ(specials[0].kind, "j4Kx");
     EXPECT_EQ(specials[0].player, "budi");
+}
+
+TEST(RecoveryOfAnOlderDatabase, ADatabaseOfTheVersionBeforeRegistrationTakesPlayersAndTheirChat) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("v4.db");
+    int64_t budi = 0;
+    {
+        Store old;
+        ASSERT_FALSE(old.open(path).has_value());
+        budi = *old.createAccount("budi", hashPassword("rahasia", true), 1000);
+        ASSERT_TRUE(old.setBankDetails(budi, "1110001", "0811"));
+        const std::string v4 = std::string(kBeforeThePlayers) + "PRAGMA user_version = 4;";
+        ASSERT_EQ(sqlite3_exec(old.db(), v4.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    Registration sari{.name = "SARI",
+                      .pwHash = hashPassword("abc123", true),
+                      .phone = "081200001111",
+                      .bankAccount = "5550001",
+                      .holder = "SARI DEWI",
+                      .email = "",
+                      .bank = "BNI",
+                      .sponsor = "CS-MIRA"};
+    {
+        Store store;
+        ASSERT_FALSE(store.open(path).has_value());
+        EXPECT_EQ(schemaVersion(store), kSchemaVersion);
+        EXPECT_EQ(store.audit(), std::vector<std::string>{});
+        // The account of before keeps what it had and has no registration data.
+        const Account a = *store.accountByName("BUDI");
+        EXPECT_EQ(a.balance, 1000);
+        EXPECT_EQ(a.bankAccount, "1110001");
+        EXPECT_EQ(a.holder, "");
+        EXPECT_EQ(a.registeredAt, "");
+        // Its name and its bank account number are taken.
+        Registration again = sari;
+        again.name = "Budi";
+        EXPECT_EQ(store.registerAccount(again), RegisterResult::NameTaken);
+        again.name = "ANDI";
+        again.bankAccount = "1110001";
+        EXPECT_EQ(store.registerAccount(again), RegisterResult::BankAccountTaken);
+        int64_t id = 0;
+        EXPECT_EQ(store.registerAccount(sari, &id), RegisterResult::Registered);
+        EXPECT_EQ(store.accountByName("sari")->id, id);
+        EXPECT_TRUE(store.addResetRequest("sari dewi", "5550001"));
+        EXPECT_TRUE(store.addChatLine(budi, "budi", "halo"));
+    }
+    // Opened again, the upgrade is not made twice and what was written stays.
+    Store store;
+    ASSERT_FALSE(store.open(path).has_value());
+    EXPECT_EQ(store.accountByName("sari")->holder, "SARI DEWI");
+    EXPECT_EQ(store.accountByName("sari")->balance, 0);
+    const std::vector<ResetRequest> resets = store.resetRequests(true);
+    ASSERT_EQ(resets.size(), 1u);
+    EXPECT_EQ(resets[0].account, "SARI");
+    ASSERT_EQ(store.chatLines(budi, 10).size(), 1u);
+    EXPECT_EQ(store.chatLines(budi, 10)[0].text, "halo");
+    EXPECT_EQ(store.audit(), std::vector<std::string>{});
 }
 
 TEST(RecoveryOfAnOlderDatabase, SeedsGetTheirEntriesAndDebtsAreWrittenOff) {

@@ -1,0 +1,278 @@
+// A player chats with the operator: the bot, or a person at the server's console.
+#include "protocol/outbound.h"
+#include "server/chat_bot.h"
+#include "server/handler_support.h"
+#include "server/operator_console.h"
+#include "tests/server/server_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace mv;
+using namespace mv::server;
+using test::ProtocolClient;
+using test::Server;
+
+namespace {
+
+constexpr const char* kReceipt =
+    "Terima kasih, pesan Anda sudah kami terima. Operator akan segera membalas.";
+
+struct Chat : Server {
+    std::vector<std::string> printed; // what the console shows the operator
+
+    // The lines kept for a player, oldest first, as "speaker>text".
+    std::vector<std::string> kept(const std::string& name, int limit = 1000) {
+        std::vector<std::string> out;
+        for (const ChatRecord& r : store.chatLines(account(name).id, limit))
+            out.insert(out.begin(), r.speaker + ">" + r.text);
+        return out;
+    }
+    // A person takes the chat over.
+    void attachOperator() {
+        server->toOperator = [this](std::string_view line) { printed.emplace_back(line); };
+    }
+};
+
+std::string chat(std::string_view user, std::string_view text) {
+    return protocol::out::ChatLine(user, "CS-Mira", text);
+}
+
+} // namespace
+
+TEST_F(Chat, TheOperatorIsNamedToALoggedInPlayerOnly) {
+    ProtocolClient stranger(server->port());
+    stranger.send(protocol::out::OperatorName());
+    stranger.send(chat("budi", "halo"));
+    EXPECT_TRUE(stranger.quiet(300));
+    EXPECT_TRUE(store.chatLines(account("budi").id, 10).empty());
+
+    auto budi = login();
+    EXPECT_EQ(budi->request(protocol::out::OperatorName()), "ma:CS-Mira");
+    EXPECT_EQ(budi->request("ma:anything;else"), "ma:CS-Mira");
+}
+
+struct NamedOperator : Chat {
+    void adjust(ServerOptions& o) override { o.operatorName = "OP Sari"; }
+};
+TEST_F(NamedOperator, AnswersWithTheNameItWasGiven) {
+    auto budi = login();
+    EXPECT_EQ(budi->request(protocol::out::OperatorName()), "ma:OP Sari");
+    EXPECT_EQ(budi->request(chat("budi", "oke")), std::string("s:OP Sari>") + kReceipt + ";");
+}
+
+TEST(ChatBot, AnswersByTheWordsOfTheLine) {
+    const std::string greeting = "Halo budi, ada yang bisa kami bantu?";
+    const std::string bank = "Untuk deposit, transfer ke rekening kami lalu kirim bukti transfer "
+                             "di sini. Penarikan lewat menu Bank > Tarik Deposit, kelipatan 1000, "
+                             "dibayar ke rekening terdaftar.";
+    const std::string password =
+        "Password bisa diganti di Alat > Ganti Password. Lupa password? Pilih \"Lupa Password ?\" "
+        "di layar login; operator akan menghubungi nomor handphone Anda. Jangan berikan password "
+        "kepada siapa pun, termasuk operator.";
+    struct Case {
+        const char* line;
+        const std::string& answer;
+    };
+    const std::string receipt = kReceipt;
+    const Case cases[] = {
+        {"halo", greeting},
+        {"HAI kak", greeting},
+        {"Selamat pagi!", greeting},
+        {"hi", greeting},
+        {"hitung saldo", bank}, // "hi" only as a word
+        {"mau depo 50rb", bank},
+        {"cara WD gimana?", bank},
+        {"transfer ke BCA", bank},
+        {"lupa password", password},
+        {"halo, password rekening saya?", password}, // the password comes first
+        {"ganti sandi", password},
+        {"chair", receipt},
+        {"", receipt},
+        {"!!!", receipt},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(chatBotAnswer("budi", k.line), k.answer) << k.line;
+}
+
+TEST(ChatBot, TextsLoseTheirControlCharactersAndAreCut) {
+    EXPECT_EQ(chatText("a\x01"
+                       "b\tc\x1b[2J\x7f\x9b"
+                       "d",
+                       150),
+              "abc[2Jd");
+    EXPECT_EQ(chatText("caf\xe9 ; > ok", 150), "caf\xe9 ; > ok");
+    EXPECT_EQ(chatText(std::string(149, 'x'), 150).size(), 149u);
+    EXPECT_EQ(chatText(std::string(150, 'x'), 150).size(), 150u);
+    EXPECT_EQ(chatText(std::string(151, 'x'), 150).size(), 150u);
+    // Dropped characters leave room for the ones after them.
+    EXPECT_EQ(chatText(std::string(200, '\x01') + "ab", 150), "ab");
+}
+
+TEST_F(Chat, APlayersLineIsKeptAndTheBotAnswersIt) {
+    auto budi = login();
+    EXPECT_EQ(budi->request(chat("budi", "halo")),
+              "s:CS-Mira>Halo budi, ada yang bisa kami bantu?;");
+    // The name as the window has it, in any case; the operator field is not looked at.
+    EXPECT_EQ(budi->request(protocol::out::ChatLine("BUDI", "-", "mau deposit")).substr(0, 25),
+              "s:CS-Mira>Untuk deposit, ");
+    EXPECT_EQ(kept("budi"),
+              (std::vector<std::string>{"budi>halo", "CS-Mira>Halo budi, ada yang bisa kami bantu?",
+                                        "budi>mau deposit",
+                                        "CS-Mira>" + chatBotAnswer("budi", "deposit")}));
+    EXPECT_TRUE(store.chatLines(account("dewi").id, 10).empty());
+}
+
+TEST_F(Chat, ALineIsKeptAsSentWithinItsBounds) {
+    auto budi = login();
+    struct Case {
+        std::string text;
+        std::string kept; // "": nothing kept, no answer
+    };
+    const Case cases[] = {
+        {"  spasi di depan ", "  spasi di depan "},
+        {"a;b;c", "a;b;c"},
+        {"x\x01y\r\nz\x7f", "xyz"},
+        {std::string(149, 'a'), std::string(149, 'a')},
+        {std::string(150, 'b'), std::string(150, 'b')},
+        {std::string(151, 'c'), std::string(150, 'c')},
+        {std::string(65000, 'd'), std::string(150, 'd')},
+        {"", ""},
+        {"    ", ""},
+        {"\x01\x02\x1b", ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.text.substr(0, 40));
+        const size_t before = store.chatLines(account("budi").id, 1000).size();
+        budi->send(chat("budi", k.text));
+        if (k.kept.empty()) {
+            EXPECT_TRUE(budi->quiet(200));
+            EXPECT_EQ(store.chatLines(account("budi").id, 1000).size(), before);
+            continue;
+        }
+        EXPECT_EQ(budi->next(), std::string("s:CS-Mira>") + kReceipt + ";");
+        const std::vector<ChatRecord> lines = store.chatLines(account("budi").id, 2);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[1].speaker, "budi");
+        EXPECT_EQ(lines[1].text, k.kept);
+        EXPECT_EQ(lines[1].when.size(), 19u);
+    }
+}
+
+TEST_F(Chat, ALineInAnotherPlayersNameIsNeitherKeptNorAnswered) {
+    auto budi = login();
+    for (const std::string& forged :
+         {chat("dewi", "saya dewi"), chat("", "tanpa nama"), chat("budi2", "hampir"),
+          std::string("s:"), std::string("s:budi"), std::string("s:budi;CS-Mira"),
+          std::string("s:;;;;;;;;"), "s:" + std::string(65000, 'b') + ";x;y"}) {
+        SCOPED_TRACE(forged.substr(0, 40));
+        budi->send(forged);
+        EXPECT_TRUE(budi->quiet(150));
+    }
+    EXPECT_TRUE(store.chatLines(account("budi").id, 10).empty());
+    EXPECT_TRUE(store.chatLines(account("dewi").id, 10).empty());
+    EXPECT_TRUE(budi->connected());
+}
+
+TEST_F(Chat, EachPlayerKeepsTheLatestLinesOnly) {
+    const protocol::Rc4Key key(protocol::kDefaultProtocolKey);
+    Session dewi(key);
+    dewi.account = account("dewi").id;
+    server->handle(dewi, chat("dewi", "punya dewi"));
+    Session budi(key);
+    budi.account = account("budi").id;
+    // Each line and its answer: 600 lines, of which the latest 500 stay.
+    for (int i = 0; i < 300; ++i)
+        server->handle(budi, chat("budi", "baris " + std::to_string(i)));
+    const std::vector<std::string> lines = kept("budi");
+    ASSERT_EQ(lines.size(), static_cast<size_t>(kChatLinesKept));
+    EXPECT_EQ(lines.front(), "budi>baris 50");
+    EXPECT_EQ(lines.back(), std::string("CS-Mira>") + kReceipt);
+    EXPECT_EQ(lines[lines.size() - 2], "budi>baris 299");
+    EXPECT_EQ(kept("dewi"),
+              (std::vector<std::string>{"dewi>punya dewi", std::string("CS-Mira>") + kReceipt}));
+}
+
+TEST_F(Chat, WithAPersonAtTheConsoleTheBotIsQuietAndTheLinesAreShown) {
+    attachOperator();
+    auto budi = login();
+    budi->send(chat("budi", "halo; ada orang?"));
+    EXPECT_TRUE(budi->quiet(300));
+    EXPECT_EQ(printed, std::vector<std::string>{"budi> halo; ada orang?"});
+    EXPECT_EQ(kept("budi"), std::vector<std::string>{"budi>halo; ada orang?"});
+    // The console gone, the bot answers again.
+    server->toOperator = nullptr;
+    EXPECT_EQ(budi->request(chat("budi", "halo")).substr(0, 15), "s:CS-Mira>Halo ");
+}
+
+TEST_F(Chat, TheOperatorsLinesGoToThePlayerNamed) {
+    ASSERT_TRUE(store.createAccount("budi santo", hashPassword("rahasia", true), 0));
+    ASSERT_TRUE(store.createAccount("sari", hashPassword("rahasia", true), 0));
+    attachOperator();
+    auto budi = login();
+    auto dewi = login("dewi", "sandi");
+    auto santo = login("budi santo", "rahasia");
+    OperatorConsole console(*server);
+
+    struct Case {
+        std::string line;
+        ProtocolClient* to; // nullptr: nobody
+        std::string message;
+        std::optional<std::string> note;
+    };
+    const Case cases[] = {
+        {"dewi apa kabar?", dewi.get(), "s:CS-Mira>apa kabar?;", std::nullopt},
+        {"DEWI   spasi dulu  ", dewi.get(), "s:CS-Mira>spasi dulu;", std::nullopt},
+        {"budi santo halo santo", santo.get(), "s:CS-Mira>halo santo;", std::nullopt},
+        {"budi halo budi", budi.get(), "s:CS-Mira>halo budi;", std::nullopt},
+        {"budi satu; dua\x1b[0m", budi.get(), "s:CS-Mira>satu, dua[0m;", std::nullopt},
+        {"/lc budi 0", budi.get(), "lc:0", std::nullopt},
+        {"/lc budi santo 1", santo.get(), "lc:1", std::nullopt},
+        {"/notice dewi Server akan restart", dewi.get(), "s:Server akan restart;", std::nullopt},
+        {"sari halo", nullptr, "", "sari is not online"},
+        {"/lc sari 1", nullptr, "", "sari is not online"},
+        {"siapa halo", nullptr, "", "no player is named at the start of \"siapa halo\""},
+        {"/lc budi 2", nullptr, "", "/lc wants a player and 0 or 1"},
+        {"/lc budi", nullptr, "", "/lc wants a player and 0 or 1"},
+        {"/lc nobody 1", nullptr, "", "no player nobody"},
+        {"budi", nullptr, "", "nothing to send to budi"},
+        {"budi    ", nullptr, "", "nothing to send to budi"},
+        {"/kick budi", nullptr, "",
+         "commands: <nick> <text>, /lc <nick> 0|1, /notice <nick> <text>"},
+        {"", nullptr, "", std::nullopt},
+        {"   \r", nullptr, "", std::nullopt},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.line);
+        EXPECT_EQ(console.command(k.line), k.note);
+        for (ProtocolClient* c : {budi.get(), dewi.get(), santo.get()}) {
+            if (c == k.to)
+                EXPECT_EQ(c->next(), k.message);
+            else
+                EXPECT_TRUE(c->quiet(50));
+        }
+    }
+    // What reached a player is kept with them; a notice has no speaker.
+    EXPECT_EQ(kept("dewi"), (std::vector<std::string>{"CS-Mira>apa kabar?", "CS-Mira>spasi dulu",
+                                                      ">Server akan restart"}));
+    EXPECT_EQ(kept("budi santo"), std::vector<std::string>{"CS-Mira>halo santo"});
+    EXPECT_TRUE(kept("sari").empty());
+    EXPECT_TRUE(printed.empty());
+}
+
+TEST_F(Chat, TheConsoleTakesWholeLinesHoweverTheyAreRead) {
+    auto dewi = login("dewi", "sandi");
+    OperatorConsole console(*server);
+    EXPECT_TRUE(console.feed("dew").empty());
+    EXPECT_TRUE(console.feed("i hal").empty());
+    EXPECT_TRUE(dewi->quiet(50));
+    EXPECT_TRUE(console.feed("o\r\ndewi dua\n").empty());
+    EXPECT_EQ(dewi->next(), "s:CS-Mira>halo;");
+    EXPECT_EQ(dewi->next(), "s:CS-Mira>dua;");
+    // A line too long is dropped whole, with a note; the line after it goes.
+    const std::string tooLong = "dewi " + std::string(OperatorConsole::kLineMost, 'x') + "\n";
+    EXPECT_EQ(console.feed(tooLong + "dewi " + std::string(OperatorConsole::kLineMost - 5, 'y')),
+              std::vector<std::string>{"a line of more than 4096 characters is dropped"});
+    EXPECT_TRUE(console.feed("\n").empty());
+    EXPECT_EQ(dewi->next(), "s:CS-Mira>" + std::string(kOperatorLineMost, 'y') + ";");
+    EXPECT_TRUE(dewi->quiet(50));
+}
