@@ -1,11 +1,14 @@
 // Any sequence of any requests from several sessions through the server's dispatching and
 // handlers: two sessions of one player, one of another, and one not logged in that may log in
-// as either. Each line is one request; its first byte picks the session. Besides surviving,
+// as either. Each line is one request; its first byte picks the session, except that a line
+// starting with '#' is typed at the operator's console (a person then answers the chat instead
+// of the bot, until the input ends). Besides surviving,
 // the money must add up after every few requests, nothing may go below zero, and every holding
 // must match its ledger.
 #include "fuzz/fuzz_client.h"
 #include "protocol/game_facts.h"
 #include "server/game_server.h"
+#include "server/operator_console.h"
 #include "server/passwords.h"
 
 #include <array>
@@ -69,6 +72,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     mv::server::ServerOptions o;
     o.seed = 1;
     o.spinOneIn = 3;
+    o.cheapPasswordHashes = true; // registrations hash a password each
     server = new mv::server::GameServer(*store, o);
     // Unknown names are checked against a hash as cheap as the accounts' here.
     server->useDummyHash(mv::server::hashPassword("unknown", true));
@@ -88,6 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               SQLITE_OK,
           "restore");
     server->dealer = mv::server::Dealer(1);
+    server->toOperator = nullptr;
+    mv::server::OperatorConsole console(*server);
 
     static const mv::protocol::Rc4Key key(mv::protocol::kDefaultProtocolKey);
     std::array<std::unique_ptr<mv::server::Session>, 4> sessions;
@@ -106,6 +112,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         start = end + 1;
         if (line.empty())
             continue;
+        if (line[0] == '#') {
+            server->toOperator = [](std::string_view) {};
+            console.feed(line.substr(1));
+            console.feed("\n");
+            continue;
+        }
         auto& s = sessions[static_cast<unsigned char>(line[0]) % sessions.size()];
         // A closed session's connection is gone; the next request comes on a new one.
         if (s->closing)
