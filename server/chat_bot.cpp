@@ -15,11 +15,11 @@ struct Topic {
 };
 
 // The first topic with a word in the line answers; a password question that also names the
-// bank is about the password.
+// bank is about the password. An answer travels as one field: no ';' in it.
 const Topic kTopics[] = {
     {{"pass", "sandi", "lupa", "reset"},
      "Password bisa diganti di Alat > Ganti Password. Lupa password? Pilih \"Lupa Password ?\" "
-     "di layar login; operator akan menghubungi nomor handphone Anda. Jangan berikan password "
+     "di layar login, operator akan menghubungi nomor handphone Anda. Jangan berikan password "
      "kepada siapa pun, termasuk operator."},
     {{"depo", "bank", "rekening", "rek", "tarik", "withdraw", "wd", "transfer", "tf", "saldo",
       "bca", "bni", "mandiri"},

@@ -67,7 +67,7 @@ TEST(ChatBot, AnswersByTheWordsOfTheLine) {
                              "dibayar ke rekening terdaftar.";
     const std::string password =
         "Password bisa diganti di Alat > Ganti Password. Lupa password? Pilih \"Lupa Password ?\" "
-        "di layar login; operator akan menghubungi nomor handphone Anda. Jangan berikan password "
+        "di layar login, operator akan menghubungi nomor handphone Anda. Jangan berikan password "
         "kepada siapa pun, termasuk operator.";
     struct Case {
         const char* line;
@@ -90,8 +90,12 @@ TEST(ChatBot, AnswersByTheWordsOfTheLine) {
         {"", receipt},
         {"!!!", receipt},
     };
-    for (const Case& k : cases)
-        EXPECT_EQ(chatBotAnswer("budi", k.line), k.answer) << k.line;
+    for (const Case& k : cases) {
+        const std::string answer = chatBotAnswer("budi", k.line);
+        EXPECT_EQ(answer, k.answer) << k.line;
+        // One field of the reply, whatever it says.
+        EXPECT_EQ(answer.find(';'), std::string::npos) << answer;
+    }
 }
 
 TEST(ChatBot, TextsLoseTheirControlCharactersAndAreCut) {
