@@ -107,6 +107,9 @@ void Registration::ok() {
         m_conn.SendToServer(m_conn.PendingRequest);
         return;
     }
+    // A reset window closed by its close box leaves its mode set; this request is the one
+    // that waits for the connection now.
+    m_conn.ResetMode = false;
     m_conn.RegisterMode = true;
     m_conn.sendDataBaru = false;
     m_conn.Connect(); // the watchdog sends the request once connected

@@ -15,6 +15,8 @@ QString shownText(std::string_view bytes) {
             c = QChar(0x2400 + c.unicode()); // the control pictures
         else if (c.unicode() == 127)
             c = QChar(0x2421);
+        else if (c.unicode() >= 0x80 && c.unicode() <= 0x9f)
+            c = QChar(QChar::ReplacementCharacter); // a byte the code page leaves undefined
     }
     if (cut)
         text += QChar(0x2026);

@@ -72,7 +72,8 @@ frmDaftar::frmDaftar(account::Registration& logic, platform::KeyInjector& inject
     layout->addWidget(Frame1);
     layout->addLayout(buttons);
     layout->addWidget(statusbar);
-    Frame1->setMinimumWidth(360);
+    // Wide enough for the longest status line, the failed connection's.
+    Frame1->setMinimumWidth(410);
     setFixedSize(sizeHint());
 
     auto next = [this](GuardedLineEdit* from, QWidget* to) {

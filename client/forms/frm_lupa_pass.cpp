@@ -84,6 +84,14 @@ void frmLupaPass::setBusy(bool busy) {
     lblWait->setVisible(busy);
 }
 
+void frmLupaPass::setNotice(const QString& text) {
+    // A line ends with CR LF; each CR alone would make a line of its own.
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    Text1->setPlainText(shown);
+}
+
 void frmLupaPass::showWindow() {
     centreOnScreen(this);
     show();

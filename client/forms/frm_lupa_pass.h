@@ -35,7 +35,7 @@ public:
     void setBusy(bool busy) override;
     void setFrameEnabled(bool enabled) override { Frame1->setEnabled(enabled); }
     void setWaitShown(bool shown) override { lblWait->setVisible(shown); }
-    void setNotice(const QString& text) override { Text1->setPlainText(text); }
+    void setNotice(const QString& text) override;
     void setStatus(const QString& text) override { statusbar->setText(text); }
     void showWindow() override;
     void closeWindow() override { close(); }

@@ -161,6 +161,10 @@ TEST_F(ChatWindow, ServerTextIsShownLiterallyAndBounded) {
     deliver("s:CS>satu\rdua\ntiga\x01\x7f");
     const QString line = lastLine().back().text;
     EXPECT_EQ(line, QString::fromUtf8("satu\u240Ddua\u240Atiga\u2401\u2421"));
+    deliver("s:CS>a\x81"
+            "b\x9d"
+            "c"); // bytes the code page leaves undefined
+    EXPECT_EQ(lastLine().back().text, QString::fromUtf8("a\uFFFDb\uFFFDc"));
 
     // The longest line a frame carries (64 KiB) is cut to what the conversation shows.
     deliver("s:CS>" + std::string(protocol::kMaxMessageSize - 5, 'x'));

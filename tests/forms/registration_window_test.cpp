@@ -391,6 +391,27 @@ TEST_F(RegistrationOffline, UnreachableServerGivesTheWindowBack) {
     EXPECT_EQ(appExit.calls, 0);
 }
 
+// A reset window closed by its close box leaves its mode behind; the registration that follows
+// still gets its own failure handling, not the reset's.
+TEST_F(RegistrationOffline, AfterAClosedResetWindowTheFailureStillGivesTheWindowBack) {
+    reset->open();
+    ASSERT_TRUE(reset->window());
+    dynamic_cast<QWidget*>(reset->window())->close();
+    ASSERT_TRUE(conn().ResetMode);
+    QPointer<forms::frmDaftar> w = openFromLogin();
+    ASSERT_TRUE(w);
+    fill(w, kValid);
+    w->cmdOk->click();
+    EXPECT_FALSE(conn().ResetMode);
+    EXPECT_TRUE(conn().RegisterMode);
+    ASSERT_TRUE(test::waitUntil([&] { return !dialogs.shown.empty(); }));
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->lblWait->isVisible());
+    EXPECT_TRUE(w->cmdOk->isEnabled());
+    EXPECT_EQ(w->statusbar->text(), kCannotConnect);
+}
+
 // "Register Teman": a logged-in player registers a friend over the connection already open;
 // the answer leaves that connection alone.
 TEST_F(RegistrationWindow, RegisterTemanUsesTheOpenConnection) {
