@@ -56,6 +56,11 @@ QString GuardedLineEdit::filtered(const QString& text) const {
 }
 
 void GuardedLineEdit::keyPressEvent(QKeyEvent* e) {
+    // Escape types nothing: it belongs to the window, which closes on it.
+    if (e->key() == Qt::Key_Escape) {
+        e->ignore();
+        return;
+    }
     if (locked() || !m_keysAccepted) {
         e->accept();
         return;

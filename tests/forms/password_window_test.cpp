@@ -113,7 +113,7 @@ TEST_F(PasswordWindow, ChecksInOrderThenTheAnswers) {
     QTest::keyClick(w->txtPassR, Qt::Key_Return);
     EXPECT_TRUE(sent().empty());
 
-    w->close();
+    QTest::keyClick(w->txtPassO, Qt::Key_Escape); // Esc in a box closes the window too
     EXPECT_TRUE(window->tableEnabled());
     test::settle(20);
     EXPECT_TRUE(w.isNull());
