@@ -88,10 +88,10 @@ void finishRegistration(const Registration& given, Context& cx, Session& s,
 
 // The same answer whether the data matched an account or not, so that the window tells nobody
 // which holder has which account; the password itself only ever goes by the operator's call.
-constexpr const char* kResetNotice = "Permintaan reset password Anda sudah kami terima.\r\n"
-                                     "Operator kami akan menghubungi nomor handphone \r\n"
-                                     "yang terdaftar untuk verifikasi dan password baru.\r\n"
-                                     "Password tidak pernah dikirim lewat program ini.\r\n";
+constexpr const char* kResetNotice = "Permintaan reset password diterima. \r\n"
+                                     "Operator akan menghubungi nomor HP \r\n"
+                                     "terdaftar untuk verifikasi. Password \r\n"
+                                     "tidak pernah dikirim lewat program.\r\n";
 
 void answerReset(Context& cx, Session& s, std::string_view result, std::string_view text) {
     cx.send(s, protocol::encode(protocol::ResetReply{.result = result, .text = text}));

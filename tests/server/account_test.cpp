@@ -14,10 +14,10 @@ using test::Server;
 namespace {
 
 constexpr const char* kTooMany = "Terlalu banyak permintaan, coba lagi nanti";
-const std::string kResetNotice = "rx:1;Permintaan reset password Anda sudah kami terima.\r\n"
-                                 "Operator kami akan menghubungi nomor handphone \r\n"
-                                 "yang terdaftar untuk verifikasi dan password baru.\r\n"
-                                 "Password tidak pernah dikirim lewat program ini.\r\n";
+const std::string kResetNotice = "rx:1;Permintaan reset password diterima. \r\n"
+                                 "Operator akan menghubungi nomor HP \r\n"
+                                 "terdaftar untuk verifikasi. Password \r\n"
+                                 "tidak pernah dikirim lewat program.\r\n";
 
 // A registration the server takes, field by field; a case changes one field.
 struct Form {
