@@ -3,6 +3,7 @@
 #include "client/forms/form_helpers.h"
 
 #include <QHBoxLayout>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace mv::forms {
@@ -37,7 +38,9 @@ frmLupaPass::frmLupaPass(account::PasswordReset& logic, platform::KeyInjector& i
     Text1->setMaximumBlockCount(200); // the server's text, however long, stays readable
     Text1->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: "
                                         "rgb(0,0,255); }"));
-    Text1->setFixedHeight(Text1->fontMetrics().lineSpacing() * 5 + 8);
+    // The notice's four lines and the empty one after its last line break, with the margins.
+    Text1->setFixedHeight(Text1->fontMetrics().lineSpacing() * 5 +
+                          static_cast<int>(Text1->document()->documentMargin()) * 2 + 8);
     form->addWidget(Text1);
 
     cmdOk = new QPushButton(QStringLiteral("OK"), this);
