@@ -350,6 +350,69 @@ TEST_F(Journey, HistoryAndSpecialResultsWithRealEvents) {
     EXPECT_EQ(client.state(), QProcess::Running);
 }
 
+// A stranger registers from the login window with real keys: the window opened, closed with
+// Esc and opened again empty; a refused nickname sends the focus back to its box; the accepted
+// registration closes the window, and the player logs in with the new name.
+TEST_F(Journey, RegistrationFromTheLoginWindowThenLogIn) {
+    client.start(MV_CLIENT_BINARY, QStringList{});
+    ASSERT_TRUE(waitForWindow("Mirelvanta"));
+    const QString login = windowsNamed("Mirelvanta").front().id;
+    auto openRegistration = [&] {
+        xdotool({"mousemove", "--window", login, "20", "12", "click", "1"});
+        ASSERT_TRUE(waitForWindow("Register"));
+    };
+    auto type = [&](const QString& text) {
+        xdotool({"type", "--delay", "40", text});
+        mv::test::settle(150);
+    };
+    openRegistration();
+    type("tamu");
+    keysTo("Register", {"Escape"});
+    ASSERT_TRUE(waitUntilGone("Register"));
+    openRegistration();
+    const QString reg = windowsNamed("Register").front().id;
+    xdotool({"windowfocus", "--sync", reg});
+    // Holder, number, nickname, phone, e-mail, password, repeat: Enter moves on to OK.
+    for (const char* field :
+         {"siti aminah", "5550001111", "siti77", "081234500001", "", "Mawar12", "Mawar12"}) {
+        type(QString::fromLatin1(field));
+        xdotool({"key", "Return"});
+        mv::test::settle(150);
+    }
+    shot("registration_filled");
+    xdotool({"key", "space"}); // OK has the focus
+    EXPECT_EQ(sent(1),
+              std::vector<std::string>{
+                  "rb:SITI77;081234500001;5550001111;SITI AMINAH;mawar12;MIRELVANTA;;BCA"});
+    peer.send("rb:1;Nickname sudah terdaftar");
+    ASSERT_TRUE(waitForWindow("Error"));
+    EXPECT_TRUE(peer.waitForDisconnect(5000)); // a stranger's answer closes the connection
+    keysTo("Error", {"Return"});
+    ASSERT_TRUE(waitUntilGone("Error"));
+
+    // The focus is back in the nickname box: the name typed again goes out on a new connection.
+    xdotool({"key", "BackSpace"});
+    type("8");
+    keysTo("Register", {"Tab", "Tab", "Tab", "Tab", "Tab", "space"});
+    EXPECT_EQ(sent(1),
+              std::vector<std::string>{
+                  "rb:SITI78;081234500001;5550001111;SITI AMINAH;mawar12;MIRELVANTA;;BCA"});
+    peer.send("rb:9;Registrasi berhasil");
+    ASSERT_TRUE(mv::test::waitUntil([&] { return windowsNamed("Mirelvanta").size() == 2; }));
+    shot("registration_done");
+    keys(windowsNamed("Mirelvanta").back().id, {"Return"});
+    ASSERT_TRUE(waitUntilGone("Register"));
+
+    // The login window has the focus in its user-name box again.
+    type("siti78");
+    xdotool({"key", "Return"});
+    type("mawar12");
+    xdotool({"key", "Return"});
+    const std::vector<std::string> loginSent = sent(1);
+    ASSERT_EQ(loginSent.size(), 1u);
+    EXPECT_EQ(loginSent[0].rfind("i:siti78;mawar12;31;", 0), 0u) << loginSent[0];
+}
+
 int main(int argc, char** argv) {
     int display = 90;
     while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)) ||
