@@ -413,6 +413,44 @@ TEST_F(Journey, RegistrationFromTheLoginWindowThenLogIn) {
     EXPECT_EQ(loginSent[0].rfind("i:siti78;mawar12;31;", 0), 0u) << loginSent[0];
 }
 
+// A chat line arrives while the announcement box is still open: the chat comes up by itself,
+// asks for its operator and sends what is typed; closed with Esc and opened again from the
+// Bantuan menu it still holds the conversation, and the table takes keys again after it.
+TEST_F(Journey, ChatComesUpDuringABoxAndKeepsItsConversation) {
+    startLoggedIn();
+    peer.send("s:CS-Mira>Selamat malam;");
+    ASSERT_TRUE(waitForWindow("Chat Room"));
+    EXPECT_EQ(sent(1), std::vector<std::string>{"ma:"});
+    peer.send("ma:CS-Mira");
+    keysTo("Pengumuman", {"Return"});
+    ASSERT_TRUE(waitUntilGone("Pengumuman"));
+
+    const QString chat = windowsNamed("Chat Room").front().id;
+    xdotool({"windowfocus", "--sync", chat});
+    xdotool({"type", "--delay", "40", "halo ops"});
+    mv::test::settle(150);
+    xdotool({"key", "Return"});
+    EXPECT_EQ(sent(1), std::vector<std::string>{"s:BUDI;CS-Mira;halo ops"});
+    peer.send("s:CS-Mira>Ada yang bisa dibantu?");
+    mv::test::settle(300);
+    shot("chat_first");
+    keys(chat, {"Escape"});
+    ASSERT_TRUE(waitUntilGone("Chat Room"));
+
+    const QString table = tableWindow();
+    ASSERT_FALSE(table.isEmpty());
+    keys(table, {"alt+f", "Right", "Right", "Right", "Right", "Right", "Return"});
+    ASSERT_TRUE(waitForWindow("Chat Room"));
+    EXPECT_TRUE(sent(0, 300).empty()); // the operator is known: nothing asked again
+    mv::test::settle(300);
+    shot("chat_again");
+    keysTo("Chat Room", {"Escape"});
+    ASSERT_TRUE(waitUntilGone("Chat Room"));
+    keys(table, {"alt+p", "Return"}); // the table's menus work again
+    ASSERT_TRUE(waitForWindow("Pilih meja"));
+    EXPECT_EQ(sent(1), std::vector<std::string>{"a:500"});
+}
+
 int main(int argc, char** argv) {
     int display = 90;
     while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)) ||
