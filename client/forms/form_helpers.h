@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QBoxLayout>
 #include <QFont>
 #include <QLabel>
+#include <QPushButton>
 #include <QRect>
 #include <QScreen>
 #include <QWidget>
@@ -62,6 +64,40 @@ inline QLabel* makeStatusLine(QWidget* parent) {
     l->setMinimumHeight(22);
     l->setStyleSheet(QStringLiteral("border-top: 1px solid rgb(160,160,160); padding: 2px 4px;"));
     return l;
+}
+
+// The foot of a window that sends one request: "Sedang proses" on the left, OK and "Batal" on
+// the right, the status line below; the data frame above them all.
+struct RequestFoot {
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;
+    QLabel* wait = nullptr;
+    QLabel* status = nullptr;
+};
+inline RequestFoot layOutRequestWindow(QWidget* window, QWidget* frame) {
+    RequestFoot foot;
+    foot.ok = new QPushButton(QStringLiteral("OK"), window);
+    foot.cancel = new QPushButton(QStringLiteral("Batal"), window);
+    for (QPushButton* b : {foot.ok, foot.cancel}) {
+        b->setAutoDefault(false);
+        b->setMinimumWidth(90);
+    }
+    foot.wait = makeWaitLabel(window);
+    foot.status = makeStatusLine(window);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(foot.wait);
+    buttons->addStretch(1);
+    buttons->addWidget(foot.ok);
+    buttons->addWidget(foot.cancel);
+
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(10, 10, 10, 0);
+    layout->setSpacing(8);
+    layout->addWidget(frame);
+    layout->addLayout(buttons);
+    layout->addWidget(foot.status);
+    return foot;
 }
 
 } // namespace mv::forms

@@ -2,7 +2,6 @@
 
 #include "client/forms/form_helpers.h"
 
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace mv::forms {
@@ -51,27 +50,11 @@ frmDaftar::frmDaftar(account::Registration& logic, platform::KeyInjector& inject
         p->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));
     }
 
-    cmdOk = new QPushButton(QStringLiteral("OK"), this);
-    Command1 = new QPushButton(QStringLiteral("Batal"), this);
-    for (QPushButton* b : {cmdOk, Command1}) {
-        b->setAutoDefault(false);
-        b->setMinimumWidth(90);
-    }
-    lblWait = makeWaitLabel(this);
-    statusbar = makeStatusLine(this);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(lblWait);
-    buttons->addStretch(1);
-    buttons->addWidget(cmdOk);
-    buttons->addWidget(Command1);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(10, 10, 10, 0);
-    layout->setSpacing(8);
-    layout->addWidget(Frame1);
-    layout->addLayout(buttons);
-    layout->addWidget(statusbar);
+    const RequestFoot foot = layOutRequestWindow(this, Frame1);
+    cmdOk = foot.ok;
+    Command1 = foot.cancel;
+    lblWait = foot.wait;
+    statusbar = foot.status;
     // Wide enough for the longest status line, the failed connection's.
     Frame1->setMinimumWidth(410);
     setFixedSize(sizeHint());
