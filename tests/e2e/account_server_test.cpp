@@ -106,6 +106,8 @@ struct Stranger {
         const test::ShownBox answer = dialogs.shown.back();
         if (w)
             w->close();
+        // The window goes before the logic it calls back into.
+        test::waitUntil([&] { return w.isNull(); });
         return answer;
     }
 
@@ -176,6 +178,7 @@ TEST_F(AccountsAgainstServer, StrangerRegistersLogsInChangesThePasswordAndLogsIn
         return pw->statusbar1->text() == " Ganti password berhasil dilakukan";
     })) << pw->statusbar1->text().toStdString();
     pw->close();
+    ASSERT_TRUE(test::waitUntil([&] { return pw.isNull(); }));
 
     test::ClientSession withOld("siti77", server->port());
     EXPECT_FALSE(withOld.logIn("mawar12"));
@@ -201,7 +204,7 @@ TEST_F(AccountsAgainstServer, FriendRegisteredOverTheOpenConnection) {
     ASSERT_TRUE(test::waitUntil([&] { return player.dialogs.shown.size() > before; }));
     EXPECT_EQ(player.dialogs.shown.back().flags, shell::box::Information)
         << player.dialogs.shown.back().text.toStdString();
-    EXPECT_TRUE(w.isNull() || !w->isVisible());
+    EXPECT_TRUE(test::waitUntil([&] { return w.isNull(); })); // closed by the success
     EXPECT_TRUE(tableSide.tableEnabled);
 
     // The player's connection is still his: it still answers.
@@ -240,6 +243,7 @@ TEST_F(AccountsAgainstServer, ResetIsAnsweredWithANoticeAndTheConnectionClosed) 
     EXPECT_TRUE(w->Frame1->isEnabled());
     EXPECT_NE(stranger.wired->conn.state(), net::SocketState::Connected);
     w->close();
+    EXPECT_TRUE(test::waitUntil([&] { return w.isNull(); }));
 }
 
 TEST_F(AccountsAgainstServer, ChatWithTheOperatorBot) {
