@@ -21,7 +21,8 @@ Context::Context(Store& db, ServerOptions given)
       m_resets(options.accountRequestsPerMinute) {}
 
 bool Context::allowAccountRequest(const Session& s, AccountRequest kind) {
-    const QString address = s.socket ? s.socket->peerAddress().toString() : QString();
+    // Sessions without a socket (tests, fuzzing) have no address and are not limited.
+    const QString address = s.peer;
     RequestLimiter& limiter = kind == AccountRequest::Registration ? m_registrations : m_resets;
     return limiter.allow(address, QDateTime::currentMSecsSinceEpoch());
 }

@@ -51,7 +51,7 @@ void GameServer::onNewConnection() {
         const QHostAddress peer = socket->peerAddress();
         int fromPeer = 0;
         for (const auto& [other, session] : m_sessions)
-            fromPeer += other->peerAddress() == peer ? 1 : 0;
+            fromPeer += session->peer == peer.toString() ? 1 : 0;
         if (static_cast<int>(m_sessions.size()) >= options.maxConnections ||
             fromPeer >= options.maxConnectionsPerAddress) {
             socket->abort();
@@ -60,6 +60,7 @@ void GameServer::onNewConnection() {
         }
         auto session = std::make_unique<Session>(m_key);
         session->socket = socket;
+        session->peer = peer.toString();
         session->connectedAt = session->lastSeen = nowSeconds();
         // What a client sends faster than it is handled waits in here, then in the network.
         socket->setReadBufferSize(256 * 1024);
@@ -207,7 +208,7 @@ void GameServer::useDummyHash(std::string hash) {
 void GameServer::checkPassword(Session& s, std::string hash, std::string password,
                                PasswordChecked done) {
     s.passwordPending = true;
-    const QString address = s.socket ? s.socket->peerAddress().toString() : QString();
+    const QString address = s.peer;
     auto check = [this, session = &s, alive = std::weak_ptr<const bool>(s.alive), address,
                   hash = std::move(hash), password = std::move(password), done = std::move(done)] {
         m_passwordPool.start([=, this] {

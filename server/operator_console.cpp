@@ -24,18 +24,36 @@ std::string operatorText(std::string_view text) {
 
 std::optional<OperatorConsole::Addressee> OperatorConsole::addressee(std::string_view line,
                                                                      std::string* note) {
-    // Names are at most 20 characters: only the blanks up to there can end one.
+    // "<nick>: <text>" names the player outright.
+    if (const size_t colon = line.find(':'); colon != std::string_view::npos && colon <= 21) {
+        if (const std::optional<Account> a =
+                m_cx.store.accountByName(trimmed(line.substr(0, colon))))
+            return Addressee{a->id, a->name, line.substr(colon + 1)};
+    }
+    // Otherwise the name the line begins with; names may hold blanks, so a line that could
+    // begin with more than one player's name goes to none of them. Names are at most 20
+    // characters: only the blanks up to there can end one.
+    std::optional<Addressee> found;
+    std::string names;
     for (size_t end = std::min<size_t>(line.size(), 20); end > 0; --end) {
         if (end < line.size() && line[end] != ' ')
             continue;
         const std::string name = trimmed(line.substr(0, end));
         if (name.empty())
             continue;
-        if (const std::optional<Account> a = m_cx.store.accountByName(name))
-            return Addressee{a->id, a->name, line.substr(end)};
+        const std::optional<Account> a = m_cx.store.accountByName(name);
+        if (!a || (found && found->account == a->id))
+            continue;
+        names += (names.empty() ? "" : ", ") + a->name;
+        if (found) {
+            *note = "the line could be for " + names + ": write \"<nick>: <text>\"";
+            return std::nullopt;
+        }
+        found = Addressee{a->id, a->name, line.substr(end)};
     }
-    *note = "no player is named at the start of \"" + std::string(line.substr(0, 40)) + "\"";
-    return std::nullopt;
+    if (!found)
+        *note = "no player is named at the start of \"" + std::string(line.substr(0, 40)) + "\"";
+    return found;
 }
 
 std::optional<std::string> OperatorConsole::command(std::string_view line) {

@@ -3,6 +3,7 @@
 #include "protocol/frame_codec.h"
 
 #include <QPointer>
+#include <QString>
 #include <QTcpSocket>
 #include <cstdint>
 #include <memory>
@@ -16,6 +17,9 @@ struct Session {
     QPointer<QTcpSocket> socket;
     protocol::FrameReader reader;
     int64_t account = 0; // 0 until logged in
+    // The client's address as it connected: the socket forgets it once the client has closed
+    // its side, while what it sent is still being handled.
+    QString peer;
     qint64 connectedAt = 0;
     qint64 lastSeen = 0;
     bool closing = false;

@@ -772,6 +772,11 @@ std::vector<SpecialResult> Store::specials(int table, int limit) {
 
 bool Store::addResetRequest(const std::string& holder, const std::string& bankAccount) {
     return transaction([&] {
+        // Requests the operator has not dealt with are never dropped: when they fill the table
+        // a new one is refused.
+        Stmt pending(m_db, "SELECT COUNT(*) FROM reset_requests WHERE done = 0");
+        if (pending.step() != SQLITE_ROW || pending.integer(0) >= kResetRequestsKept)
+            return false;
         // Accounts the operator made have no holder and match nothing.
         Stmt s(m_db, "INSERT INTO reset_requests (holder, bank_account, account) VALUES (?1, ?2, "
                      "(SELECT id FROM accounts WHERE holder != '' AND holder = TRIM(?1) COLLATE "
@@ -779,8 +784,8 @@ bool Store::addResetRequest(const std::string& holder, const std::string& bankAc
         s.bind(1, holder).bind(2, bankAccount);
         if (!s.run())
             return false;
-        Stmt trim(m_db, "DELETE FROM reset_requests WHERE id <= (SELECT id FROM reset_requests "
-                        "ORDER BY id DESC LIMIT 1 OFFSET ?)");
+        Stmt trim(m_db, "DELETE FROM reset_requests WHERE done = 1 AND id <= (SELECT id FROM "
+                        "reset_requests WHERE done = 1 ORDER BY id DESC LIMIT 1 OFFSET ?)");
         trim.bind(1, kResetRequestsKept);
         return trim.run();
     });

@@ -202,8 +202,9 @@ public:
     // A table's latest special results, newest first.
     std::vector<SpecialResult> specials(int table, int limit);
 
-    // Matched to the account whose holder and bank account number they are; the oldest go when
-    // more than kResetRequestsKept are kept.
+    // Matched to the account whose holder and bank account number they are. At most
+    // kResetRequestsKept pending ones (false for one more) and as many dealt-with ones, the
+    // oldest of which go first.
     bool addResetRequest(const std::string& holder, const std::string& bankAccount);
     std::vector<ResetRequest> resetRequests(bool pendingOnly);
     // The operator has dealt with it; false when there is no such pending request.

@@ -1,9 +1,11 @@
 // Strangers register and players register friends; players who forgot their password ask for a
 // new one; neither can be done in bulk from one address.
+#include "protocol/frame_codec.h"
 #include "protocol/outbound.h"
 #include "server/request_limiter.h"
 #include "tests/server/server_fixture.h"
 
+#include <QTcpSocket>
 #include <gtest/gtest.h>
 
 using namespace mv;
@@ -391,13 +393,30 @@ TEST_F(Accounts, AResetRequestWithAnEmptyOrOverlongFieldIsRefusedAndNotRecorded)
     EXPECT_TRUE(store.resetRequests(false).empty());
 }
 
-TEST_F(Accounts, OnlyTheLatestResetRequestsAreKept) {
-    for (int i = 0; i <= kResetRequestsKept; ++i)
+TEST_F(Accounts, PendingResetRequestsAreNeverDroppedAndTheTableStaysBounded) {
+    for (int i = 1; i <= kResetRequestsKept; ++i)
         ASSERT_TRUE(store.addResetRequest("SIAPA", std::to_string(i)));
-    const std::vector<ResetRequest> kept = store.resetRequests(false);
+    // The pending ones fill the table: one more is refused, none of them is lost.
+    EXPECT_FALSE(store.addResetRequest("SIAPA", "lagi"));
+    std::vector<ResetRequest> kept = store.resetRequests(true);
     ASSERT_EQ(kept.size(), static_cast<size_t>(kResetRequestsKept));
     EXPECT_EQ(kept.front().bankAccount, "1");
-    EXPECT_EQ(kept.back().bankAccount, std::to_string(kResetRequestsKept));
+
+    // Dealt with, they make room; of those the oldest go beyond the bound.
+    for (const ResetRequest& r : kept)
+        ASSERT_TRUE(store.closeResetRequest(r.id));
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_TRUE(store.addResetRequest("SIAPA", "baru" + std::to_string(i)));
+    const std::vector<ResetRequest> all = store.resetRequests(false);
+    EXPECT_EQ(all.size(), static_cast<size_t>(kResetRequestsKept) + 3);
+    EXPECT_EQ(all.front().bankAccount, "1");
+    for (int i = 1; i <= 2; ++i)
+        ASSERT_TRUE(store.closeResetRequest(all[all.size() - static_cast<size_t>(i)].id));
+    ASSERT_TRUE(store.addResetRequest("SIAPA", "baru4")); // two more dealt with: two old go
+    const std::vector<ResetRequest> after = store.resetRequests(false);
+    EXPECT_EQ(after.size(), static_cast<size_t>(kResetRequestsKept) + 2);
+    EXPECT_EQ(after.front().bankAccount, "3");
+    EXPECT_EQ(store.resetRequests(true).size(), 2u);
 }
 
 TEST(RequestLimiter, LetsSoManyRequestsThroughInAnyMinute) {
@@ -437,6 +456,24 @@ TEST(RequestLimiter, KeepsNoMoreThanItsAddressesWhateverComes) {
     // Once quiet, they make room for new ones.
     EXPECT_TRUE(limit.allow(QStringLiteral("192.0.2.9"), t0 + 10 * RequestLimiter::kWindowMs));
     EXPECT_EQ(limit.addresses(), 1u);
+}
+
+// A client that sends a burst and closes at once is still counted for every request the
+// server goes on handling after the close.
+TEST_F(Server, ABurstSentJustBeforeClosingIsLimitedToo) {
+    QTcpSocket burst;
+    burst.connectToHost(QHostAddress::LocalHost, server->port());
+    ASSERT_TRUE(burst.waitForConnected(3000));
+    protocol::Rc4Key key{protocol::kDefaultProtocolKey};
+    std::string bytes;
+    for (int i = 0; i < 70; ++i)
+        bytes += *protocol::EncodeFrame("rx:SIAPA;" + std::to_string(i), key);
+    burst.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    burst.disconnectFromHost();
+    if (burst.state() != QAbstractSocket::UnconnectedState)
+        burst.waitForDisconnected(3000);
+    test::settle(1500);
+    EXPECT_EQ(store.resetRequests(true).size(), 5u);
 }
 
 TEST_F(Server, RegistrationsAndResetRequestsFromOneAddressAreLimitedToFiveAMinute) {

@@ -226,8 +226,13 @@ TEST_F(Chat, TheOperatorsLinesGoToThePlayerNamed) {
     const Case cases[] = {
         {"dewi apa kabar?", dewi.get(), "s:CS-Mira>apa kabar?;", std::nullopt},
         {"DEWI   spasi dulu  ", dewi.get(), "s:CS-Mira>spasi dulu;", std::nullopt},
-        {"budi santo halo santo", santo.get(), "s:CS-Mira>halo santo;", std::nullopt},
+        // Two players' names could begin the line: it goes to neither.
+        {"budi santo halo santo", nullptr, "",
+         "the line could be for budi santo, budi: write \"<nick>: <text>\""},
+        {"budi santo: halo santo", santo.get(), "s:CS-Mira>halo santo;", std::nullopt},
         {"budi halo budi", budi.get(), "s:CS-Mira>halo budi;", std::nullopt},
+        {"budi: santo, ini untuk budi", budi.get(), "s:CS-Mira>santo, ini untuk budi;",
+         std::nullopt},
         {"budi satu; dua\x1b[0m", budi.get(), "s:CS-Mira>satu, dua[0m;", std::nullopt},
         {"/lc budi 0", budi.get(), "lc:0", std::nullopt},
         {"/lc budi santo 1", santo.get(), "lc:1", std::nullopt},
