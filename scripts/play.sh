@@ -10,6 +10,9 @@ jobs=$(nproc 2>/dev/null || echo 2)
 cmake --preset default >/dev/null
 cmake --build --preset default -j"$jobs" --target mirelvanta mvserver
 
+# The icon library is registered for this user, as an installer would.
+build/bin/mvregister build/bin/libmirelvanta.so
+
 # The server's files (its database, lock and output) are the player's alone.
 umask 077
 data="${XDG_DATA_HOME:-$HOME/.local/share}/mirelvanta"

@@ -18,6 +18,7 @@ struct Asset {
     QSize size;   // logical pixels
     std::function<void(QPainter&, qreal scale)> paint;
     bool transparent = true;
+    int depth = 32; // 8: saved with a palette of 256 colours
 };
 
 // Suit shapes in a unit box (0..1), for the emblem, the icon and the cards.

@@ -39,9 +39,12 @@ void paintIcon(QPainter& p, qreal px) {
 
 std::vector<Asset> iconAssets() {
     std::vector<Asset> out;
+    // Each size in full colour with alpha, and with a palette of 256 colours.
     for (int px : {16, 24, 32, 48}) {
         out.push_back({QStringLiteral("icon/app_%1.png").arg(px), QSize(px, px),
                        [px](QPainter& p, qreal) { paintIcon(p, px); }});
+        out.push_back({QStringLiteral("icon/app_%1_8.png").arg(px), QSize(px, px),
+                       [px](QPainter& p, qreal) { paintIcon(p, px); }, true, 8});
     }
     return out;
 }

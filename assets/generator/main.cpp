@@ -60,6 +60,8 @@ int main(int argc, char** argv) {
                 p.scale(scale, scale);
                 a.paint(p, scale);
             }
+            if (a.depth == 8)
+                img = img.convertToFormat(QImage::Format_Indexed8, Qt::PreferDither);
             const QString name = scaledName(a.path, scale);
             const bool atStart = a.path.startsWith(QLatin1String("login/")) || isIcon;
             if (!save(img, outDir.filePath(name), atStart ? 100 : -1)) {

@@ -150,6 +150,10 @@ App::App(const shell::ServerSettings& settings, const shell::OperatorSettings& o
     m_frmPlay->openChat = [this] { m_chat.open(); };
     m_frmPlay->chatOpen = [this] { return m_chat.visible(); };
     m_frmPlay->chatToFront = [this] { m_chat.bringToFront(); };
+    m_frmPlay->setIcon = [this](WId window) {
+        if (m_iconLibrary)
+            m_iconLibrary->SetWinIcon(window);
+    };
 
     m_game.life.setChosenTable([this] { return m_lobbyController.chosenTable(); });
 }
@@ -171,6 +175,8 @@ account::RequestOwner App::requestOwner() {
 }
 
 bool App::start(const QString& commandLine) {
+    // A missing or broken icon library leaves the windows with the program's own icon.
+    m_iconLibrary = platform::CreateIconLibrary();
     if (m_iconLibrary)
         m_iconLibrary->SetWinIcon(m_frmLogin->winId());
     account::LoginEnvironment env;

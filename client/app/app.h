@@ -80,7 +80,8 @@ private:
     account::AccountRequests m_accountRequests;
     chat::ChatController m_chat;
     platform::InstanceGuard m_instance;
-    platform::IconLibrary* m_iconLibrary = nullptr; // not installed with this build
+    std::unique_ptr<platform::IconLibrary>
+        m_iconLibrary; // made at the login's load; may be missing
     std::unique_ptr<forms::frmLogin> m_frmLogin;
     std::unique_ptr<forms::frmPlay> m_frmPlay;
     forms::frmTables* m_lobbyWindow =

@@ -214,6 +214,7 @@ void frmPlay::loadTable() {
     m_hand = QCursor(art(QStringLiteral("hand"), dpr), 8, 1);
     move(0, 0);
     ApplyZoom(2);
+    setIcon(winId());
     m_game.life.load();
 }
 

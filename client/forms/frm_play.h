@@ -53,6 +53,8 @@ public:
     std::function<void()> openRegisterFriend = [] {};
     std::function<void()> openChat = [] {};
     std::function<void()> chatToFront = [] {};
+    // The application icon put on the window as it loads, by the icon library if there is one.
+    std::function<void(WId)> setIcon = [](WId) {};
     // A window the table owns has been made (on its first opening).
     std::function<void(QWidget*)> windowLoaded = [](QWidget*) {};
     QString settingsPath = shell::settingsDatPath();

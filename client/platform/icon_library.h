@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QString>
 #include <QtGui/qwindowdefs.h> // WId
+#include <memory>
 
 namespace mv::platform {
 
@@ -11,5 +13,10 @@ public:
     virtual ~IconLibrary() = default;
     virtual void SetWinIcon(WId window) = 0;
 };
+
+// The library's class made through its class identity, as the user's class registry names
+// the library that holds it; nothing when it is not registered, cannot be loaded or does not
+// make the class.
+std::unique_ptr<IconLibrary> CreateIconLibrary();
 
 } // namespace mv::platform

@@ -37,6 +37,13 @@ QString xdotool(const QStringList& args) {
     return out;
 }
 
+QString xprop(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral("xprop"), args);
+    p.waitForFinished(10000);
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
 std::vector<Window> visibleWindows() {
     std::vector<Window> out;
     const QString ids = xdotool({"search", "--onlyvisible", "--name", "."});
@@ -71,6 +78,8 @@ struct Journey : ::testing::Test {
         env.insert("DISPLAY", g_display);
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("XDG_RUNTIME_DIR", runtime.path());
+        // The user's settings, the class registry among them, are the test's own.
+        env.insert("XDG_CONFIG_HOME", runtime.filePath("config"));
         env.insert("MIRELVANTA_SERVER_HOST", "127.0.0.1");
         env.insert("MIRELVANTA_SERVER_PORT", QString::number(peer.port()));
         client.setProcessEnvironment(env);
@@ -449,6 +458,46 @@ TEST_F(Journey, ChatComesUpDuringABoxAndKeepsItsConversation) {
     keys(table, {"alt+p", "Return"}); // the table's menus work again
     ASSERT_TRUE(waitForWindow("Pilih meja"));
     EXPECT_EQ(sent(1), std::vector<std::string>{"a:500"});
+}
+
+// The icon sizes an X window carries, as the window manager reads them.
+std::vector<QSize> iconSizesOf(const QString& window) {
+    std::vector<QSize> out;
+    QRegularExpressionMatchIterator it =
+        QRegularExpression(QStringLiteral("Icon \\((\\d+) x (\\d+)\\)"))
+            .globalMatch(xprop({"-id", window, "_NET_WM_ICON"}));
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        out.emplace_back(m.captured(1).toInt(), m.captured(2).toInt());
+    }
+    return out;
+}
+
+// With the icon library registered, the login and table windows carry its two icons, large
+// and small; without it (every other journey) they keep the program's own four sizes.
+TEST_F(Journey, IconLibraryPutsItsIconsOnTheWindows) {
+    QProcess reg;
+    QProcessEnvironment env = client.processEnvironment();
+    reg.setProcessEnvironment(env);
+    reg.start(MV_REGISTER_BINARY, {MV_ICONLIB_PATH});
+    ASSERT_TRUE(reg.waitForFinished(10000));
+    ASSERT_EQ(reg.exitCode(), 0) << reg.readAllStandardError().toStdString();
+
+    client.start(MV_CLIENT_BINARY, QStringList{});
+    ASSERT_TRUE(waitForWindow("Mirelvanta"));
+    const QString login = windowsNamed("Mirelvanta").front().id;
+    const std::vector<QSize> both = {QSize(32, 32), QSize(16, 16)};
+    EXPECT_TRUE(mv::test::waitUntil([&] { return iconSizesOf(login) == both; }))
+        << iconSizesOf(login).size();
+    client.kill();
+    client.waitForFinished(5000);
+
+    startLoggedIn();
+    keysTo("Pengumuman", {"Return"});
+    ASSERT_TRUE(waitUntilGone("Pengumuman"));
+    const QString table = tableWindow();
+    ASSERT_FALSE(table.isEmpty());
+    EXPECT_TRUE(mv::test::waitUntil([&] { return iconSizesOf(table) == both; }));
 }
 
 int main(int argc, char** argv) {
