@@ -6,6 +6,20 @@ cd "$(dirname "$0")/.."
 
 scripts/deps.sh
 
+# The program allows one copy of itself per user and keeps that lock in the user's runtime
+# folder; a desktop session sets one, a bare X session may not (Qt then warns and uses this
+# same folder).
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+    export XDG_RUNTIME_DIR="/tmp/runtime-$(id -un)"
+    mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+fi
+# A second copy would end at once without a word: say why instead of starting anything.
+if running=$(pgrep -u "$(id -u)" -x mirelvanta); then
+    echo "scripts/play.sh: Mirelvanta is already running (process $(echo $running | tr ' ' ','));" \
+        "close it first." >&2
+    exit 1
+fi
+
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake --preset default >/dev/null
 cmake --build --preset default -j"$jobs" --target mirelvanta mvserver

@@ -31,8 +31,12 @@ done
 export DISPLAY=":$display"
 unset QT_QPA_PLATFORM # as a new user's desktop session has it: the X server above
 
-XDG_DATA_HOME="$work/data" MIRELVANTA_SERVER_PORT=$port setsid "$top/scripts/play.sh" \
-    >"$work/play.log" 2>&1 &
+# A new user: nothing of the program's in the user's folders, no runtime folder set.
+unset XDG_RUNTIME_DIR
+export HOME="$work/home"
+mkdir -p "$HOME"
+XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" MIRELVANTA_SERVER_PORT=$port \
+    setsid "$top/scripts/play.sh" >"$work/play.log" 2>&1 &
 play=$!
 
 names() {
@@ -73,6 +77,19 @@ if [ "$verdict" != ok ]; then
     echo "windows shown: $(names | tr '\n' '|')" >&2
     tail -n 20 "$work/play.log" >&2
     cat "$work/data/mirelvanta/mvserver.out" >&2 2>/dev/null
+    exit 1
+fi
+grep -q 'XDG_RUNTIME_DIR not set' "$work/play.log" && {
+    echo "run command: the program was left to guess its runtime folder" >&2
+    exit 1
+}
+# Run again while the game is open, the command says why it starts nothing.
+second=$(XDG_DATA_HOME="$work/data2" XDG_CONFIG_HOME="$work/config" \
+    MIRELVANTA_SERVER_PORT=$((port + 1)) timeout 120 "$top/scripts/play.sh" 2>&1)
+status=$?
+if [ "$status" -ne 1 ] || ! grep -q 'Mirelvanta is already running' <<<"$second"; then
+    echo "run command: a second run while the game is open gave status $status:" >&2
+    echo "$second" | tail -n 5 >&2
     exit 1
 fi
 grep -q "listening on 127.0.0.1:$port" "$work/data/mirelvanta/mvserver.out" || {
