@@ -25,7 +25,7 @@ struct ChatRecorder final : chat::ChatView {
     QString message() const override { return typed; }
     void clearMessage() override { typed.clear(); }
     void setSendEnabled(bool enabled) override { sendOn = enabled; }
-    bool sendEnabled() const override { return sendOn; }
+    bool sendEnabled() const { return sendOn; }
     void stopPolling() override {}
     void showChat() override { shown = true; }
     bool chatVisible() const override { return shown; }

@@ -58,14 +58,6 @@ QWindow* topMostOwner(QWindow* window) {
     return top;
 }
 
-QPixmap largeIconOf(const QWindow* window) {
-    return window ? window->property(propertyOf(IconKind::Big)).value<QPixmap>() : QPixmap();
-}
-
-QPixmap smallIconOf(const QWindow* window) {
-    return window ? window->property(propertyOf(IconKind::Small)).value<QPixmap>() : QPixmap();
-}
-
 void ApplyWindowIcon(WId window, const QString& iconName, bool owner) {
     QWindow* w = windowOf(window);
     QWindow* top = owner ? topMostOwner(w) : nullptr;

@@ -22,10 +22,6 @@ QWindow* windowOf(WId handle);
 // The window at the top of a window's chain of owners: the window itself when it has none.
 QWindow* topMostOwner(QWindow* window);
 
-// The large and the small icon a window was last given; null before.
-QPixmap largeIconOf(const QWindow* window);
-QPixmap smallIconOf(const QWindow* window);
-
 // Puts the named icon on the window as its large and its small icon, and with the owner flag
 // first on the top-most owner of the window. A handle that is not one of this program's
 // windows is left alone.

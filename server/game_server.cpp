@@ -48,10 +48,10 @@ bool GameServer::listen(QString* error) {
 
 void GameServer::onNewConnection() {
     while (QTcpSocket* socket = m_listener.nextPendingConnection()) {
-        const QHostAddress peer = socket->peerAddress();
+        const QString peer = socket->peerAddress().toString();
         int fromPeer = 0;
         for (const auto& [other, session] : m_sessions)
-            fromPeer += session->peer == peer.toString() ? 1 : 0;
+            fromPeer += session->peer == peer ? 1 : 0;
         if (static_cast<int>(m_sessions.size()) >= options.maxConnections ||
             fromPeer >= options.maxConnectionsPerAddress) {
             socket->abort();
@@ -60,7 +60,7 @@ void GameServer::onNewConnection() {
         }
         auto session = std::make_unique<Session>(m_key);
         session->socket = socket;
-        session->peer = peer.toString();
+        session->peer = peer;
         session->connectedAt = session->lastSeen = nowSeconds();
         // What a client sends faster than it is handled waits in here, then in the network.
         socket->setReadBufferSize(256 * 1024);
@@ -254,8 +254,11 @@ void GameServer::makePasswordHash(Session& s, std::string password, PasswordHash
 }
 
 void GameServer::finishPasswordChecks() {
-    m_passwordPool.waitForDone();
-    QCoreApplication::sendPostedEvents(this);
+    // A finished check may start a hash (a password change): let that finish too.
+    for (int round = 0; round < 3; ++round) {
+        m_passwordPool.waitForDone();
+        QCoreApplication::sendPostedEvents(this);
+    }
 }
 
 } // namespace mv::server

@@ -3,7 +3,6 @@
 #include "protocol/replies.h"
 #include "server/handler_support.h"
 #include "server/handlers.h"
-#include "server/passwords.h"
 
 #include <functional>
 
@@ -90,13 +89,20 @@ void ChangePassword(Context& cx, Session& s, const protocol::Fields& f) {
         answer(cx, s, false);
         return;
     }
-    cx.checkPassword(s, cx.store.passwordHash(a->id).value_or(""), trimmed(f[2]),
-                     [answer, id = a->id,
-                      newPassword = std::move(newPassword)](Context& c, Session& to, bool right) {
-                         answer(c, to,
-                                right && to.account == id &&
-                                    c.store.setPasswordHash(id, hashPassword(newPassword)));
-                     });
+    cx.checkPassword(
+        s, cx.store.passwordHash(a->id).value_or(""), trimmed(f[2]),
+        [answer, id = a->id, newPassword = std::move(newPassword)](Context& c, Session& to,
+                                                                   bool right) {
+            if (!right || to.account != id) {
+                answer(c, to, false);
+                return;
+            }
+            // Hashed on the worker threads, like every password.
+            c.makePasswordHash(
+                to, newPassword, [answer, id](Context& c2, Session& s2, const std::string& hash) {
+                    answer(c2, s2, s2.account == id && c2.store.setPasswordHash(id, hash));
+                });
+        });
 }
 
 void Logout(Context& cx, Session& s, const protocol::Fields& f) {

@@ -49,6 +49,13 @@ Typed filterTyped(const BoxRule& rule, char16_t c) {
     return {V::Pass, c};
 }
 
+bool mixesDigitsAndOthers(const QString& s) {
+    qsizetype digits = 0;
+    for (const QChar c : s)
+        digits += c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    return digits > 0 && digits < s.size();
+}
+
 QString trimBlanks(const QString& s) {
     qsizetype from = 0;
     qsizetype to = s.size();

@@ -72,6 +72,9 @@ bool isPassingControl(char16_t c);
 
 Typed filterTyped(const BoxRule& rule, char16_t c);
 
+// True when the text holds at least one digit ("0" to "9") and at least one other character.
+bool mixesDigitsAndOthers(const QString& s);
+
 // The text without its leading and trailing blanks (only blanks: the boxes hold no other
 // white space worth trimming).
 QString trimBlanks(const QString& s);

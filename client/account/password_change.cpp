@@ -1,5 +1,7 @@
 #include "client/account/password_change.h"
 
+#include "client/account/input_filter.h"
+
 #include "client/shell/ansi.h"
 #include "protocol/outbound.h"
 
@@ -21,10 +23,7 @@ PasswordCheck checkPasswords(const QString& oldPassword, const QString& newPassw
         return {QStringLiteral(" Password baru minimal 6 karakter"), PasswordBox::New};
     if (repeat != newPassword)
         return {QStringLiteral(" Ulangan password baru tidak sama"), PasswordBox::Repeat};
-    qsizetype digits = 0;
-    for (const QChar c : newPassword)
-        digits += c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    if (digits == 0 || digits == newPassword.size())
+    if (!mixesDigitsAndOthers(newPassword))
         return {QStringLiteral(" Password harus kombinasi huruf dan angka"), PasswordBox::New};
     return {};
 }

@@ -49,7 +49,6 @@ void PasswordReset::ok() {
         m_conn.SendToServer(m_conn.PendingRequest);
         return;
     }
-    m_conn.sendDataLupa = false;
     m_conn.Connect(); // the watchdog sends the request once connected
 }
 

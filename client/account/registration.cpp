@@ -7,10 +7,6 @@
 namespace mv::account {
 
 namespace {
-bool isDigit(QChar c) {
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
 std::string ansi(const QString& s) {
     return shell::toAnsi(s).toStdString();
 }
@@ -41,8 +37,7 @@ RegistrationCheck checkRegistration(const RegistrationEntries& e) {
         return fail("Panjang password minimal 6 karakter", B::Pass1);
     if (e.repeat != e.password)
         return fail("Ulangan password tidak sama", B::Pass2);
-    const auto digits = std::count_if(e.password.begin(), e.password.end(), isDigit);
-    if (digits == 0 || digits == e.password.size())
+    if (!mixesDigitsAndOthers(e.password))
         return fail("Password harus kombinasi huruf dan angka", B::Pass1);
     return {};
 }
@@ -111,7 +106,6 @@ void Registration::ok() {
     // that waits for the connection now.
     m_conn.ResetMode = false;
     m_conn.RegisterMode = true;
-    m_conn.sendDataBaru = false;
     m_conn.Connect(); // the watchdog sends the request once connected
 }
 

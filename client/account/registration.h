@@ -62,7 +62,6 @@ public:
     void closed(RegistrationView* view);
     void forget(RegistrationView* view);
     RegistrationView* window() const { return m_view; }
-    const QString& defaultSponsor() const { return m_defaultSponsor; }
 
     // The answer "rb": code and text.
     void reply(std::string_view code, std::string_view text);

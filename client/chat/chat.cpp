@@ -83,8 +83,7 @@ void ChatController::send() {
         return;
     m_conn.SendToServer(protocol::out::ChatLine(m_userName, shell::toAnsi(op).toStdString(),
                                                 shell::toAnsi(text).toStdString()));
-    v->appendPiece(QLatin1Char('\n') + QString::fromLatin1(m_userName).toLower() +
-                       QStringLiteral("> "),
+    v->appendPiece(QLatin1Char('\n') + shell::fromAnsi(m_userName).toLower() + QStringLiteral("> "),
                    kOwnName);
     v->appendPiece(text, kOwnText);
     v->clearMessage();

@@ -21,7 +21,6 @@ public:
     virtual QString message() const = 0;
     virtual void clearMessage() = 0;
     virtual void setSendEnabled(bool enabled) = 0;
-    virtual bool sendEnabled() const = 0;
     virtual void stopPolling() = 0;
     // Shown modeless over the table, restored if minimised, the message box focused.
     virtual void showChat() = 0;

@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QFont>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRect>
 #include <QScreen>
@@ -41,6 +42,12 @@ inline void showOverOwner(QWidget* window) {
     window->activateWindow();
 }
 
+// A password box: what is typed shows as bullets.
+inline void maskPassword(QLineEdit* box) {
+    box->setEchoMode(QLineEdit::Password);
+    box->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));
+}
+
 // Centres a window on its screen.
 inline void centreOnScreen(QWidget* window) {
     if (const QScreen* screen = window->screen())
@@ -55,6 +62,15 @@ inline QLabel* makeWaitLabel(QWidget* parent) {
     l->setAlignment(Qt::AlignCenter);
     l->setVisible(false);
     return l;
+}
+
+// Shows a window centred on its screen, in front, with the focus in the box given.
+inline void showCentredOnScreen(QWidget* window, QWidget* focus) {
+    centreOnScreen(window);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    focus->setFocus();
 }
 
 // A window's status line along its foot.
@@ -73,6 +89,12 @@ struct RequestFoot {
     QPushButton* cancel = nullptr;
     QLabel* wait = nullptr;
     QLabel* status = nullptr;
+    // Under way: OK and the data frame disabled, the wait label shown; and back.
+    void setBusy(QWidget* frame, bool busy) const {
+        ok->setEnabled(!busy);
+        frame->setEnabled(!busy);
+        wait->setVisible(busy);
+    }
 };
 inline RequestFoot layOutRequestWindow(QWidget* window, QWidget* frame) {
     RequestFoot foot;

@@ -59,8 +59,7 @@ frmBank::frmBank(bank::BankKind kind, bank::BankController& controller,
     txtSaldo = locked(transfer ? 15 : 12);
     txtAccount = locked(transfer ? 20 : 12);
     txtPassword = typed(account::boxes::BankPassword, 10);
-    txtPassword->setEchoMode(QLineEdit::Password);
-    txtPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));
+    maskPassword(txtPassword);
     txtNilai = typed(account::boxes::BankAmount, 10);
     if (transfer) {
         txtHP = typed(account::boxes::BankPhone, 15);

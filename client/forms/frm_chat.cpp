@@ -54,10 +54,8 @@ frmChat::frmChat(chat::ChatController& logic, platform::KeyInjector& injector, Q
     txtArrived->setMinimumSize(440, 280);
     setFixedSize(sizeHint());
 
-    connect(txtMsg, &GuardedLineEdit::enterPressed, this, [this] {
-        if (Command1->isEnabled())
-            m_logic.send();
-    });
+    // While sending is off the box takes no keys, Enter included.
+    connect(txtMsg, &GuardedLineEdit::enterPressed, this, [this] { m_logic.send(); });
     connect(Command1, &QPushButton::clicked, this, [this] { m_logic.send(); });
     connect(this, &QDialog::finished, this, [this] { m_logic.closed(); });
 

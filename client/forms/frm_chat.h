@@ -34,7 +34,6 @@ public:
     QString message() const override { return txtMsg->text(); }
     void clearMessage() override { txtMsg->clear(); }
     void setSendEnabled(bool enabled) override;
-    bool sendEnabled() const override { return Command1->isEnabled(); }
     void stopPolling() override { Timer1.stop(); }
     void showChat() override;
     bool chatVisible() const override { return isVisible(); }

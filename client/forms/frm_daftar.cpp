@@ -45,16 +45,14 @@ frmDaftar::frmDaftar(account::Registration& logic, platform::KeyInjector& inject
     txtEmail = box("Email / Yahoo Messenger : (harap diisi bila ada)", account::boxes::Email, 64);
     txtPass1 = box("Password :", account::boxes::RegisterPassword, 10);
     txtPass2 = box("Ulangi Password :", account::boxes::RegisterPassword, 10);
-    for (GuardedLineEdit* p : {txtPass1, txtPass2}) {
-        p->setEchoMode(QLineEdit::Password);
-        p->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));
-    }
+    maskPassword(txtPass1);
+    maskPassword(txtPass2);
 
-    const RequestFoot foot = layOutRequestWindow(this, Frame1);
-    cmdOk = foot.ok;
-    Command1 = foot.cancel;
-    lblWait = foot.wait;
-    statusbar = foot.status;
+    m_foot = layOutRequestWindow(this, Frame1);
+    cmdOk = m_foot.ok;
+    Command1 = m_foot.cancel;
+    lblWait = m_foot.wait;
+    statusbar = m_foot.status;
     // Wide enough for the longest status line, the failed connection's.
     Frame1->setMinimumWidth(410);
     setFixedSize(sizeHint());
@@ -123,17 +121,11 @@ void frmDaftar::focusBox(account::RegisterBox box) {
 }
 
 void frmDaftar::setBusy(bool busy) {
-    cmdOk->setEnabled(!busy);
-    Frame1->setEnabled(!busy);
-    lblWait->setVisible(busy);
+    m_foot.setBusy(Frame1, busy);
 }
 
 void frmDaftar::showWindow() {
-    centreOnScreen(this);
-    show();
-    raise();
-    activateWindow();
-    txtNamaRek->setFocus();
+    showCentredOnScreen(this, txtNamaRek);
 }
 
 } // namespace mv::forms

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/account/registration.h"
+#include "client/forms/form_helpers.h"
 #include "client/forms/guarded_line_edit.h"
 
 #include <QComboBox>
@@ -51,6 +52,7 @@ private:
     GuardedLineEdit* edit(account::RegisterBox box) const;
 
     account::Registration& m_logic;
+    RequestFoot m_foot;
 };
 
 } // namespace mv::forms

@@ -62,8 +62,7 @@ frmLogin::frmLogin(account::LoginController& login, platform::KeyInjector& injec
     txtPassword->setFrame(false);
     txtPassword->setPalette(boxPalette);
     txtPassword->setFont(uiFont(12, false));
-    txtPassword->setEchoMode(QLineEdit::Password);
-    txtPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));
+    maskPassword(txtPassword);
 
     pbLogin = new PictureButton(images("login", 3), this);
     pbLogin->setGeometry(twipsRect(3000, 1560, 960, 375));

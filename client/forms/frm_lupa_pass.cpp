@@ -42,11 +42,11 @@ frmLupaPass::frmLupaPass(account::PasswordReset& logic, platform::KeyInjector& i
                           static_cast<int>(Text1->document()->documentMargin()) * 2 + 8);
     form->addWidget(Text1);
 
-    const RequestFoot foot = layOutRequestWindow(this, Frame1);
-    cmdOk = foot.ok;
-    Command1 = foot.cancel;
-    lblWait = foot.wait;
-    statusbar = foot.status;
+    m_foot = layOutRequestWindow(this, Frame1);
+    cmdOk = m_foot.ok;
+    Command1 = m_foot.cancel;
+    lblWait = m_foot.wait;
+    statusbar = m_foot.status;
     Frame1->setMinimumWidth(320);
     setFixedSize(sizeHint());
 
@@ -65,9 +65,7 @@ frmLupaPass::~frmLupaPass() {
 }
 
 void frmLupaPass::setBusy(bool busy) {
-    cmdOk->setEnabled(!busy);
-    Frame1->setEnabled(!busy);
-    lblWait->setVisible(busy);
+    m_foot.setBusy(Frame1, busy);
 }
 
 void frmLupaPass::setNotice(const QString& text) {
@@ -79,11 +77,7 @@ void frmLupaPass::setNotice(const QString& text) {
 }
 
 void frmLupaPass::showWindow() {
-    centreOnScreen(this);
-    show();
-    raise();
-    activateWindow();
-    txtNamaRek->setFocus();
+    showCentredOnScreen(this, txtNamaRek);
 }
 
 } // namespace mv::forms

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/account/password_reset.h"
+#include "client/forms/form_helpers.h"
 #include "client/forms/guarded_line_edit.h"
 
 #include <QDialog>
@@ -46,6 +47,7 @@ private:
     }
 
     account::PasswordReset& m_logic;
+    RequestFoot m_foot;
 };
 
 } // namespace mv::forms

@@ -27,8 +27,7 @@ frmPassword::frmPassword(account::PasswordChange& logic, platform::KeyInjector& 
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         auto* b = new GuardedLineEdit(account::boxes::ChangePassword, injector, fraProfile);
         b->setTypedLimit(10);
-        b->setEchoMode(QLineEdit::Password);
-        b->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));
+        maskPassword(b);
         b->setMinimumWidth(150);
         form->addWidget(l, row, 0);
         form->addWidget(b, row, 1);
@@ -41,9 +40,7 @@ frmPassword::frmPassword(account::PasswordChange& logic, platform::KeyInjector& 
     Command1->setAutoDefault(false);
     form->addWidget(Command1, 3, 1, Qt::AlignRight);
 
-    statusbar1 = new QLabel(this);
-    statusbar1->setTextFormat(Qt::PlainText);
-    statusbar1->setMinimumHeight(22);
+    statusbar1 = makeStatusLine(this);
     setStatus(QString(), account::kStatusWhite);
 
     auto* layout = new QVBoxLayout(this);

@@ -19,7 +19,6 @@ public:
     bool locked() const { return m_locks > 0; }
     // A box that takes no keys discards every key and composed text, Enter included.
     void setKeysAccepted(bool accepted) { m_keysAccepted = accepted; }
-    bool keysAccepted() const { return m_keysAccepted; }
 
     // The most characters the player can put in the box by typing, pasting or an input
     // method. Text the program sets is kept whole.
