@@ -32,5 +32,6 @@ std::vector<Asset> loginAssets();
 std::vector<Asset> iconAssets();
 std::vector<Asset> cardAssets();
 std::vector<Asset> tableAssets();
+std::vector<Asset> updaterAssets(); // the updater embeds these itself
 
 } // namespace mv::art

@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
     }
     const QDir outDir(QString::fromLocal8Bit(argv[1]));
     std::vector<mv::art::Asset> assets = mv::art::loginAssets();
-    for (auto* group : {&mv::art::iconAssets, &mv::art::cardAssets, &mv::art::tableAssets}) {
+    for (auto* group : {&mv::art::iconAssets, &mv::art::cardAssets, &mv::art::tableAssets,
+                        &mv::art::updaterAssets}) {
         for (auto& a : (*group)())
             assets.push_back(std::move(a));
     }
@@ -68,7 +69,8 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "mvart: cannot write %s\n", qPrintable(name));
                 return 1;
             }
-            qrc += QStringLiteral("    <file>%1</file>\n").arg(name);
+            if (!a.path.startsWith(QLatin1String("updater/")))
+                qrc += QStringLiteral("    <file>%1</file>\n").arg(name);
         }
     }
     qrc += QStringLiteral("  </qresource>\n</RCC>\n");

@@ -11,6 +11,7 @@
 #include "client/platform/key_injector.h"
 #include "client/shell/settings_file.h"
 
+#include <QCoreApplication>
 #include <QScreen>
 #include <QWindow>
 
@@ -32,6 +33,8 @@ App::App(const shell::ServerSettings& settings, const shell::OperatorSettings& o
       m_accountReplies(m_registration, m_reset, m_password),
       m_accountRequests(m_login, m_registration, m_reset),
       m_chat(m_connection, m_account.UserName, m_options.ChatAutoShow),
+      m_updateLauncher(QCoreApplication::applicationDirPath(), shell::systemProgramStarter(),
+                       m_dialogs, shell::desktopUrlOpener(), [this] { m_connection.endProgram(); }),
       m_instance(QStringLiteral("mirelvanta")) {
     m_connection.setHost(this);
     m_connection.setEvents(&m_boxes);
@@ -48,6 +51,7 @@ App::App(const shell::ServerSettings& settings, const shell::OperatorSettings& o
     h.specialResults = &m_specials;
     h.account = &m_accountReplies;
     h.chat = &m_chat;
+    h.update = &m_updateLauncher;
 
     m_frmLogin = std::make_unique<forms::frmLogin>(m_login, platform::systemKeyInjector(),
                                                    [this] { m_connection.endProgram(); });

@@ -14,6 +14,16 @@ bool InstanceGuard::acquire() {
     return m_lock->isLocked() || m_lock->tryLock(0);
 }
 
+bool InstanceGuard::heldElsewhere(const QString& name) {
+    QLockFile lock(lockPathFor(name));
+    lock.setStaleLockTime(0);
+    if (lock.tryLock(0)) {
+        lock.unlock();
+        return false;
+    }
+    return lock.error() == QLockFile::LockFailedError;
+}
+
 QString InstanceGuard::lockPathFor(const QString& name) {
     QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (dir.isEmpty())

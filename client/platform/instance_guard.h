@@ -14,6 +14,8 @@ public:
     bool acquire();
 
     static QString lockPathFor(const QString& name);
+    // True while a running copy of the named program holds its lock.
+    static bool heldElsewhere(const QString& name);
 
 private:
     std::unique_ptr<QLockFile> m_lock;

@@ -127,6 +127,7 @@ OperatorSettings loadOperatorSettings(const QString& iniPath) {
     const QVariant sponsor = ini.value(QStringLiteral("operator/sponsor_code"));
     if (sponsor.isValid())
         out.sponsorCode = sponsor.toStringList().join(QLatin1Char(',')).trimmed().left(20);
+    out.updateKey = ini.value(QStringLiteral("operator/update_key")).toString().trimmed();
     return out;
 }
 

@@ -37,6 +37,9 @@ struct OperatorSettings {
     QString promotionSite = QString::fromLatin1(kDefaultPromotionSite); // key promotion_site
     // The sponsor of players who register from the login window; key sponsor_code.
     QString sponsorCode = QString::fromLatin1(kDefaultSponsorCode);
+    // The public key that signs program updates, 64 hex digits; key update_key. Without it no
+    // update is ever installed.
+    QString updateKey;
 };
 // A missing file or key gives the default; a value that is not an http(s) address is kept
 // and refused where it is used.

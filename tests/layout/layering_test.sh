@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The rules of the layout, read off the sources' includes:
 #  - the server never includes the client;
-#  - only client/forms and client/app include Qt Widgets;
+#  - only client/forms, client/app and the updater's window (updater/app) include Qt Widgets;
 #  - a feature folder never includes a form;
 #  - the protocol library includes no Qt beyond Qt Core.
 # Usage: layering_test.sh SOURCE_DIR QT_INCLUDE_DIR
@@ -38,10 +38,10 @@ rule() { # rule NAME PATTERN FOLDER...
 include_of() { echo "^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"]($1)[>\"]"; }
 
 rule "the server includes the client" "$(include_of 'client/[^\">]*')" server
-rule "Qt Widgets outside client/forms and client/app" \
+rule "Qt Widgets outside client/forms, client/app and updater/app" \
     "$(include_of "(QtWidgets/)?($widgets)|QtWidgets/[^\">]*")" \
     protocol server client/net client/game client/render client/lobby client/account \
-    client/bank client/history client/chat client/shell client/platform updater iconlib
+    client/bank client/history client/chat client/shell client/platform updater/core iconlib
 rule "a feature folder includes a form" "$(include_of 'client/forms/[^\">]*')" \
     client/net client/game client/render client/lobby client/account client/bank \
     client/history client/chat client/shell client/platform

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "client/net/inbound.h"
+#include "client/shell/ansi.h"
+#include "client/shell/update_command.h"
+
+#include <functional>
+
+namespace mv::app {
+
+// "au": the server wants this client replaced. The updater takes over and the client ends.
+class UpdateLauncher final : public net::UpdateInbound {
+public:
+    UpdateLauncher(QString programDir, shell::ProgramStarter& starter, shell::Dialogs& dialogs,
+                   shell::UrlOpener& opener, std::function<void()> endProgram)
+        : m_dir(std::move(programDir)), m_starter(starter), m_dialogs(dialogs), m_opener(opener),
+          m_end(std::move(endProgram)) {}
+
+    void UpdateNotice(const protocol::Fields& f) override {
+        const shell::UpdateCommand update{shell::fromAnsi(f[1]), shell::fromAnsi(f[2]),
+                                          shell::fromAnsi(f[3])};
+        shell::launchUpdater(update, m_dir, m_starter, m_dialogs, m_opener);
+        m_end();
+    }
+
+private:
+    QString m_dir;
+    shell::ProgramStarter& m_starter;
+    shell::Dialogs& m_dialogs;
+    shell::UrlOpener& m_opener;
+    std::function<void()> m_end;
+};
+
+} // namespace mv::app

@@ -1,0 +1,73 @@
+// updatemv: replaces the client with the program the server announced, then starts it.
+#include "client/forms/message_box.h"
+#include "client/platform/instance_guard.h"
+#include "client/shell/message_box_rules.h"
+#include "client/shell/settings.h"
+#include "updater/app/frm_auto_update.h"
+#include "updater/core/update_signature.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+using namespace mv;
+
+class UpdaterDialogs final : public shell::Dialogs {
+public:
+    QPointer<QWidget> owner;
+    int MsgBoxKu(const QString& text, int flags, const QString& title) override {
+        QWidget* over = owner && owner->isVisible() ? owner.data() : nullptr;
+        return forms::runMessageBox(over, text, flags, shell::boxTitle(title));
+    }
+    void systemBox(const QString& text, int flags) override {
+        forms::runMessageBox(nullptr, text, flags, QString::fromLatin1(shell::kUpdaterName));
+    }
+};
+
+// Ends the updater, also when asked before the event loop runs.
+class UpdaterExit final : public shell::AppExit {
+public:
+    void endProgram() override {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            w->hide();
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QString::fromLatin1(shell::kUpdaterName));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    platform::InstanceGuard instance(QString::fromLatin1(shell::kUpdaterName));
+    if (!instance.acquire())
+        return 0;
+
+    const shell::OperatorSettings settings =
+        shell::loadOperatorSettings(shell::programSettingsPath());
+    UpdaterDialogs dialogs;
+    UpdaterExit exit;
+    updater::UpdaterEnv env{
+        dialogs,
+        exit,
+        shell::desktopUrlOpener(),
+        shell::systemProgramStarter(),
+        QCoreApplication::applicationDirPath(),
+        updater::parseUpdateKey(settings.updateKey),
+        [] { return platform::InstanceGuard::heldElsewhere(QStringLiteral("mirelvanta")); }};
+
+    updater::frmAutoUpdate window([&exit] { exit.endProgram(); });
+    dialogs.owner = &window;
+    updater::AutoUpdate update(env, window);
+    // The whole command line, as the client passed it.
+    if (!update.load(QCoreApplication::arguments().mid(1).join(QLatin1Char(' '))))
+        return 0;
+    window.show();
+    update.startDL();
+    return QApplication::exec();
+}
