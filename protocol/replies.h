@@ -332,6 +332,17 @@ struct BonusTransferReply {
     }
 };
 
+// "au": a newer program to download: where, its size, and a page to fetch it by hand.
+struct UpdateReply {
+    static constexpr std::string_view kHead = "au";
+    Text url{};  // the new program's http(s) address
+    Text size{}; // in bytes, decimal digits
+    Text page{}; // the http(s) page for a download by hand
+    static constexpr auto fields() {
+        return std::array{&UpdateReply::url, &UpdateReply::size, &UpdateReply::page};
+    }
+};
+
 // "d:": the cards of a stage, read by character position.
 struct StageCards {
     std::array<uint16_t, 5> jackpots{}; // 1..4, as the two-byte numbers carry them

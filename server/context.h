@@ -61,6 +61,8 @@ public:
     // A message to every session the account is logged in with (none when it is offline).
     // How many sessions it went to.
     virtual int sendToAccount(int64_t account, std::string_view text) = 0;
+    // A message to every connected session, logged in or not; how many it went to.
+    virtual int sendToAll(std::string_view text) = 0;
     // A newer login takes over: every other session of the account is closed.
     virtual void closeOtherSessionsOf(int64_t account, const Session& keep) = 0;
     // Checks a password against its hash away from the event loop (an empty hash: an unknown

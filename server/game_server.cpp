@@ -171,6 +171,17 @@ int GameServer::sendToAccount(int64_t account, std::string_view text) {
     return reached;
 }
 
+int GameServer::sendToAll(std::string_view text) {
+    int reached = 0;
+    for (auto& [socket, session] : m_sessions) {
+        if (!session->closing) {
+            send(*session, text);
+            ++reached;
+        }
+    }
+    return reached;
+}
+
 void GameServer::send(Session& s, std::string_view text) {
     if (s.closing)
         return;

@@ -49,6 +49,7 @@ public:
     void close(Session& s) override;
     void closeOtherSessionsOf(int64_t account, const Session& keep) override;
     int sendToAccount(int64_t account, std::string_view text) override;
+    int sendToAll(std::string_view text) override;
     void checkPassword(Session& s, std::string hash, std::string password,
                        PasswordChecked done) override;
     void makePasswordHash(Session& s, std::string password, PasswordHashed done) override;

@@ -7,6 +7,7 @@
 #include "server/passwords.h"
 #include "server/recovery.h"
 #include "server/store.h"
+#include "server/update_signing.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -160,7 +161,9 @@ int main(int argc, char** argv) {
         QStringLiteral("Answer the chat in person: the players' lines are printed as "
                        "\"<nick>> <text>\"; a line typed on standard input as \"<nick> <text>\" "
                        "answers one, \"/lc <nick> 0|1\" switches their send button, \"/notice "
-                       "<nick> <text>\" sends a notice. The bot is quiet until the input ends."));
+                       "<nick> <text>\" sends a notice, \"/update <download-url> <size> "
+                       "<manual-page-url>\" announces a new program to every client. The bot is "
+                       "quiet until the input ends."));
     // The operator's work on the database, done instead of serving.
     const QCommandLineOption account(
         QStringLiteral("account"),
@@ -196,6 +199,17 @@ int main(int argc, char** argv) {
         QStringLiteral("reset-done"),
         QStringLiteral("Mark a password reset request dealt with, then exit."),
         QStringLiteral("ID"));
+    // The operator's key for the client's program updates, beside the database.
+    const QCommandLineOption updateKey(
+        QStringLiteral("update-key"),
+        QStringLiteral("Print the public key that checks the program updates, as the client's "
+                       "settings take it (update_key=...), making the key pair beside the "
+                       "database on first use, then exit."));
+    const QCommandLineOption signUpdate(
+        QStringLiteral("sign-update"),
+        QStringLiteral("Sign a new client program with that key: the signature goes to "
+                       "FILE.sig and the update_key line is printed, then exit."),
+        QStringLiteral("FILE"));
     parser.addOptions({listen,
                        db,
                        seed,
@@ -221,7 +235,9 @@ int main(int argc, char** argv) {
                        grantBonus,
                        listWithdrawals,
                        payWithdrawal,
-                       refuseWithdrawal});
+                       refuseWithdrawal,
+                       updateKey,
+                       signUpdate});
     if (!parser.parse(QCoreApplication::arguments()))
         return fail(parser.errorText());
     if (parser.isSet(QStringLiteral("help")))
@@ -337,6 +353,17 @@ int main(int argc, char** argv) {
         if (!QDir().mkpath(dir))
             return fail(QStringLiteral("cannot make the folder %1").arg(dir));
         dbPath = QDir(dir).filePath(QStringLiteral("mvserver.db"));
+    }
+    if (parser.isSet(signUpdate) && parser.value(signUpdate).isEmpty()) {
+        std::fprintf(stderr, "mvserver: --sign-update wants the file to sign\n");
+        return 1;
+    }
+    if (parser.isSet(updateKey) || parser.isSet(signUpdate)) {
+        const mv::server::UpdateKeyOutcome done = mv::server::runUpdateKeyCommand(
+            mv::server::updateKeyPath(dbPath), parser.value(signUpdate));
+        std::fprintf(done.status == 0 ? stdout : stderr, "%s%s\n",
+                     done.status == 0 ? "" : "mvserver: ", done.line.c_str());
+        return done.status;
     }
     if (admin.any()) {
         // The server reads the database at every request: this may run beside it.

@@ -4,6 +4,7 @@
 #include "server/chat_bot.h"
 #include "server/handler_support.h"
 
+#include <QUrl>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -20,7 +21,62 @@ std::string operatorText(std::string_view text) {
     return out;
 }
 
+// The client opens and downloads these: an absolute http(s) address with a host, in printable
+// ASCII without blanks, and without ';', which would end its field.
+bool updateAddress(std::string_view word) {
+    if (word.empty() || std::any_of(word.begin(), word.end(), [](char c) {
+            return c == ';' || static_cast<unsigned char>(c) <= ' ' ||
+                   static_cast<unsigned char>(c) >= 127;
+        }))
+        return false;
+    const QUrl url = QUrl::fromEncoded(QByteArray(word.data(), static_cast<qsizetype>(word.size())),
+                                       QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !url.host().isEmpty();
+}
+
+// 1 to 2147483647 in plain decimal digits, as the client reads a size.
+bool updateSize(std::string_view word) {
+    if (word.empty() || word.size() > 10 || word.front() == '0' ||
+        !std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    return std::stoll(std::string(word)) <= INT32_MAX;
+}
+
+std::vector<std::string_view> words(std::string_view text) {
+    std::vector<std::string_view> out;
+    while (!text.empty()) {
+        const size_t start = text.find_first_not_of(' ');
+        if (start == std::string_view::npos)
+            break;
+        text.remove_prefix(start);
+        const size_t end = std::min(text.find(' '), text.size());
+        out.push_back(text.substr(0, end));
+        text.remove_prefix(end);
+    }
+    return out;
+}
+
 } // namespace
+
+std::string OperatorConsole::announceUpdate(std::string_view args) {
+    const std::vector<std::string_view> w = words(args);
+    if (w.size() != 3)
+        return "/update wants <download-url> <size> <manual-page-url>";
+    for (const std::string_view address : {w[0], w[2]}) {
+        if (!updateAddress(address))
+            return "not an http or https address with a host, in printable ASCII without ';' or "
+                   "blanks: " +
+                   chatText(address, 60);
+    }
+    if (!updateSize(w[1]))
+        return "the size wants 1 to 2147483647 bytes in digits, not " + chatText(w[1], 20);
+    const int reached = m_cx.sendToAll(
+        protocol::encode(protocol::UpdateReply{.url = w[0], .size = w[1], .page = w[2]}));
+    return "update announced to " + std::to_string(reached) +
+           (reached == 1 ? " client" : " clients");
+}
 
 std::optional<OperatorConsole::Addressee> OperatorConsole::addressee(std::string_view line,
                                                                      std::string* note) {
@@ -57,6 +113,13 @@ std::optional<OperatorConsole::Addressee> OperatorConsole::addressee(std::string
 }
 
 std::optional<std::string> OperatorConsole::command(std::string_view line) {
+    // The addresses are taken as typed: a control character in one refuses it rather than
+    // being dropped unseen. Only the line's end is let go.
+    if (line.starts_with("/update") && (line.size() == 7 || line[7] == ' ' || isControl(line[7]))) {
+        while (line.ends_with('\r'))
+            line.remove_suffix(1);
+        return announceUpdate(line.substr(7));
+    }
     const std::string whole = chatText(line, kLineMost);
     std::string_view rest = whole;
     if (trimmed(rest).empty())
@@ -80,7 +143,8 @@ std::optional<std::string> OperatorConsole::command(std::string_view line) {
     if (notice)
         rest.remove_prefix(8);
     else if (rest.starts_with("/"))
-        return "commands: <nick> <text>, /lc <nick> 0|1, /notice <nick> <text>";
+        return "commands: <nick> <text>, /lc <nick> 0|1, /notice <nick> <text>, /update "
+               "<download-url> <size> <manual-page-url>";
     const std::optional<Addressee> to = addressee(rest, &note);
     if (!to)
         return note;

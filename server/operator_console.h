@@ -16,6 +16,9 @@ namespace mv::server {
 //   <nick> <text>           a chat line to the player, from the operator's name
 //   /lc <nick> 0|1          the player's send button off or on
 //   /notice <nick> <text>   a notice to the player, without a sender
+//   /update <download-url> <size> <manual-page-url>
+//                           a newer program announced to every connected client, logged in
+//                           or not
 // A nick may hold blanks: the longest account name the line starts with is the one meant.
 class OperatorConsole {
 public:
@@ -23,7 +26,8 @@ public:
 
     explicit OperatorConsole(Context& cx) : m_cx(cx) {}
 
-    // One line; a note for the operator when it did not go through, else nothing.
+    // One line; a note for the operator when it did not go through or to say what an
+    // announcement reached, else nothing.
     std::optional<std::string> command(std::string_view line);
     // Bytes as they are read: the whole lines among them are carried out; their notes.
     std::vector<std::string> feed(std::string_view bytes);
@@ -40,6 +44,7 @@ private:
     };
     std::optional<Addressee> addressee(std::string_view line, std::string* note);
     void onReadable();
+    std::string announceUpdate(std::string_view args);
 
     Context& m_cx;
     std::string m_partial;

@@ -55,6 +55,24 @@ TEST(Replies, FieldsKeepTheirPlacesBothWays) {
     EXPECT_EQ(LoginReply::fields().size(), 11u);
 }
 
+TEST(Replies, UpdateNoticeCarriesItsThreeAddressesInOrder) {
+    std::string text;
+    const UpdateReply update{.url = "https://dl.example/mirelvanta-2.exe",
+                             .size = "2147483647",
+                             .page = "http://example/unduh?v=2"};
+    const UpdateReply back = roundTrip(update, text);
+    EXPECT_EQ(text, "au:https://dl.example/mirelvanta-2.exe;2147483647;http://example/unduh?v=2");
+    EXPECT_EQ(UpdateReply::fields().size(), 3u);
+    EXPECT_EQ(SplitMessage(text).fields.count(), 3);
+    for (auto member : UpdateReply::fields())
+        EXPECT_EQ(back.*member, update.*member);
+
+    // Cut short: the page is empty, not read past the message.
+    const UpdateReply shortOne = decode<UpdateReply>(SplitMessage("au:http://h/f;10").fields);
+    EXPECT_EQ(shortOne.size, "10");
+    EXPECT_EQ(shortOne.page, "");
+}
+
 TEST(Replies, StageCardsByCharacterPosition) {
     const StageCards cards{.jackpots = {0, 900, 32767, 65535, 1}, .cards = "12|40", .stage = 1};
     const std::string text = encodeStageCards(cards);

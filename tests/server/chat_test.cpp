@@ -246,7 +246,8 @@ TEST_F(Chat, TheOperatorsLinesGoToThePlayerNamed) {
         {"budi", nullptr, "", "nothing to send to budi"},
         {"budi    ", nullptr, "", "nothing to send to budi"},
         {"/kick budi", nullptr, "",
-         "commands: <nick> <text>, /lc <nick> 0|1, /notice <nick> <text>"},
+         "commands: <nick> <text>, /lc <nick> 0|1, /notice <nick> <text>, /update "
+         "<download-url> <size> <manual-page-url>"},
         {"", nullptr, "", std::nullopt},
         {"   \r", nullptr, "", std::nullopt},
     };

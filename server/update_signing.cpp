@@ -1,0 +1,149 @@
+#include "server/update_signing.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+
+#include <sodium.h>
+#include <sys/stat.h>
+
+namespace mv::server {
+
+namespace {
+
+std::string name(const QString& path) {
+    return QDir::toNativeSeparators(path).toStdString();
+}
+
+std::optional<std::string> writeAtomically(const QString& path, const unsigned char* bytes,
+                                           size_t size, bool ownerOnly) {
+    QSaveFile file(path);
+    bool written = false;
+    if (ownerOnly) {
+        // Not readable by anyone else even for the moment before its mode is set.
+        const mode_t mask = ::umask(077);
+        written = file.open(QIODevice::WriteOnly) &&
+                  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        ::umask(mask);
+    } else {
+        written = file.open(QIODevice::WriteOnly);
+    }
+    written = written &&
+              file.write(reinterpret_cast<const char*>(bytes), static_cast<qint64>(size)) ==
+                  static_cast<qint64>(size) &&
+              file.commit();
+    if (!written)
+        return "cannot write " + name(path) + ": " + file.errorString().toStdString();
+    return std::nullopt;
+}
+
+} // namespace
+
+UpdateSigningKey::~UpdateSigningKey() {
+    sodium_memzero(m_secret.data(), m_secret.size());
+}
+
+std::optional<std::string> UpdateSigningKey::loadOrCreate(const QString& path) {
+    if (sodium_init() < 0)
+        return std::string("the crypto library cannot start");
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) {
+        crypto_sign_keypair(m_public.data(), m_secret.data());
+        return writeAtomically(path, m_secret.data(), m_secret.size(), true);
+    }
+    QFile file(path);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+        return "cannot read " + name(path) + ": " +
+               (info.isFile() ? file.errorString().toStdString() : "not a regular file");
+    // One byte more than a key: a longer file is as wrong as a shorter one.
+    QByteArray bytes = file.read(kSecretBytes + 1);
+    const bool whole = static_cast<size_t>(bytes.size()) == kSecretBytes;
+    if (whole)
+        std::copy(bytes.begin(), bytes.end(), m_secret.begin());
+    bytes.fill('\0');
+    // The secret key is the seed and the public key: the pair made again from the seed must
+    // be the one kept, or the file has been damaged.
+    std::array<unsigned char, kPublicBytes> remade{};
+    std::array<unsigned char, kSecretBytes> remadeSecret{};
+    bool sound = false;
+    if (whole) {
+        std::array<unsigned char, crypto_sign_SEEDBYTES> seed{};
+        crypto_sign_ed25519_sk_to_seed(seed.data(), m_secret.data());
+        crypto_sign_seed_keypair(remade.data(), remadeSecret.data(), seed.data());
+        sodium_memzero(seed.data(), seed.size());
+        sound = sodium_memcmp(remadeSecret.data(), m_secret.data(), kSecretBytes) == 0;
+        sodium_memzero(remadeSecret.data(), remadeSecret.size());
+    }
+    if (!sound) {
+        sodium_memzero(m_secret.data(), m_secret.size());
+        return name(path) + " holds no update signing key (" + std::to_string(kSecretBytes) +
+               " bytes); it is left as it is";
+    }
+    m_public = remade;
+    return std::nullopt;
+}
+
+std::string UpdateSigningKey::publicKeyHex() const {
+    char hex[kPublicBytes * 2 + 1];
+    sodium_bin2hex(hex, sizeof hex, m_public.data(), m_public.size());
+    return hex;
+}
+
+std::array<unsigned char, UpdateSigningKey::kSignatureBytes>
+UpdateSigningKey::sign(std::string_view bytes) const {
+    std::array<unsigned char, kSignatureBytes> signature{};
+    crypto_sign_detached(signature.data(), nullptr,
+                         reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                         m_secret.data());
+    return signature;
+}
+
+QString updateKeyPath(const QString& databasePath) {
+    return QFileInfo(databasePath).dir().filePath(QStringLiteral("update_signing.key"));
+}
+
+std::optional<std::string> signUpdateFile(const QString& file, const UpdateSigningKey& key,
+                                          int64_t most) {
+    const QFileInfo info(file);
+    QFile in(file);
+    if (!info.exists())
+        return "cannot read " + name(file) + ": no such file";
+    // A pipe or a device would be read without end.
+    if (!info.isFile())
+        return "cannot read " + name(file) + ": not a regular file";
+    const std::string tooLarge =
+        name(file) + " is larger than " + std::to_string(most) + " bytes; it is not signed";
+    if (info.size() > most)
+        return tooLarge;
+    if (!in.open(QIODevice::ReadOnly))
+        return "cannot read " + name(file) + ": " + in.errorString().toStdString();
+    QByteArray bytes;
+    bytes.reserve(static_cast<qsizetype>(std::min<int64_t>(in.size(), most)));
+    char chunk[64 * 1024];
+    qint64 n = 0;
+    while ((n = in.read(chunk, sizeof chunk)) > 0) {
+        if (bytes.size() + n > most) // it grew while being read
+            return tooLarge;
+        bytes.append(chunk, static_cast<qsizetype>(n));
+    }
+    if (n < 0)
+        return "cannot read " + name(file) + ": " + in.errorString().toStdString();
+    const auto signature =
+        key.sign(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    return writeAtomically(file + QStringLiteral(".sig"), signature.data(), signature.size(),
+                           false);
+}
+
+UpdateKeyOutcome runUpdateKeyCommand(const QString& keyPath, const QString& fileToSign) {
+    UpdateSigningKey key;
+    std::optional<std::string> error = key.loadOrCreate(keyPath);
+    if (!error && !fileToSign.isEmpty())
+        error = signUpdateFile(fileToSign, key);
+    if (error)
+        return {.status = 1, .line = *error};
+    return {.status = 0, .line = "update_key=" + key.publicKeyHex()};
+}
+
+} // namespace mv::server
