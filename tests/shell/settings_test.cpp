@@ -105,3 +105,12 @@ TEST(OperatorSettings, PromotionSiteFromItsGroup) {
     ini.write(QByteArray("\x00\xff[operator\n=\n", 13));
     EXPECT_EQ(loadOperatorSettings(ini.path()).promotionSite, "https://mirelvanta.example");
 }
+
+TEST(OperatorSettings, UpdateKeyIsEmptyUnlessSet) {
+    Ini ini;
+    EXPECT_EQ(loadOperatorSettings(ini.path()).updateKey, QString());
+    ini.write("[operator]\nsponsor_code=X\n");
+    EXPECT_EQ(loadOperatorSettings(ini.path()).updateKey, QString());
+    ini.write("[operator]\nupdate_key= 00ff \n");
+    EXPECT_EQ(loadOperatorSettings(ini.path()).updateKey, QStringLiteral("00ff"));
+}

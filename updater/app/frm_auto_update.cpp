@@ -29,21 +29,29 @@ ProgressPicture::ProgressPicture(QWidget* parent) : QWidget(parent) {
 
 void ProgressPicture::setBackColor(const QColor& color) {
     m_back = color;
-    m_picture.fill(m_back);
-    update();
+    redraw();
 }
 
 void ProgressPicture::resizeEvent(QResizeEvent*) {
-    m_picture = QImage(size() * devicePixelRatioF(), QImage::Format_RGB32);
-    m_picture.setDevicePixelRatio(devicePixelRatioF());
-    m_picture.fill(m_back);
-    if (!m_text.isEmpty())
-        drawPercent(m_text.chopped(1).toInt());
+    redraw();
 }
 
 void ProgressPicture::drawPercent(int percent) {
     m_text = QString::number(percent) + QLatin1Char('%');
+    redraw();
+}
+
+void ProgressPicture::redraw() {
+    const QSize pixels = size() * devicePixelRatioF();
+    if (m_picture.size() != pixels) {
+        m_picture = QImage(pixels, QImage::Format_RGB32);
+        m_picture.setDevicePixelRatio(devicePixelRatioF());
+    }
     m_picture.fill(m_back);
+    if (m_text.isEmpty()) {
+        update();
+        return;
+    }
     QPainter p(&m_picture);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setFont(percentFont());

@@ -22,6 +22,8 @@ protected:
     void resizeEvent(QResizeEvent*) override;
 
 private:
+    void redraw();
+
     QImage m_picture;
     QColor m_back = Qt::black;
     QString m_text;

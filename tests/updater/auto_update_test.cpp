@@ -1,0 +1,537 @@
+// The updater against a real HTTP server on this machine: what it downloads, what it accepts,
+// what it puts in place and starts, and how it fails.
+#include "tests/support/fake_dialogs.h"
+#include "tests/support/http_file_server.h"
+#include "tests/support/wait.h"
+#include "updater/app/frm_auto_update.h"
+#include "updater/core/auto_update.h"
+#include "updater/core/update_signature.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+namespace mv::updater {
+namespace {
+
+using test::FakeAppExit;
+using test::FakeDialogs;
+using test::HttpFileServer;
+using test::ShownBox;
+
+const QString kPage = QStringLiteral("https://mirelvanta.example/unduh");
+const QString kFailText =
+    QStringLiteral("Update otomatis gagal!\r\nHarap lakukan update secara manual melalui: ") +
+    kPage;
+const ShownBox kFailBox{kFailText, 48, QStringLiteral("updatemv"), false};
+const ShownBox kLockedBox{QStringLiteral("Tutup semua aplikasi mirelvanta untuk melakukan update!"),
+                          53, QStringLiteral("Informasi"), false};
+
+struct RecordingView final : UpdateView {
+    std::vector<int> percents;
+    std::vector<int> widths;
+    std::vector<bool> cursors;
+    void showPercent(int p) override { percents.push_back(p); }
+    void setBarWidth(int px) override { widths.push_back(px); }
+    void setNoDropCursor(bool on) override { cursors.push_back(on); }
+};
+
+struct RecordingStarter final : shell::ProgramStarter {
+    struct Call {
+        QString program;
+        QStringList arguments;
+        QString dir;
+    };
+    std::vector<Call> calls;
+    bool start(const QString& program, const QStringList& arguments, const QString& dir) override {
+        calls.push_back({program, arguments, dir});
+        return true;
+    }
+};
+
+struct RecordingOpener final : shell::UrlOpener {
+    std::vector<QUrl> opened;
+    void openUrl(const QUrl& url) override { opened.push_back(url); }
+};
+
+QByteArray bytesOf(qint64 size, char seed = 'a') {
+    QByteArray data(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i)
+        data[i] = static_cast<char>(seed + i % 23);
+    return data;
+}
+
+class UpdaterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_GE(sodium_init(), 0);
+        crypto_sign_keypair(m_public, m_secret);
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(m_http.listen());
+        writeFile(QStringLiteral("mirelvanta"), "old client");
+    }
+
+    // A fresh start for the next case of a table: the old client back, the fakes cleared.
+    void reset() {
+        for (const char* name : {"setupmv", "update.tmp"})
+            QFile::remove(path(QString::fromLatin1(name)));
+        writeFile(QStringLiteral("mirelvanta"), "old client");
+        m_update.reset();
+        m_dialogs = {};
+        m_exit = {};
+        m_starter = {};
+        m_opener = {};
+        m_view = {};
+        m_clientRunning = false;
+        m_noKey = false;
+    }
+
+    QString path(const QString& name) const { return QDir(m_dir.path()).filePath(name); }
+    void writeFile(const QString& name, const QByteArray& data) {
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    }
+    QByteArray readFile(const QString& name) const {
+        QFile f(path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+    QByteArray sign(const QByteArray& data) const {
+        QByteArray sig(crypto_sign_BYTES, 0);
+        crypto_sign_detached(reinterpret_cast<unsigned char*>(sig.data()), nullptr,
+                             reinterpret_cast<const unsigned char*>(data.constData()),
+                             static_cast<unsigned long long>(data.size()), m_secret);
+        return sig;
+    }
+    // The file and its signature, as an operator would put them on the web server.
+    QString publish(const QString& name, const QByteArray& data) {
+        m_http.serve(name, data);
+        m_http.serve(name + QStringLiteral(".sig"), sign(data));
+        return m_http.url(name);
+    }
+
+    AutoUpdate& start(const QString& url, const QString& size) {
+        UpdaterEnv env{m_dialogs,
+                       m_exit,
+                       m_opener,
+                       m_starter,
+                       m_dir.path(),
+                       m_noKey ? std::nullopt
+                               : std::optional(QByteArray(reinterpret_cast<char*>(m_public),
+                                                          crypto_sign_PUBLICKEYBYTES)),
+                       [this] { return m_clientRunning; }};
+        m_update = std::make_unique<AutoUpdate>(env, m_view);
+        EXPECT_TRUE(m_update->load(url + QLatin1Char(';') + size + QLatin1Char(';') + kPage));
+        m_update->startDL();
+        return *m_update;
+    }
+    bool ended(int ms = 15000) {
+        return test::waitUntil([this] { return m_exit.calls > 0; }, ms);
+    }
+    void expectManualUpdateOnly() {
+        EXPECT_EQ(m_dialogs.shown, std::vector<ShownBox>{kFailBox});
+        ASSERT_EQ(m_opener.opened.size(), 1u);
+        EXPECT_EQ(m_opener.opened[0].toString(), kPage);
+        EXPECT_EQ(m_exit.calls, 1);
+        EXPECT_TRUE(m_starter.calls.empty());
+        EXPECT_EQ(readFile(QStringLiteral("mirelvanta")), "old client");
+        EXPECT_FALSE(QFile::exists(path(QStringLiteral("setupmv"))));
+        EXPECT_FALSE(QFile::exists(path(QStringLiteral("update.tmp"))));
+    }
+
+    unsigned char m_public[crypto_sign_PUBLICKEYBYTES];
+    unsigned char m_secret[crypto_sign_SECRETKEYBYTES];
+    QTemporaryDir m_dir;
+    HttpFileServer m_http;
+    FakeDialogs m_dialogs;
+    FakeAppExit m_exit;
+    RecordingOpener m_opener;
+    RecordingStarter m_starter;
+    RecordingView m_view;
+    bool m_clientRunning = false;
+    bool m_noKey = false;
+    std::unique_ptr<AutoUpdate> m_update;
+};
+
+// Sizes at the edge of the installer threshold: the last byte's index decides.
+TEST_F(UpdaterTest, SignedDownloadReplacesTheClientOrStoresTheInstallerAndStartsIt) {
+    struct Case {
+        qint64 size;
+        const char* program;
+    };
+    for (const Case c :
+         {Case{100000, "mirelvanta"}, Case{2999999, "mirelvanta"}, Case{3000000, "mirelvanta"},
+          Case{3000001, "setupmv"}, Case{3500000, "setupmv"}}) {
+        SCOPED_TRACE(c.size);
+        reset();
+        const QByteArray data = bytesOf(c.size, static_cast<char>('a' + c.size % 7));
+        const QString name = QStringLiteral("/files/new-%1.bin").arg(c.size);
+        start(publish(name, data), QString::number(c.size));
+        ASSERT_TRUE(ended());
+
+        const QString program = QString::fromLatin1(c.program);
+        EXPECT_TRUE(m_dialogs.shown.empty());
+        EXPECT_EQ(readFile(program), data);
+        EXPECT_TRUE(QFileInfo(path(program)).isExecutable());
+        EXPECT_FALSE(QFile::exists(path(QStringLiteral("update.tmp"))));
+        if (program == QLatin1String("setupmv")) {
+            EXPECT_EQ(readFile(QStringLiteral("mirelvanta")), "old client");
+        }
+        // Started by its place in the updater's folder, with no command line.
+        ASSERT_EQ(m_starter.calls.size(), 1u);
+        EXPECT_EQ(m_starter.calls[0].program, path(program));
+        EXPECT_TRUE(m_starter.calls[0].arguments.isEmpty());
+        EXPECT_EQ(m_starter.calls[0].dir, m_dir.path());
+        EXPECT_EQ(m_exit.calls, 1);
+        EXPECT_TRUE(m_opener.opened.empty());
+        EXPECT_EQ(m_http.requests().mid(m_http.requests().size() - 2),
+                  (QStringList{name, name + QStringLiteral(".sig")}));
+        // The bar ends full; the pointer was "no drop" only while the files were replaced.
+        ASSERT_FALSE(m_view.percents.empty());
+        EXPECT_EQ(m_view.percents.back(), 100);
+        EXPECT_EQ(m_view.widths.front(), 1);
+        EXPECT_EQ(m_view.widths.back(), 325);
+        EXPECT_EQ(m_view.cursors, (std::vector<bool>{true, false}));
+        EXPECT_FALSE(m_update->timer1On());
+    }
+}
+
+// Anything but the signed file at its announced size goes to the manual page, and nothing
+// is replaced.
+TEST_F(UpdaterTest, RefusedDownloadsSendThePlayerToTheManualPage) {
+    const QByteArray data = bytesOf(5000);
+    enum class Fault {
+        SizeAboveFile,
+        SizeBelowFile,
+        BadSignature,
+        MissingSignature,
+        ShortSignature,
+        NotFound,
+        NoKey,
+        OtherKeysSignature,
+        NotHttp,
+        SizeNotANumber,
+        SizeZero
+    };
+    for (const Fault f :
+         {Fault::SizeAboveFile, Fault::SizeBelowFile, Fault::BadSignature, Fault::MissingSignature,
+          Fault::ShortSignature, Fault::NotFound, Fault::NoKey, Fault::OtherKeysSignature,
+          Fault::NotHttp, Fault::SizeNotANumber, Fault::SizeZero}) {
+        SCOPED_TRACE(static_cast<int>(f));
+        reset();
+        const int requestsBefore = static_cast<int>(m_http.requests().size());
+        m_noKey = f == Fault::NoKey;
+        QString size = QStringLiteral("5000");
+        QString url = publish(QStringLiteral("/u.bin"), data);
+        switch (f) {
+        case Fault::SizeAboveFile: size = QStringLiteral("5001"); break;
+        case Fault::SizeBelowFile: size = QStringLiteral("4999"); break;
+        case Fault::BadSignature: m_http.serve(QStringLiteral("/u.bin.sig"), sign("other")); break;
+        case Fault::MissingSignature:
+            url = m_http.url(QStringLiteral("/nosig.bin"));
+            m_http.serve(QStringLiteral("/nosig.bin"), data);
+            break;
+        case Fault::ShortSignature:
+            m_http.serve(QStringLiteral("/u.bin.sig"), sign(data).left(63));
+            break;
+        case Fault::NotFound: url = m_http.url(QStringLiteral("/gone.bin")); break;
+        case Fault::NoKey: break;
+        case Fault::OtherKeysSignature: {
+            unsigned char pk[crypto_sign_PUBLICKEYBYTES], sk[crypto_sign_SECRETKEYBYTES];
+            crypto_sign_keypair(pk, sk);
+            QByteArray sig(crypto_sign_BYTES, 0);
+            crypto_sign_detached(reinterpret_cast<unsigned char*>(sig.data()), nullptr,
+                                 reinterpret_cast<const unsigned char*>(data.constData()),
+                                 static_cast<unsigned long long>(data.size()), sk);
+            m_http.serve(QStringLiteral("/u.bin.sig"), sig);
+            break;
+        }
+        case Fault::NotHttp: url = QStringLiteral("file://") + path(QStringLiteral("x")); break;
+        case Fault::SizeNotANumber: size = QStringLiteral("5k"); break;
+        case Fault::SizeZero: size = QStringLiteral("0"); break;
+        }
+        start(url, size);
+        ASSERT_TRUE(ended());
+        test::settle(100);
+        expectManualUpdateOnly();
+        if (f == Fault::NotHttp || f == Fault::SizeNotANumber || f == Fault::SizeZero) {
+            EXPECT_EQ(m_http.requests().size(), requestsBefore);
+        }
+    }
+}
+
+// No progress for two checks of the watchdog: the manual page. Ticks stand in for the 20 s.
+TEST_F(UpdaterTest, StalledDownloadFailsAtTheWatchdogsSecondQuietCheck) {
+    // Paced so the download reports progress, then stopped part-way.
+    m_http.throttle(QStringLiteral("/slow.bin"), 20000, 50);
+    m_http.stallAfter(QStringLiteral("/slow.bin"), 300000);
+    const QString url = publish(QStringLiteral("/slow.bin"), bytesOf(1000000));
+    AutoUpdate& u = start(url, QStringLiteral("1000000"));
+    ASSERT_TRUE(test::waitUntil([&] { return u.lastProgress() > 0; }));
+    test::settle(1500); // the rest of what the server sends before it stops
+    EXPECT_LE(u.lastProgress(), 300000);
+    EXPECT_FALSE(m_view.percents.empty());
+    u.onTimer1Tick(); // 20 s: there was progress since the start
+    test::settle(300);
+    EXPECT_TRUE(m_dialogs.shown.empty());
+    u.onTimer1Tick(); // 40 s: nothing new since the check before
+    expectManualUpdateOnly();
+    EXPECT_EQ(u.downloader().pendingKeys(), QString());
+}
+
+TEST_F(UpdaterTest, DownloadThatReportsNothingFailsAtFortySeconds) {
+    QTcpServer silent; // accepts and never answers
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    AutoUpdate& u = start(QStringLiteral("http://127.0.0.1:%1/x.bin").arg(silent.serverPort()),
+                          QStringLiteral("100"));
+    test::settle(100);
+    u.onTimer1Tick();
+    EXPECT_TRUE(m_dialogs.shown.empty());
+    u.onTimer1Tick();
+    expectManualUpdateOnly();
+}
+
+// The watchdog's rule, step by step: P(n) is a progress report of n bytes, T a check.
+TEST_F(UpdaterTest, WatchdogFailsAtTheFirstCheckWithNothingNewSinceTheOneBefore) {
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    const QString url = QStringLiteral("http://127.0.0.1:%1/x.bin").arg(silent.serverPort());
+    struct Case {
+        const char* steps;
+        int failsAtCheck; // 0: not within the steps
+    };
+    for (const Case c : {Case{"TT", 2}, Case{"P0T", 1}, Case{"P5T", 0}, Case{"P5TT", 2},
+                         Case{"TP5TT", 3}, Case{"TP5TP9TP9T", 4}, Case{"TP5TP9TP12T", 0},
+                         Case{"TP5TP9TP12TT", 5}, Case{"P7TP7T", 2}}) {
+        SCOPED_TRACE(c.steps);
+        reset();
+        AutoUpdate& u = start(url, QStringLiteral("100"));
+        int checks = 0, failedAt = 0;
+        for (const char* s = c.steps; *s; ++s) {
+            if (*s == 'T') {
+                ++checks;
+                u.onTimer1Tick();
+                if (!failedAt && !m_dialogs.shown.empty())
+                    failedAt = checks;
+            } else if (*s == 'P') {
+                u.onProgress(url, url, s[1] - '0', 100, Downloader::kStatusReceiving);
+                ++s;
+            }
+        }
+        EXPECT_EQ(failedAt, c.failsAtCheck);
+        EXPECT_LE(m_dialogs.shown.size(), 1u);
+    }
+}
+
+// While the failure box is open, more failures arrive: one box, one page, one end.
+TEST_F(UpdaterTest, ManualUpdateMessageComesOnceWhateverArrivesMeanwhile) {
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    const QString url = QStringLiteral("http://127.0.0.1:%1/x.bin").arg(silent.serverPort());
+    AutoUpdate& u = start(url, QStringLiteral("100"));
+    m_dialogs.whileShown = [&](const ShownBox&) {
+        u.onTimer1Tick();
+        u.onProgress(url, url, 5, 100, Downloader::kStatusError);
+        u.onComplete(url, bytesOf(100), url);
+        u.gagalManing();
+        test::settle(20);
+    };
+    u.onProgress(url, url, 1, 100, Downloader::kStatusError);
+    expectManualUpdateOnly();
+}
+
+// The old client still running: Retry asks again while it runs; Cancel ends with nothing
+// replaced; Retry once it is closed completes the update.
+TEST_F(UpdaterTest, LockedClientAsksToCloseItWithRetryAndCancel) {
+    const QByteArray data = bytesOf(4000);
+    for (const bool closedBeforeSecondRetry : {false, true}) {
+        SCOPED_TRACE(closedBeforeSecondRetry);
+        reset();
+        m_clientRunning = true;
+        m_dialogs.answers = {shell::box::IdRetry,
+                             closedBeforeSecondRetry ? shell::box::IdRetry : shell::box::IdCancel};
+        m_dialogs.whileShown = [&](const ShownBox&) {
+            // The default pointer is back while the player reads the question.
+            EXPECT_FALSE(m_view.cursors.back());
+            if (closedBeforeSecondRetry && m_dialogs.shown.size() == 2)
+                m_clientRunning = false;
+        };
+        start(publish(QStringLiteral("/c.bin"), data), QStringLiteral("4000"));
+        ASSERT_TRUE(ended());
+        EXPECT_EQ(m_dialogs.shown, (std::vector<ShownBox>{kLockedBox, kLockedBox}));
+        EXPECT_EQ(m_exit.calls, 1);
+        EXPECT_TRUE(m_opener.opened.empty());
+        EXPECT_FALSE(QFile::exists(path(QStringLiteral("update.tmp"))));
+        if (closedBeforeSecondRetry) {
+            EXPECT_EQ(readFile(QStringLiteral("mirelvanta")), data);
+            ASSERT_EQ(m_starter.calls.size(), 1u);
+            EXPECT_EQ(m_starter.calls[0].program, path(QStringLiteral("mirelvanta")));
+        } else {
+            EXPECT_EQ(readFile(QStringLiteral("mirelvanta")), "old client");
+            EXPECT_TRUE(m_starter.calls.empty());
+        }
+    }
+}
+
+// A folder the updater cannot write in is the same access error.
+TEST_F(UpdaterTest, TargetThatCannotBeReplacedAsksToCloseTheClient) {
+    const QByteArray data = bytesOf(4000);
+    // A folder in place of the program file cannot be renamed over.
+    QFile::remove(path(QStringLiteral("mirelvanta")));
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("mirelvanta/keep")));
+    m_dialogs.answers = {shell::box::IdCancel};
+    start(publish(QStringLiteral("/c.bin"), data), QStringLiteral("4000"));
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(m_dialogs.shown, std::vector<ShownBox>{kLockedBox});
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("mirelvanta/keep"))).isDir());
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("update.tmp"))));
+    EXPECT_TRUE(m_starter.calls.empty());
+}
+
+TEST(UpdaterRules, PercentRoundsHalfToEvenAndTheBarFollows) {
+    struct Case {
+        qint64 done, size;
+        int percent;
+    };
+    for (const Case c :
+         {Case{0, 200, 0}, Case{1, 200, 0}, Case{3, 200, 2}, Case{5, 200, 2}, Case{7, 200, 4},
+          Case{199, 200, 100}, Case{200, 200, 100}, Case{1, 3, 33}, Case{2, 3, 67},
+          Case{1500000, 3000000, 50}, Case{2147483647, 2147483647, 100}, Case{5, 0, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.done << "/" << c.size);
+        EXPECT_EQ(AutoUpdate::percentOf(c.done, c.size), c.percent);
+    }
+    struct Bar {
+        int percent, width;
+    };
+    for (const Bar b :
+         {Bar{1, 3}, Bar{2, 6}, Bar{3, 10}, Bar{50, 162}, Bar{99, 322}, Bar{100, 325}}) {
+        SCOPED_TRACE(b.percent);
+        EXPECT_EQ(AutoUpdate::barWidthFor(b.percent), b.width);
+    }
+    EXPECT_EQ(AutoUpdate::programFileFor(3000000), QStringLiteral("mirelvanta"));
+    EXPECT_EQ(AutoUpdate::programFileFor(3000001), QStringLiteral("setupmv"));
+}
+
+TEST_F(UpdaterTest, ZeroPercentDrawsNothingAndEachReportRedrawsTheArea) {
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    const QString url = QStringLiteral("http://127.0.0.1:%1/x.bin").arg(silent.serverPort());
+    AutoUpdate& u = start(url, QStringLiteral("1000"));
+    for (const qint64 done : {0, 4, 5, 6, 15, 500, 1000})
+        u.onProgress(url, url, done, 1000, Downloader::kStatusReceiving);
+    EXPECT_EQ(m_view.percents, (std::vector<int>{1, 2, 50, 100}));
+    EXPECT_EQ(m_view.widths, (std::vector<int>{1, 3, 6, 162, 325}));
+}
+
+TEST(UpdaterKey, KeyIsSixtyFourHexDigitsAndOnlyItsSignatureHolds) {
+    ASSERT_GE(sodium_init(), 0);
+    unsigned char pk[crypto_sign_PUBLICKEYBYTES], sk[crypto_sign_SECRETKEYBYTES];
+    crypto_sign_keypair(pk, sk);
+    const QByteArray key(reinterpret_cast<char*>(pk), sizeof pk);
+    const QString hex = QString::fromLatin1(key.toHex());
+    EXPECT_EQ(parseUpdateKey(hex), key);
+    EXPECT_EQ(parseUpdateKey(QStringLiteral("  ") + hex.toUpper() + QStringLiteral("\n")), key);
+    for (const QString& bad : {hex.left(63), hex + QStringLiteral("0"), QString(),
+                               hex.left(62) + QStringLiteral("zz"), hex.left(63) + QChar(0x0661)}) {
+        SCOPED_TRACE(bad.toStdString());
+        EXPECT_FALSE(parseUpdateKey(bad));
+    }
+    const QByteArray data("program bytes");
+    QByteArray sig(crypto_sign_BYTES, 0);
+    crypto_sign_detached(reinterpret_cast<unsigned char*>(sig.data()), nullptr,
+                         reinterpret_cast<const unsigned char*>(data.constData()),
+                         static_cast<unsigned long long>(data.size()), sk);
+    EXPECT_TRUE(signatureHolds(data, sig, key));
+    EXPECT_FALSE(signatureHolds(data + "x", sig, key));
+    EXPECT_FALSE(signatureHolds(data, sig.left(63), key));
+    EXPECT_FALSE(signatureHolds(data, sig + "x", key));
+    EXPECT_FALSE(signatureHolds(data, sig, key.left(31)));
+    QByteArray flipped = sig;
+    flipped[10] = static_cast<char>(flipped[10] ^ 1);
+    EXPECT_FALSE(signatureHolds(data, flipped, key));
+}
+
+// The download control's keys, its limit and its refusal of other schemes.
+TEST(UpdaterDownloader, PendingKeysLimitAndSchemes) {
+    HttpFileServer http;
+    ASSERT_TRUE(http.listen());
+    http.stallAfter(QStringLiteral("/a"), 10);
+    http.stallAfter(QStringLiteral("/b"), 10);
+    http.serve(QStringLiteral("/a"), bytesOf(100));
+    http.serve(QStringLiteral("/b"), bytesOf(100));
+    http.serve(QStringLiteral("/big"), bytesOf(5000));
+    Downloader d;
+    QSignalSpy progress(&d, &Downloader::Progress);
+    QSignalSpy complete(&d, &Downloader::Complete);
+    d.Start(http.url(QStringLiteral("/a")), QNetworkRequest::AlwaysNetwork, QStringLiteral("a"));
+    d.Start(http.url(QStringLiteral("/b")));
+    ASSERT_TRUE(test::waitUntil([&] { return http.requestCount(QStringLiteral("/a")) == 1; }));
+    const QString nul(QChar(0));
+    const QString bKey = http.url(QStringLiteral("/b"));
+    EXPECT_EQ(d.pendingKeys(), nul + "a" + nul + nul + bKey + nul);
+    // The same key again replaces its download.
+    d.Start(http.url(QStringLiteral("/a")), QNetworkRequest::AlwaysNetwork, QStringLiteral("a"));
+    EXPECT_EQ(d.pendingKeys(), nul + bKey + nul + nul + "a" + nul);
+    ASSERT_TRUE(test::waitUntil([&] { return http.requestCount(QStringLiteral("/a")) == 2; }));
+
+    // Past its limit a download is an error, and its key is gone.
+    d.Start(http.url(QStringLiteral("/big")), QNetworkRequest::AlwaysNetwork, QStringLiteral("big"),
+            4999);
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (const auto& p : progress)
+            if (p[1].toString() == QLatin1String("big") && p[4].toInt() == 0)
+                return true;
+        return false;
+    }));
+    EXPECT_FALSE(d.pendingKeys().contains(QLatin1String("big")));
+    d.Start(http.url(QStringLiteral("/big")), QNetworkRequest::AlwaysNetwork,
+            QStringLiteral("fits"), 5000);
+    ASSERT_TRUE(test::waitUntil([&] { return complete.size() == 1; }));
+    EXPECT_EQ(complete[0][1].toByteArray(), bytesOf(5000));
+    EXPECT_EQ(complete[0][2].toString(), QStringLiteral("fits"));
+
+    for (const QString& url : {QStringLiteral("file:///etc/passwd"), QStringLiteral("ftp://h/x"),
+                               QStringLiteral("not a url"), QString()}) {
+        SCOPED_TRACE(url.toStdString());
+        progress.clear();
+        d.Start(url, QNetworkRequest::AlwaysNetwork, QStringLiteral("bad"));
+        ASSERT_TRUE(test::waitUntil([&] { return !progress.isEmpty(); }));
+        EXPECT_EQ(progress[0][4].toInt(), Downloader::kStatusError);
+        EXPECT_FALSE(d.pendingKeys().contains(QLatin1String("bad")));
+    }
+    d.cancelAll();
+    EXPECT_EQ(d.pendingKeys(), QString());
+}
+
+// The window: the percentage in its area, the bar clipped to its width.
+TEST(UpdaterWindow, PercentageAndBar) {
+    frmAutoUpdate w(nullptr);
+    EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
+    w.setBarWidth(1);
+    EXPECT_EQ(w.barWidth(), 1);
+    w.showPercent(57);
+    w.setBarWidth(AutoUpdate::barWidthFor(57));
+    EXPECT_EQ(w.percentText(), QStringLiteral("57%"));
+    EXPECT_EQ(w.barWidth(), 185);
+    w.setBarWidth(400);
+    EXPECT_EQ(w.barWidth(), 325);
+    w.show();
+    const QImage shot = w.grab().toImage();
+    // The area's own blue at its corner, yellow text inside it.
+    EXPECT_EQ(shot.pixelColor(31, 45), QColor(51, 102, 153));
+    bool yellow = false;
+    for (int y = 64; y < 90 && !yellow; ++y)
+        for (int x = 50; x < 110 && !yellow; ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            yellow = c.red() > 200 && c.green() > 200 && c.blue() < 80;
+        }
+    EXPECT_TRUE(yellow);
+}
+
+} // namespace
+} // namespace mv::updater
