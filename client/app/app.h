@@ -5,7 +5,7 @@
 #include "client/account/login.h"
 #include "client/account/password_change.h"
 #include "client/app/connection_boxes.h"
-#include "client/app/update_launcher.h"
+#include "client/net/update_launcher.h"
 #include "client/bank/bank.h"
 #include "client/bank/bonus.h"
 #include "client/chat/chat.h"
@@ -80,7 +80,7 @@ private:
     account::AccountReplies m_accountReplies;
     account::AccountRequests m_accountRequests;
     chat::ChatController m_chat;
-    UpdateLauncher m_updateLauncher;
+    net::UpdateLauncher m_updateLauncher;
     platform::InstanceGuard m_instance;
     std::unique_ptr<platform::IconLibrary>
         m_iconLibrary; // made at the login's load; may be missing

@@ -2,7 +2,9 @@
 // an X server of its own (Xvfb), against a server the test scripts. Windows are opened,
 // closed and opened again, and boxes are left open while the server keeps talking.
 #include "protocol/replies.h"
+#include "tests/e2e/server_rig.h"
 #include "tests/lobby/lobby_records.h"
+#include "tests/support/http_file_server.h"
 #include "tests/support/scripted_peer.h"
 #include "tests/support/wait.h"
 
@@ -498,6 +500,99 @@ TEST_F(Journey, IconLibraryPutsItsIconsOnTheWindows) {
     const QString table = tableWindow();
     ASSERT_FALSE(table.isEmpty());
     EXPECT_TRUE(mv::test::waitUntil([&] { return iconSizesOf(table) == both; }));
+}
+
+// The server's operator announces a new program, signed with the server's own tool. The
+// running client hands over to the updater, which downloads it from a web server, puts it in
+// the client's place and starts it without a command line. A file changed after signing is
+// refused: the player is sent to the manual page and the old client stays.
+TEST_F(Journey, AnnouncedUpdateReplacesTheClientAndATamperedOneIsRefused) {
+    mv::test::ServerRig server(QStringLiteral("rahasia1"));
+    ASSERT_TRUE(server.start({QStringLiteral("--operator")}));
+    server.createAccount(QStringLiteral("budi"), QStringLiteral("1234567890"),
+                         QStringLiteral("081234567"));
+
+    QTemporaryDir web;
+    // The new program notes that it ran, and with how many arguments.
+    const QByteArray program = "#!/bin/sh\necho \"$#\" > \"$(dirname \"$0\")/started\"\n# " +
+                               QByteArray(600000, 'x') + "\n";
+    const auto writeFile = [](const QString& path, const QByteArray& data) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+    };
+    ASSERT_TRUE(writeFile(web.filePath("client-2.bin"), program));
+    const mv::test::AdminRun signing =
+        server.admin({"--sign-update", web.filePath("client-2.bin")});
+    ASSERT_EQ(signing.exitCode, 0) << signing.err.toStdString();
+    const QRegularExpressionMatch key =
+        QRegularExpression(QStringLiteral("update_key=([0-9a-f]{64})")).match(signing.out);
+    ASSERT_TRUE(key.hasMatch()) << signing.out.toStdString();
+    // The same signature beside a file changed by one byte.
+    QByteArray tampered = program;
+    tampered[program.size() - 2] = 'y';
+    ASSERT_TRUE(writeFile(web.filePath("client-3.bin"), tampered));
+    ASSERT_TRUE(QFile::copy(web.filePath("client-2.bin.sig"), web.filePath("client-3.bin.sig")));
+
+    mv::test::HttpFileServer http;
+    ASSERT_TRUE(http.listen());
+    http.serveDirectory(web.path());
+    http.throttleAll(12000, 50); // slow enough to see the bar move
+
+    for (const bool tamperedFile : {false, true}) {
+        SCOPED_TRACE(tamperedFile);
+        QTemporaryDir install;
+        const QString clientPath = install.filePath("mirelvanta");
+        ASSERT_TRUE(QFile::copy(MV_CLIENT_BINARY, clientPath));
+        ASSERT_TRUE(QFile::copy(MV_UPDATER_BINARY, install.filePath("updatemv")));
+        ASSERT_TRUE(writeFile(install.filePath("mirelvanta.ini"),
+                              "[operator]\nupdate_key=" + key.captured(1).toLatin1() + "\n"));
+        const QByteArray oldClient = [&] {
+            QFile f(clientPath);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+
+        QProcessEnvironment env = client.processEnvironment();
+        env.insert("MIRELVANTA_SERVER_PORT", QString::number(server.port()));
+        client.setProcessEnvironment(env);
+        client.start(clientPath, {"budi{}rahasia1"});
+        ASSERT_TRUE(mv::test::waitUntil([&] { return !tableWindow().isEmpty(); }, 20000));
+
+        const QString name = tamperedFile ? "client-3.bin" : "client-2.bin";
+        ASSERT_TRUE(server.console(QStringLiteral("/update %1 %2 https://mirelvanta.example/unduh")
+                                       .arg(http.url("/" + name))
+                                       .arg(program.size())));
+        ASSERT_TRUE(mv::test::waitUntil([&] { return client.state() == QProcess::NotRunning; }));
+        EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
+        ASSERT_TRUE(waitForWindow("updatemv"));
+        if (!tamperedFile) {
+            mv::test::settle(400);
+            shot("updater-mid-download");
+            ASSERT_TRUE(mv::test::waitUntil(
+                [&] { return QFile::exists(install.filePath("started")); }, 20000));
+            QFile started(install.filePath("started"));
+            ASSERT_TRUE(started.open(QIODevice::ReadOnly));
+            EXPECT_EQ(started.readAll(), "0\n"); // no command line: the player logs in again
+            QFile replaced(clientPath);
+            ASSERT_TRUE(replaced.open(QIODevice::ReadOnly));
+            EXPECT_EQ(replaced.readAll(), program);
+            EXPECT_TRUE(waitUntilGone("updatemv"));
+        } else {
+            // The failure box, over nothing replaced; OK ends the updater.
+            ASSERT_TRUE(mv::test::waitUntil(
+                [&] { return http.requestCount("/client-3.bin.sig") == 1; }, 20000));
+            mv::test::settle(500);
+            shot("updater-refused");
+            const std::vector<Window> boxes = windowsNamed("updatemv");
+            ASSERT_FALSE(boxes.empty());
+            keys(boxes.back().id, {"Return"});
+            EXPECT_TRUE(waitUntilGone("updatemv"));
+            EXPECT_FALSE(QFile::exists(install.filePath("started")));
+            QFile kept(clientPath);
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), oldClient);
+            EXPECT_FALSE(QFile::exists(install.filePath("update.tmp")));
+        }
+    }
 }
 
 int main(int argc, char** argv) {

@@ -60,6 +60,11 @@ public:
         return m_port != 0;
     }
     bool running() const { return m_process.state() == QProcess::Running; }
+    // A line typed at the operator's console (the server started with --operator).
+    bool console(const QString& line) {
+        const QByteArray bytes = line.toUtf8() + '\n';
+        return m_process.write(bytes) == bytes.size() && m_process.waitForBytesWritten(5000);
+    }
     quint16 port() const { return m_port; }
     QString dbPath() const { return m_dir.filePath(QStringLiteral("server.db")); }
 

@@ -522,8 +522,13 @@ TEST(UpdaterWindow, PercentageAndBar) {
     EXPECT_EQ(w.barWidth(), 325);
     w.show();
     const QImage shot = w.grab().toImage();
-    // The area's own blue at its corner, yellow text inside it.
+    // The area's own blue at its corner, yellow text inside it, the pictures behind and in the
+    // bar.
     EXPECT_EQ(shot.pixelColor(31, 45), QColor(51, 102, 153));
+    const QColor bar = shot.pixelColor(100, 120);
+    EXPECT_GT(bar.red(), 120) << "the bar's gold";
+    EXPECT_NE(shot.pixelColor(30 + 325 - 20, 120), bar) << "past the bar's width: the groove";
+    EXPECT_NE(shot.pixelColor(4, 4), QColor(Qt::black)) << "the frame of the background";
     bool yellow = false;
     for (int y = 64; y < 90 && !yellow; ++y)
         for (int x = 50; x < 110 && !yellow; ++x) {

@@ -6,6 +6,9 @@
 #include <QPainter>
 #include <QScreen>
 
+// The pictures live in a static library: their registration must be asked for.
+static void initUpdaterArt() { Q_INIT_RESOURCE(updater_art); }
+
 namespace mv::updater {
 
 namespace {
@@ -67,6 +70,7 @@ void ProgressPicture::paintEvent(QPaintEvent*) {
 }
 
 frmAutoUpdate::frmAutoUpdate(std::function<void()> closed) : m_closed(std::move(closed)) {
+    initUpdaterArt();
     setObjectName(QStringLiteral("frmAutoUpdate"));
     setWindowTitle(QString::fromLatin1(shell::kUpdaterName));
     // A tool window stays out of the task bar.

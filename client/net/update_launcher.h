@@ -6,10 +6,10 @@
 
 #include <functional>
 
-namespace mv::app {
+namespace mv::net {
 
 // "au": the server wants this client replaced. The updater takes over and the client ends.
-class UpdateLauncher final : public net::UpdateInbound {
+class UpdateLauncher final : public UpdateInbound {
 public:
     UpdateLauncher(QString programDir, shell::ProgramStarter& starter, shell::Dialogs& dialogs,
                    shell::UrlOpener& opener, std::function<void()> endProgram)
@@ -31,4 +31,4 @@ private:
     std::function<void()> m_end;
 };
 
-} // namespace mv::app
+} // namespace mv::net
