@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sodium.h>
+#include <utility>
 
 namespace mv::updater {
 namespace {
@@ -334,7 +335,10 @@ TEST_F(UpdaterTest, ManualUpdateMessageComesOnceWhateverArrivesMeanwhile) {
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
     const QString url = QStringLiteral("http://127.0.0.1:%1/x.bin").arg(silent.serverPort());
     AutoUpdate& u = start(url, QStringLiteral("100"));
+    bool inside = false; // a second box would come up within the first
     m_dialogs.whileShown = [&](const ShownBox&) {
+        if (std::exchange(inside, true))
+            return;
         u.onTimer1Tick();
         u.onProgress(url, url, 5, 100, Downloader::kStatusError);
         u.onComplete(url, bytesOf(100), url);
