@@ -5,6 +5,7 @@
 #include "client/shell/update_command.h"
 
 #include <functional>
+#include <utility>
 
 namespace mv::net {
 
@@ -17,6 +18,9 @@ public:
           m_end(std::move(endProgram)) {}
 
     void UpdateNotice(const protocol::Fields& f) override {
+        // One hand-over per run: a repeated notice before the client is gone changes nothing.
+        if (std::exchange(m_handedOver, true))
+            return;
         const shell::UpdateCommand update{shell::fromAnsi(f[1]), shell::fromAnsi(f[2]),
                                           shell::fromAnsi(f[3])};
         shell::launchUpdater(update, m_dir, m_starter, m_dialogs, m_opener);
@@ -29,6 +33,7 @@ private:
     shell::Dialogs& m_dialogs;
     shell::UrlOpener& m_opener;
     std::function<void()> m_end;
+    bool m_handedOver = false;
 };
 
 } // namespace mv::net

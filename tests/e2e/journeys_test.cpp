@@ -95,8 +95,8 @@ struct Journey : ::testing::Test {
     }
 
     // Starts the client logged in by its command line; the server lets the player in.
-    void startLoggedIn() {
-        client.start(MV_CLIENT_BINARY, {"budi{}rahasia"});
+    void startLoggedIn(const QString& program = MV_CLIENT_BINARY) {
+        client.start(program, {"budi{}rahasia"});
         ASSERT_TRUE(peer.waitForMessages(1, 15000));
         ASSERT_EQ(peer.received()[0].rfind("i:budi;rahasia;31;", 0), 0u);
         peer.clearReceived();
@@ -226,6 +226,27 @@ TEST_F(Journey, NoticeBoxLeftOpenWhileTheServerKeepsTalking) {
     EXPECT_EQ(windowsNamed("Mirelvanta").size(), 3u);
 
     keysTo("PERHATIAN", {"Return"});
+    EXPECT_TRUE(mv::test::waitUntil([&] { return client.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
+}
+
+// An update notice while the welcome notice is still open, and no updater beside the client:
+// the player is told to download by hand, twice told changes nothing, and OK ends the client.
+TEST_F(Journey, UpdateNoticeWithoutAnUpdaterEndsAfterTheManualDownloadBox) {
+    QTemporaryDir install;
+    const QString program = install.filePath("mirelvanta");
+    ASSERT_TRUE(QFile::copy(MV_CLIENT_BINARY, program));
+    startLoggedIn(program);
+    const size_t before = windowsNamed("Mirelvanta").size();
+    const std::string notice = "au:http://127.0.0.1:9/c.bin;100;https://mirelvanta.example/unduh";
+    peer.send(notice);
+    peer.send(notice);
+    ASSERT_TRUE(
+        mv::test::waitUntil([&] { return windowsNamed("Mirelvanta").size() == before + 1; }));
+    shot("update_failed_box");
+    mv::test::settle(300);
+    EXPECT_EQ(windowsNamed("Mirelvanta").size(), before + 1) << "one box for two notices";
+    keys(windowsNamed("Mirelvanta").back().id, {"Return"});
     EXPECT_TRUE(mv::test::waitUntil([&] { return client.state() == QProcess::NotRunning; }));
     EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
 }
