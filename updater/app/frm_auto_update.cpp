@@ -7,7 +7,9 @@
 #include <QScreen>
 
 // The pictures live in a static library: their registration must be asked for.
-static void initUpdaterArt() { Q_INIT_RESOURCE(updater_art); }
+static void initUpdaterArt() {
+    Q_INIT_RESOURCE(updater_art);
+}
 
 namespace mv::updater {
 

@@ -160,7 +160,8 @@ AutoUpdate::Replaced AutoUpdate::replaceProgram(const QByteArray& data, const QS
         return Replaced::AccessError;
     }
     std::error_code error;
-    std::filesystem::rename(temp.toStdString(), dir.filePath(target).toStdString(), error);
+    std::filesystem::rename(QFile::encodeName(temp).toStdString(),
+                            QFile::encodeName(dir.filePath(target)).toStdString(), error);
     if (error) {
         QFile::remove(temp);
         return Replaced::AccessError;
