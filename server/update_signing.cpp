@@ -28,7 +28,10 @@ std::optional<std::string> writeAtomically(const QString& path, const unsigned c
                   file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         ::umask(mask);
     } else {
-        written = file.open(QIODevice::WriteOnly);
+        // Public, like the program beside it: the web server must be able to send it.
+        written = file.open(QIODevice::WriteOnly) &&
+                  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                      QFileDevice::ReadGroup | QFileDevice::ReadOther);
     }
     written = written &&
               file.write(reinterpret_cast<const char*>(bytes), static_cast<qint64>(size)) ==

@@ -203,6 +203,7 @@ TEST(UpdateSigning, SignaturesVerifyWithThePrintedKeyWhichIsMadeOnceAndKeptOwner
     EXPECT_EQ(first.line.find_first_not_of("0123456789abcdef", 11), std::string::npos);
     EXPECT_TRUE(verifies(program, first.line));
     EXPECT_EQ(modeOf(keyPath), 0600u);
+    EXPECT_EQ(modeOf(program + ".sig"), 0644u); // served beside the program
     const QByteArray key = contents(keyPath);
     EXPECT_EQ(key.size(), 64);
     // The private key is never what is printed.
