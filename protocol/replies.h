@@ -302,6 +302,13 @@ struct ChatSwitchReply {
     static constexpr auto fields() { return std::array{&ChatSwitchReply::state}; }
 };
 
+// "t": a big win somewhere in the house, for the marquee of every table window.
+struct TickerReply {
+    static constexpr std::string_view kHead = "t";
+    Text text{};
+    static constexpr auto fields() { return std::array{&TickerReply::text}; }
+};
+
 // "r": a notice of a new balance the server sends on its own (a transfer came in).
 struct BalanceNotice {
     static constexpr std::string_view kHead = "r";

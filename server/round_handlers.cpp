@@ -3,6 +3,7 @@
 #include "server/handler_support.h"
 #include "server/handlers.h"
 #include "server/round_play.h"
+#include "server/win_ticker.h"
 
 namespace mv::server::handlers {
 
@@ -83,8 +84,16 @@ void playNextStage(Context& cx, Session& s, const protocol::Fields& f, bool open
         return (openAll || betStage(cx, a, t, r, stage, bet)) &&
                (!last || settleRound(cx, a, t, r, stage));
     });
-    if (ok)
-        cx.send(s, last ? resultMessage(r, a, t) : stageMessage(r, t, stage));
+    if (!ok)
+        return;
+    if (!last) {
+        cx.send(s, stageMessage(r, t, stage));
+        return;
+    }
+    cx.send(s, resultMessage(r, a, t));
+    // A big win is told at every table, the winner's too, once its money is stored.
+    if (const std::optional<std::string> text = winTicker(t.number, a.name, r))
+        cx.sendToAll(protocol::encode(protocol::TickerReply{.text = *text}));
 }
 
 } // namespace

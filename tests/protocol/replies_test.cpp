@@ -73,6 +73,29 @@ TEST(Replies, UpdateNoticeCarriesItsThreeAddressesInOrder) {
     EXPECT_EQ(shortOne.page, "");
 }
 
+TEST(Replies, TickerTextKeepsItsBlanks) {
+    // The music keys on blanks around the words: none may be lost or added on the way.
+    struct Case {
+        std::string text;
+        std::string wire;
+    };
+    const Case cases[] = {
+        {.text = "MEJA 12 BUDI DAPAT JP ROYAL FLUSH 40000",
+         .wire = "t:MEJA 12 BUDI DAPAT JP ROYAL FLUSH 40000"},
+        {.text = " 4K MURNI", .wire = "t: 4K MURNI"},
+        {.text = "  STR FLUSH  ", .wire = "t:  STR FLUSH  "},
+        {.text = "", .wire = "t:"},
+    };
+    for (const Case& c : cases) {
+        std::string text;
+        const TickerReply back = roundTrip(TickerReply{.text = c.text}, text);
+        EXPECT_EQ(text, c.wire);
+        EXPECT_EQ(back.text, c.text);
+    }
+    EXPECT_EQ(TickerReply::fields().size(), 1u);
+    EXPECT_EQ(decode<TickerReply>(SplitMessage("t").fields).text, "");
+}
+
 TEST(Replies, StageCardsByCharacterPosition) {
     const StageCards cards{.jackpots = {0, 900, 32767, 65535, 1}, .cards = "12|40", .stage = 1};
     const std::string text = encodeStageCards(cards);

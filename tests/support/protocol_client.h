@@ -21,7 +21,9 @@ inline std::vector<std::string> fieldsOf(const std::string& message) {
     return out;
 }
 
-// A bare client of the game protocol: sends texts, collects the server's messages.
+// A bare client of the game protocol: sends texts, collects the server's messages. Ticker
+// texts ("t") come whenever any player wins big, between the answers to this client's own
+// requests: they are kept apart, and the answers read as if they had not come.
 class ProtocolClient {
 public:
     explicit ProtocolClient(quint16 port,
@@ -52,11 +54,21 @@ public:
         send(text);
         return next();
     }
-    // Nothing arrives for a moment.
+    // The next ticker text, whole; empty when none came in time.
+    std::string nextTicker(int timeoutMs = 3000) {
+        waitUntil([this] { return !m_tickers.empty(); }, timeoutMs);
+        if (m_tickers.empty())
+            return {};
+        std::string m = m_tickers.front();
+        m_tickers.pop_front();
+        return m;
+    }
+    // Nothing but ticker texts arrives for a moment.
     bool quiet(int ms = 150) {
         settle(ms);
         return m_inbox.empty();
     }
+    size_t tickersWaiting() const { return m_tickers.size(); }
     // Messages that arrived and have not been taken yet.
     size_t waiting() const { return m_inbox.size(); }
     bool connected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
@@ -69,7 +81,7 @@ private:
         m_reader.append(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
         std::string text;
         while (m_reader.next(text) == protocol::FrameReader::Result::Message)
-            m_inbox.push_back(text);
+            (text.starts_with("t:") ? m_tickers : m_inbox).push_back(text);
     }
 
     quint16 m_port;
@@ -77,6 +89,7 @@ private:
     protocol::FrameReader m_reader;
     QTcpSocket m_socket;
     std::deque<std::string> m_inbox;
+    std::deque<std::string> m_tickers;
 };
 
 } // namespace mv::test
