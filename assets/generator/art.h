@@ -32,6 +32,7 @@ std::vector<Asset> loginAssets();
 std::vector<Asset> iconAssets();
 std::vector<Asset> cardAssets();
 std::vector<Asset> tableAssets();
+std::vector<Asset> helpAssets();
 std::vector<Asset> updaterAssets(); // the updater embeds these itself
 
 } // namespace mv::art

@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     const QDir outDir(QString::fromLocal8Bit(argv[1]));
     std::vector<mv::art::Asset> assets = mv::art::loginAssets();
     for (auto* group : {&mv::art::iconAssets, &mv::art::cardAssets, &mv::art::tableAssets,
-                        &mv::art::updaterAssets}) {
+                        &mv::art::helpAssets, &mv::art::updaterAssets}) {
         for (auto& a : (*group)())
             assets.push_back(std::move(a));
     }

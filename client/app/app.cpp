@@ -61,6 +61,7 @@ App::App(const shell::ServerSettings& settings, const shell::OperatorSettings& o
     m_frmPlay = std::make_unique<forms::frmPlay>(m_table, m_paytable, m_options, m_account, m_game,
                                                  m_dialogs);
     m_windows.add(m_frmPlay.get());
+    h.ticker = &m_frmPlay->marquee();
     m_frmPlay->hideLogin = [this] { m_frmLogin->hide(); };
     m_frmPlay->loadSettings = [this] { loadSettings(); };
     m_frmPlay->tableClass = [this] { return m_lobby.TableClass; };
@@ -160,6 +161,10 @@ App::App(const shell::ServerSettings& settings, const shell::OperatorSettings& o
     };
 
     m_game.life.setChosenTable([this] { return m_lobbyController.chosenTable(); });
+    m_game.music.setDevice(&m_musicDevice);
+    m_frmPlay->marquee().queueMusic = [this](const QString& upperText) {
+        m_game.music.queueFor(upperText);
+    };
 }
 
 void App::loadSettings() {

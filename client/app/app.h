@@ -26,6 +26,7 @@
 #include "client/net/update_launcher.h"
 #include "client/platform/icon_library.h"
 #include "client/platform/instance_guard.h"
+#include "client/platform/media_player_device.h"
 #include "client/shell/player_options.h"
 
 #include <memory>
@@ -47,6 +48,7 @@ public:
     bool loginWindowVisible() const override;
     bool winPending() const override { return m_table.WinPending; }
     std::string userName() const override { return m_account.UserName; }
+    void stopMusic() override { m_game.music.close(); }
 
     // account::AccountWindows
     void openRegistration() override { m_registration.openFromLogin(); }
@@ -65,6 +67,7 @@ private:
     lobby::LobbyState m_lobby;
     shell::PlayerOptions m_options;
     ConnectionBoxes m_boxes;
+    platform::MediaPlayerDevice m_musicDevice; // outlives the game that plays through it
     net::Connection m_connection;
     net::Dispatcher m_dispatcher;
     account::LoginController m_login;

@@ -17,8 +17,6 @@
 namespace mv::forms {
 
 namespace {
-const QColor kStripColour(72, 118, 163);
-
 QPixmap art(const QString& name, qreal dpr) {
     QPixmap pm(
         QStringLiteral(":/table/%1%2.png").arg(name, dpr > 1 ? QStringLiteral("@2x") : QString()));
@@ -55,9 +53,9 @@ const frmPlay::MenuItem frmPlay::kMenu[] = {
     {"mnuAlat", "&Alat", "mnGantiPass", "Ganti Password", &frmPlay::gantiPass},
     {"mnuAlat", "&Alat", "mnRegisTeman", "Register Teman", &frmPlay::regisTeman},
     {"mnuBantuan", "&Bantuan", "mnuHelpDesk", "Chat Room", &frmPlay::helpDesk},
-    {"mnuBantuan", "&Bantuan", "mnuHelpKeyb", "Keterangan Keyboard"},
-    {"mnuBantuan", "&Bantuan", "mnRumus", "Rumus Baca Kartu"},
-    {"mnuBantuan", "&Bantuan", "mnuHelpAbout", "Tentang Mirelvanta"},
+    {"mnuBantuan", "&Bantuan", "mnuHelpKeyb", "Keterangan Keyboard", &frmPlay::helpKeyb},
+    {"mnuBantuan", "&Bantuan", "mnRumus", "Rumus Baca Kartu", &frmPlay::rumusBacaKartu},
+    {"mnuBantuan", "&Bantuan", "mnuHelpAbout", "Tentang Mirelvanta", &frmPlay::helpAbout},
 };
 
 frmPlay::frmPlay(game::TableState& state, game::Paytable& paytable, shell::PlayerOptions& options,
@@ -66,6 +64,7 @@ frmPlay::frmPlay(game::TableState& state, game::Paytable& paytable, shell::Playe
     : QMainWindow(parent), s(state), m_paytable(paytable), m_playerOptions(options),
       m_account(account), m_game(game), m_dialogs(dialogs),
       m_renderer(state, paytable, account.UserName),
+      m_marquee(account.IsNewWindows, options.PrizeMusicOn),
       m_options(
           [this] {
               auto* w = new frmOptions(
@@ -86,6 +85,15 @@ frmPlay::frmPlay(game::TableState& state, game::Paytable& paytable, shell::Playe
               connect(w, &QDialog::rejected, this, [this] { m_renderer.RedrawTable(); });
               return w;
           },
+          windowLoaded),
+      m_keyBoard([this] { return new frmKeyBoard(this); }, windowLoaded),
+      m_rumus([this] { return new frmRumus(this); }, windowLoaded),
+      m_about(
+          [this] {
+              auto* w = new frmAbout(this);
+              connect(w, &QDialog::finished, this, [this] { setTableWindowEnabled(true); });
+              return w;
+          },
           windowLoaded) {
     setObjectName(QStringLiteral("frmPlay"));
     setWindowTitle(QStringLiteral("Mirelvanta"));
@@ -101,12 +109,8 @@ frmPlay::frmPlay(game::TableState& state, game::Paytable& paytable, shell::Playe
     m_canvas->logo.visible = true;
     m_canvas->star.visible = true;
     setCentralWidget(m_canvas);
-    picScroll = new QWidget(m_canvas);
-    picScroll->setAutoFillBackground(true);
-    QPalette strip = picScroll->palette();
-    strip.setColor(QPalette::Window, kStripColour);
-    strip.setColor(QPalette::WindowText, Qt::white);
-    picScroll->setPalette(strip);
+    picScroll = new TickerStrip(m_canvas);
+    m_marquee.setView(this);
     setFocusPolicy(Qt::StrongFocus);
 
     render::RendererHost host;
@@ -194,6 +198,33 @@ void frmPlay::showAnnouncement() {
     openOwned(pengumuman(), false);
 }
 
+void frmPlay::helpKeyb() {
+    openHelp(keyBoard(), chat::HelpPlacement::BesideAtMediumZoom);
+}
+
+void frmPlay::rumusBacaKartu() {
+    m_rumus->load();
+    openHelp(rumus(), chat::HelpPlacement::BesideAtMediumZoom);
+}
+
+void frmPlay::helpAbout() {
+    setTableWindowEnabled(false);
+    openHelp(about(), chat::HelpPlacement::CentredOverTable);
+}
+
+void frmPlay::openHelp(QDialog* window, chat::HelpPlacement placement) {
+    // Tops, lefts, widths and heights are those of the frames, title bars included, as a
+    // window moves by its frame. A window not yet framed by the window manager is taken to
+    // get a frame like the table window's.
+    QSize frame = window->frameGeometry().size();
+    if (frame == window->size())
+        frame += frameGeometry().size() - size();
+    window->move(chat::helpWindowTopLeft(frameGeometry(), frame, m_g.ZoomLevel, placement));
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 void frmPlay::playerTurn() {
     // Ask for the player's attention once while the table waits and the window is elsewhere.
     if (!isActiveWindow() && !m_alerted) {
@@ -223,6 +254,7 @@ void frmPlay::ApplyZoom(int level) {
     const QSize screenSize = scr ? scr->size() : QSize(1280, 1024);
     const qreal dpr = devicePixelRatioF();
     const bool large = level >= 3;
+    setWindowTitle(QLatin1String(render::kCaption));
     m_canvas->logo.pixmap = art(large ? QStringLiteral("img50") : QStringLiteral("img60"), dpr);
     m_canvas->jackpotIcon.pixmap =
         art(large ? QStringLiteral("jp_large") : QStringLiteral("jp_medium"), dpr);
@@ -240,6 +272,8 @@ void frmPlay::ApplyZoom(int level) {
     adjustSize();
     picScroll->setGeometry(0, 0, m_g.canvas.width(), m_g.StripHeight);
     picScroll->setVisible(m_g.StripHeight > 0);
+    picScroll->setPointSize(m_g.stripFontSize);
+    picScroll->setText(QString(render::kIdleBlanks, QLatin1Char(' ')));
     m_canvas->highlightRect = m_g.highlight;
 
     m_canvas->layoutCardBoxes();
@@ -288,6 +322,17 @@ void frmPlay::checkZoomItem(int level) {
 void frmPlay::toggleTickerStrip() {
     m_account.IsNewWindows = !m_account.IsNewWindows;
     Relayout();
+}
+
+void frmPlay::setCaption(const QString& caption) {
+    // The server's text stays one line, and a "[*]" in it is shown, not taken as the mark of
+    // unsaved changes.
+    QString title = caption;
+    for (QChar& c : title) {
+        if (c.unicode() < 32 || c.unicode() == 127)
+            c = QLatin1Char(' ');
+    }
+    setWindowTitle(title.replace(QLatin1String("[*]"), QLatin1String("[*][*]")));
 }
 
 void frmPlay::setCardBox(int slot, int cell, int brightness, bool visible) {

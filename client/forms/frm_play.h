@@ -3,14 +3,20 @@
 #include "client/account/account_state.h"
 #include "client/account/table_window.h"
 #include "client/bank/bank.h"
+#include "client/chat/help_screens.h"
+#include "client/forms/frm_about.h"
+#include "client/forms/frm_keyboard.h"
 #include "client/forms/frm_options.h"
 #include "client/forms/frm_pengumuman.h"
+#include "client/forms/frm_rumus.h"
 #include "client/forms/owned_window.h"
 #include "client/forms/table_canvas.h"
+#include "client/forms/ticker_strip.h"
 #include "client/game/table_game.h"
 #include "client/history/history.h"
 #include "client/lobby/lobby.h"
 #include "client/render/geometry.h"
+#include "client/render/marquee.h"
 #include "client/render/sprites.h"
 #include "client/render/table_renderer.h"
 #include "client/shell/dialogs.h"
@@ -33,7 +39,8 @@ class frmPlay final : public QMainWindow,
                       public lobby::LobbyHost,
                       public bank::BankHost,
                       public history::HistoryHost,
-                      public account::TableWindow {
+                      public account::TableWindow,
+                      public render::MarqueeView {
     Q_OBJECT
 public:
     frmPlay(game::TableState& state, game::Paytable& paytable, shell::PlayerOptions& options,
@@ -65,6 +72,9 @@ public:
 
     frmOptions* options() { return m_options.get(); }
     frmPengumuman* pengumuman() { return m_pengumuman.get(); }
+    frmKeyBoard* keyBoard() { return m_keyBoard.get(); }
+    frmRumus* rumus() { return m_rumus.get(); }
+    frmAbout* about() { return m_about.get(); }
     bool alertPending() const { return m_alerted; }
     int alertsAsked() const { return m_alertsAsked; }
 
@@ -79,7 +89,8 @@ public:
     void changeZoom(int level);
     void ApplyZoom(int level);
     void Relayout();
-    int zoomLevel() const { return m_g.ZoomLevel; }
+    render::Marquee& marquee() { return m_marquee; }
+    TickerStrip& tickerStrip() { return *picScroll; }
 
     // A click or a pointer move at a point of the drawn table.
     void pointerAt(QPoint p);
@@ -103,7 +114,6 @@ public:
     void startSpinDisplay() override;
     void hideHighlightBar() override;
     void openBonusWindow() override { openBonus(); }
-    void closeMusic() override {}
     void playerTurn() override;
 
     // game::TableInput
@@ -123,6 +133,12 @@ public:
     void loadSettingsAndShow() override;
     void enablePilihMeja() override;
     void showAnnouncement() override;
+
+    // render::MarqueeView
+    void showStripText(const QString& text) override { picScroll->setText(text); }
+    void setCaption(const QString& caption) override;
+    int zoomLevel() const override { return m_g.ZoomLevel; }
+    int innerWidth() const override { return m_g.canvas.width(); }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -148,9 +164,14 @@ private:
     void gantiPass() { openPassword(); }
     void regisTeman() { openRegisterFriend(); }
     void helpDesk() { openChat(); }
+    void helpKeyb();
+    void rumusBacaKartu();
+    void helpAbout();
     void gantung() { m_game.life.mnGantung(); }
     void tinggalMeja() { m_game.life.mnTinggalMeja(); }
 
+    // A help window placed by the table window's frame and its own.
+    void openHelp(QDialog* window, chat::HelpPlacement placement);
     // A window over the table: the table waits, disabled, until it closes.
     void openOwned(QDialog* window, bool centreOverTable);
     // The switch behind every enabling and disabling of the table; takes no focus.
@@ -166,16 +187,20 @@ private:
     shell::Dialogs& m_dialogs;
 
     TableCanvas* m_canvas = nullptr;
-    QWidget* picScroll = nullptr;
+    TickerStrip* picScroll = nullptr;
     bool m_tableEnabled = true;
     render::Geometry m_g;
     render::SpriteSet m_sprites;
     render::TableRenderer m_renderer;
+    render::Marquee m_marquee;
     QCursor m_hand;
     bool m_loaded = false;
     QPoint m_lastPointer;
     OwnedWindow<frmOptions> m_options;
     OwnedWindow<frmPengumuman> m_pengumuman;
+    OwnedWindow<frmKeyBoard> m_keyBoard;
+    OwnedWindow<frmRumus> m_rumus;
+    OwnedWindow<frmAbout> m_about;
     bool m_alerted = false;
     int m_alertsAsked = 0;
 };

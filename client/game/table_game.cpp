@@ -6,8 +6,8 @@ TableGame::TableGame(TableState& state, Paytable& paytable, shell::PlayerOptions
                      net::CommandSender& connection, shell::Dialogs& dialogs,
                      const std::string& userName, bool& resumeSeat)
     : commands(state, connection, userName), animator(state, paytable, connection, commands),
-      messages(state, paytable, connection, commands),
-      life(state, paytable, options, connection, dialogs, commands, animator, userName,
+      messages(state, paytable, connection, commands), music(options),
+      life(state, paytable, options, connection, dialogs, commands, animator, music, userName,
            resumeSeat) {}
 
 void TableGame::attach(TableWindowOps* window, TableScreen* screen, TableInput* input) {

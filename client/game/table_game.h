@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/game/music_queue.h"
 #include "client/game/player_commands.h"
 #include "client/game/round_animator.h"
 #include "client/game/round_messages.h"
@@ -8,8 +9,9 @@
 
 namespace mv::game {
 
-// The game at the table: commands, round messages, reveal and payout, and the table's life,
-// wired to each other. The table window supplies the drawing and the window operations.
+// The game at the table: commands, round messages, reveal and payout, the win music and the
+// table's life, wired to each other. The table window supplies the drawing and the window
+// operations.
 class TableGame {
 public:
     TableGame(TableState& state, Paytable& paytable, shell::PlayerOptions& options,
@@ -23,6 +25,7 @@ public:
     PlayerCommands commands;
     RoundAnimator animator;
     RoundMessages messages;
+    MusicQueue music;
     TableLife life;
 };
 

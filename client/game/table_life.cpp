@@ -15,11 +15,11 @@ const char* const kRoundOpen = "Logout tidak diperbolehkan, buka semua kartu ter
 
 TableLife::TableLife(TableState& state, Paytable& paytable, shell::PlayerOptions& options,
                      net::CommandSender& connection, shell::Dialogs& dialogs,
-                     PlayerCommands& commands, RoundAnimator& animator, const std::string& userName,
-                     bool& resumeSeat, QObject* parent)
+                     PlayerCommands& commands, RoundAnimator& animator, MusicQueue& music,
+                     const std::string& userName, bool& resumeSeat, QObject* parent)
     : QObject(parent), s(state), m_paytable(paytable), m_options(options), m_conn(connection),
-      m_dialogs(dialogs), m_commands(commands), m_anim(animator), m_userName(userName),
-      m_resumeSeat(resumeSeat), TimerDemo(500, [this] { onTimerDemoTick(); }),
+      m_dialogs(dialogs), m_commands(commands), m_anim(animator), m_music(music),
+      m_userName(userName), m_resumeSeat(resumeSeat), TimerDemo(500, [this] { onTimerDemoTick(); }),
       TimerBonus(2000, [this] { onTimerBonusTick(); }) {}
 
 void TableLife::setParts(TableWindowOps* window, TableScreen* screen) {
@@ -32,6 +32,7 @@ void TableLife::load() {
     s.ResultState = 0;
     m_options.ChatAutoShow = true;
     m_conn.startHeartbeat();
+    m_music.load();
 }
 
 void TableLife::startGame() {
@@ -160,7 +161,7 @@ void TableLife::SetCardStyle(int style) {
 }
 
 void TableLife::mnGantung() {
-    m_window->closeMusic();
+    m_music.close();
     m_conn.endProgram();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/game/music_queue.h"
 #include "client/game/paytable.h"
 #include "client/game/player_commands.h"
 #include "client/game/round_animator.h"
@@ -26,8 +27,8 @@ class TableLife final : public QObject, public TableLifecycle {
 public:
     TableLife(TableState& state, Paytable& paytable, shell::PlayerOptions& options,
               net::CommandSender& connection, shell::Dialogs& dialogs, PlayerCommands& commands,
-              RoundAnimator& animator, const std::string& userName, bool& resumeSeat,
-              QObject* parent = nullptr);
+              RoundAnimator& animator, MusicQueue& music, const std::string& userName,
+              bool& resumeSeat, QObject* parent = nullptr);
 
     void setParts(TableWindowOps* window, TableScreen* screen);
     // What the lobby knew of the chosen table.
@@ -44,7 +45,7 @@ public:
     void startBonusNotice() override { TimerBonus.start(); }
 
     void SetCardStyle(int style);
-    // "Keluar" from the File menu, and F4: ends at once, nothing sent.
+    // "Keluar" from the File menu, and F4: ends at once, nothing sent; the music stops.
     void mnGantung();
     // The window's close request: leaves the table after asking.
     void mnTinggalMeja();
@@ -67,6 +68,7 @@ private:
     shell::Dialogs& m_dialogs;
     PlayerCommands& m_commands;
     RoundAnimator& m_anim;
+    MusicQueue& m_music;
     const std::string& m_userName;
     bool& m_resumeSeat;
     TableWindowOps* m_window = nullptr;

@@ -57,7 +57,6 @@ public:
     // The highlight bar of the spin leaves the paytable.
     virtual void hideHighlightBar() = 0;
     virtual void openBonusWindow() = 0;
-    virtual void closeMusic() = 0;
     // The table waits for the player (the decision, a double-up guess).
     virtual void playerTurn() = 0;
 };

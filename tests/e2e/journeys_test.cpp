@@ -483,6 +483,104 @@ TEST_F(Journey, ChatComesUpDuringABoxAndKeepsItsConversation) {
     EXPECT_EQ(sent(1), std::vector<std::string>{"a:500"});
 }
 
+// Where a window stands on the screen and how large it is, as xdotool reads it.
+QRect windowRect(const QString& id) {
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("Position: (-?\\d+),(-?\\d+).*Geometry: (\\d+)x(\\d+)"),
+                           QRegularExpression::DotMatchesEverythingOption)
+            .match(xdotool({"getwindowgeometry", id}));
+    if (!m.hasMatch())
+        return {};
+    return {m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+            m.captured(4).toInt()};
+}
+
+// The Bantuan menu's three help windows from the keyboard, each closed and opened again: the
+// keyboard and chart windows beside the table at "Layar Menengah" and centred over it at
+// "Layar Besar", the charts switched by the arrow keys, the about window centred with the
+// table's menus held until it is closed.
+TEST_F(Journey, HelpWindowsFromTheBantuanMenu) {
+    startLoggedIn();
+    keysTo("Pengumuman", {"Return"});
+    ASSERT_TRUE(waitUntilGone("Pengumuman"));
+    const QString table = tableWindow();
+    ASSERT_FALSE(table.isEmpty());
+    // Alt+B is also the Bank menu's: the menu bar is walked from File instead.
+    const auto bantuan = [](int down) {
+        QStringList k = {"alt+f", "Right", "Right", "Right", "Right", "Right"};
+        for (int i = 0; i < down; ++i)
+            k << "Down";
+        return k << "Return";
+    };
+    const auto open = [&](int down, const QString& caption) {
+        keys(table, bantuan(down));
+        EXPECT_TRUE(waitForWindow(caption)) << caption.toStdString();
+        mv::test::settle(300);
+        const std::vector<Window> found = windowsNamed(caption);
+        return found.empty() ? QRect() : windowRect(found.back().id);
+    };
+    const auto centred = [](const QRect& w, const QRect& t) {
+        return std::abs(w.center().x() - t.center().x()) <= 1 &&
+               std::abs(w.center().y() - t.center().y()) <= 1;
+    };
+
+    for (const char* level : {"medium", "large"}) {
+        SCOPED_TRACE(level);
+        const bool medium = QLatin1String(level) == QLatin1String("medium");
+        if (!medium) {
+            keys(table, {"alt+v", "Down", "Return"}); // Layar Besar
+            mv::test::settle(500);
+        }
+        const QRect t = windowRect(table);
+        ASSERT_FALSE(t.isEmpty());
+        for (int opening = 1; opening <= 2; ++opening) {
+            SCOPED_TRACE(opening);
+            const QRect k = open(1, "Keterangan Keyboard");
+            if (medium)
+                EXPECT_EQ(k.topLeft(), QPoint(t.left() + t.width(), t.top())) << k.x();
+            else
+                EXPECT_TRUE(centred(k, t)) << k.x() << "," << k.y();
+            if (opening == 1)
+                shot(medium ? "help_keyboard_beside" : "help_keyboard_centred");
+            keysTo("Keterangan Keyboard", {"Escape"});
+            ASSERT_TRUE(waitUntilGone("Keterangan Keyboard"));
+
+            const QRect r = open(2, "Rumus Baca Kartu");
+            EXPECT_EQ(r.height(), 626);
+            if (medium)
+                EXPECT_EQ(r.topLeft(), QPoint(t.left() + t.width(), t.top()));
+            else
+                EXPECT_TRUE(centred(r, t));
+            if (opening == 1) {
+                shot(medium ? "help_rumus_satu_beside" : "help_rumus_satu_centred");
+                keysTo("Rumus Baca Kartu", {"Right"}); // Dua Step
+                mv::test::settle(300);
+                const std::vector<Window> found = windowsNamed("Rumus Baca Kartu");
+                ASSERT_FALSE(found.empty());
+                EXPECT_EQ(windowRect(found.back().id).height(), 414);
+                shot(medium ? "help_rumus_dua_beside" : "help_rumus_dua_centred");
+            }
+            keysTo("Rumus Baca Kartu", {"Escape"});
+            ASSERT_TRUE(waitUntilGone("Rumus Baca Kartu"));
+
+            const QRect a = open(3, "Tentang Mirelvanta");
+            EXPECT_TRUE(centred(a, t)) << a.x() << "," << a.y();
+            if (opening == 1)
+                shot(medium ? "help_about" : "help_about_large");
+            keys(table, {"alt+p", "Return"}); // held while the about window is open
+            EXPECT_FALSE(waitForWindow("Pilih meja", 600));
+            keysTo("Tentang Mirelvanta", {opening == 1 ? "Return" : "Escape"});
+            ASSERT_TRUE(waitUntilGone("Tentang Mirelvanta"));
+        }
+    }
+    keys(table, {"alt+p", "Return"}); // the table's menus work again
+    ASSERT_TRUE(waitForWindow("Pilih meja"));
+    // The journey is long enough for heartbeats ("y:") to go out meanwhile.
+    std::vector<std::string> requests = sent(1);
+    std::erase(requests, std::string("y:"));
+    EXPECT_EQ(requests, std::vector<std::string>{"a:500"});
+}
+
 // The icon sizes an X window carries, as the window manager reads them.
 std::vector<QSize> iconSizesOf(const QString& window) {
     std::vector<QSize> out;
@@ -614,6 +712,84 @@ TEST_F(Journey, AnnouncedUpdateReplacesTheClientAndATamperedOneIsRefused) {
             EXPECT_FALSE(QFile::exists(install.filePath("update.tmp")));
         }
     }
+}
+
+// The rows of a table window's picture that its marquee strip fills (mostly the strip's blue,
+// whatever text crosses them), and how many white pixels of text they hold.
+struct StripRows {
+    int top = -1;
+    int height = 0;
+    int whitePixels = 0;
+};
+StripRows stripRows(const QImage& picture) {
+    StripRows strip;
+    for (int y = 0; y < picture.height(); ++y) {
+        int blue = 0;
+        int white = 0;
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            blue += c == QColor(72, 118, 163) ? 1 : 0;
+            white += c.red() > 200 && c.green() > 200 && c.blue() > 200 ? 1 : 0;
+        }
+        if (blue * 2 < picture.width()) {
+            if (strip.top >= 0)
+                break;
+            continue;
+        }
+        if (strip.top < 0)
+            strip.top = y;
+        ++strip.height;
+        strip.whitePixels += white;
+    }
+    return strip;
+}
+
+// A big win announced by the server scrolls into the strip from the right; at "Layar Besar"
+// the strip is taller and the text larger, and with the strip off (F7) it runs in the caption.
+TEST_F(Journey, TickerMarqueeAtTwoZoomLevelsAndInTheCaption) {
+    startLoggedIn();
+    keysTo("Pengumuman", {"Return"});
+    ASSERT_TRUE(waitUntilGone("Pengumuman"));
+    const QString table = tableWindow();
+    ASSERT_FALSE(table.isEmpty());
+    const auto picture = [&] {
+        return QGuiApplication::primaryScreen()->grabWindow(table.toULongLong()).toImage();
+    };
+    const StripRows blank = stripRows(picture());
+    ASSERT_EQ(blank.height, 20);
+    EXPECT_EQ(blank.whitePixels, 0);
+
+    peer.send("t:meja 12 budi dapat jp royal flush 40000");
+    // The text comes in at the right edge after its lead-in, then moves left.
+    ASSERT_TRUE(mv::test::waitUntil([&] { return stripRows(picture()).whitePixels > 0; }, 10000));
+    mv::test::settle(12000);
+    shot("ticker_level2");
+    EXPECT_GT(stripRows(picture()).whitePixels, 300);
+
+    keys(table, {"alt+v", "Down", "Return"}); // Layar Besar
+    mv::test::settle(800);
+    shot("ticker_level3");
+    const StripRows large = stripRows(picture());
+    EXPECT_EQ(large.height, 25);
+    EXPECT_GT(large.whitePixels, 300);
+
+    keys(table, {"F7"});
+    EXPECT_TRUE(mv::test::waitUntil(
+        [&] {
+            return xdotool({"getwindowname", table}).startsWith("Mirelvanta ") &&
+                   xdotool({"getwindowname", table}).contains("FLUSH");
+        },
+        3000))
+        << xdotool({"getwindowname", table}).toStdString();
+    EXPECT_EQ(stripRows(picture()).height, 0); // no strip
+    keys(table, {"F7"});
+    EXPECT_TRUE(mv::test::waitUntil(
+        [&] {
+            return xdotool({"getwindowname", table}) == "Mirelvanta";
+        },
+        3000));
+    EXPECT_TRUE(mv::test::waitUntil([&] { return stripRows(picture()).whitePixels > 0; }, 3000));
+    EXPECT_EQ(client.state(), QProcess::Running);
 }
 
 int main(int argc, char** argv) {

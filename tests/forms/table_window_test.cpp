@@ -451,7 +451,7 @@ TEST_F(TableWindow, MenusAndTheirWindows) {
     EXPECT_TRUE(chatAsked);
     EXPECT_EQ(window->command("mnRegisTeman")->text(), "Register Teman");
     EXPECT_EQ(window->command("mnuHelpDesk")->text(), "Chat Room");
-    EXPECT_FALSE(window->command("mnuHelpAbout")->isEnabled());
+    EXPECT_EQ(window->command("mnuHelpAbout")->text(), "Tentang Mirelvanta");
     EXPECT_EQ(window->command("mnRumus")->text(), "Rumus Baca Kartu");
 
     // The options window shows the state, and OK writes the four digits.

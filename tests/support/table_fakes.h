@@ -21,7 +21,7 @@ struct FakeTableOps final : game::TableWindowOps {
     bool chat = false;
     std::string guess;
     int shown = 0, settingsLoads = 0, cursor = 0, doubleLayouts = 0, spinDisplays = 0;
-    int bonusWindows = 0, musicClosed = 0, layouts = 0;
+    int bonusWindows = 0, layouts = 0;
 
     void showTableWindow() override { ++shown; }
     void enableTableWindow() override { enabled = true; }
@@ -44,7 +44,6 @@ struct FakeTableOps final : game::TableWindowOps {
     void startSpinDisplay() override { ++spinDisplays; }
     void hideHighlightBar() override { highlight = false; }
     void openBonusWindow() override { ++bonusWindows; }
-    void closeMusic() override { ++musicClosed; }
     void playerTurn() override { ++turns; }
     int turns = 0;
 
