@@ -3,6 +3,7 @@
 #include "protocol/replies.h"
 #include "server/handler_support.h"
 #include "server/handlers.h"
+#include "server/win_ticker.h"
 
 #include <algorithm>
 #include <optional>
@@ -17,7 +18,7 @@ constexpr const char* kNumberTaken = "Nomor rekening sudah terdaftar";
 
 struct Refusal {
     const char* code; // "1" the nickname, "2" the account number, "3" anything else
-    const char* message;
+    std::string message;
 };
 
 bool isDigit(char c) {
@@ -31,20 +32,38 @@ template <typename Allowed> bool madeOf(std::string_view s, size_t least, size_t
     return s.size() >= least && s.size() <= most && std::all_of(s.begin(), s.end(), ok);
 }
 
+// One blank between words and none around them: "A  B" and "A B" are one name to a player.
+std::string singleBlanks(std::string_view s) {
+    std::string out;
+    for (const char c : s) {
+        if (c != ' ' || (!out.empty() && out.back() != ' '))
+            out.push_back(c);
+    }
+    if (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
 // The fields in the order the client sends them, checked in that order; the account as it will
 // be stored, its password still to be hashed.
 std::optional<Refusal> checkRegistration(const protocol::Fields& f, Registration& r,
                                          std::string& password) {
     // ASCII letters only: names are unique without regard to case, which the store folds for
     // ASCII alone.
-    r.name = trimmed(f[1]);
+    r.name = singleBlanks(f[1]);
     if (!madeOf(r.name, 1, 20, [](char c) { return isLetter(c) || isDigit(c) || c == ' '; }))
         return Refusal{"1", "Nickname harus 1 sampai 20 huruf, angka atau spasi"};
+    // The win announcements name the player among these words, and the clients' music goes by
+    // them.
+    if (const std::string_view word = tickerWordIn(r.name); !word.empty())
+        return Refusal{"1", "Nickname tidak boleh memuat kata " + std::string(word)};
+    // As the box takes it, blanks and all; the digits are the number, and a transfer is
+    // checked against them.
     const std::string_view phone = f[2];
-    if (phone.empty() || phone.front() != '0' ||
-        !madeOf(phone, 10, 15, [](char c) { return isDigit(c) || c == ' '; }))
+    r.phone = digitsOf(phone);
+    if (!madeOf(phone, 1, 15, [](char c) { return isDigit(c) || c == ' '; }) ||
+        r.phone.size() < 10 || r.phone.front() != '0')
         return Refusal{"3", "Nomor handphone salah"};
-    r.phone = trimmed(phone);
     r.bankAccount = f[3];
     if (!madeOf(r.bankAccount, 1, 20, isDigit))
         return Refusal{"2", "Nomor rekening harus berupa angka, paling banyak 20 digit"};

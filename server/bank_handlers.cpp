@@ -77,7 +77,8 @@ void finishTransfer(const std::string& receiverName, const std::string& amountTe
     };
     if (!right)
         return answer("2", "Password salah");
-    if (a->phone.empty() || trimmed(phone) != a->phone)
+    // The digits alone: the number may have been typed with blanks, at either end.
+    if (digitsOf(a->phone).empty() || digitsOf(phone) != digitsOf(a->phone))
         return answer("3", "No HP pengirim salah");
     std::optional<Account> to = cx.store.accountByName(trimmed(receiverName));
     if (!to)

@@ -6,6 +6,11 @@
 
 namespace mv::server::handlers {
 
+namespace {
+// A notice, without a sender.
+constexpr const char* kTooFast = "Pesan terlalu cepat. Tunggu sebentar, lalu kirim lagi.";
+} // namespace
+
 void OperatorName(Context& cx, Session& s, const protocol::Fields&) {
     cx.send(s, protocol::encode(protocol::OperatorNameReply{.name = cx.options.operatorName}));
 }
@@ -20,7 +25,18 @@ void ChatLine(Context& cx, Session& s, const protocol::Fields& f) {
     for (int i = 4; i <= f.count(); ++i)
         joined.append(";").append(f[i]);
     const std::string text = chatText(joined, kChatLineMost);
-    if (trimmed(text).empty() || !cx.store.addChatLine(a->id, a->name, text))
+    if (trimmed(text).empty())
+        return;
+    // Each line costs a write or two and a line on the operator's console: a flood is dropped
+    // unseen, and the player hears of it once.
+    switch (cx.allowChatLine(a->id)) {
+    case ChatLimiter::Verdict::Take: break;
+    case ChatLimiter::Verdict::Drop: return;
+    case ChatLimiter::Verdict::DropAndTell:
+        cx.send(s, protocol::encode(protocol::ChatLineReply{.line = kTooFast}));
+        return;
+    }
+    if (!cx.store.addChatLine(a->id, a->name, text))
         return;
     if (cx.toOperator) {
         cx.toOperator(a->name + "> " + text);

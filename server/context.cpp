@@ -17,14 +17,18 @@ std::string upper(std::string s) {
 
 Context::Context(Store& db, ServerOptions given)
     : store(db), options(std::move(given)), dealer(options.seed ? Dealer(*options.seed) : Dealer()),
-      m_registrations(options.accountRequestsPerMinute),
-      m_resets(options.accountRequestsPerMinute) {}
+      m_registrations(options.accountRequestsPerMinute), m_resets(options.accountRequestsPerMinute),
+      m_chat(options.chatBurst, qint64(options.chatIntervalSeconds) * 1000) {}
 
 bool Context::allowAccountRequest(const Session& s, AccountRequest kind) {
     // Sessions without a socket (tests, fuzzing) have no address and are not limited.
     const QString address = s.peer;
     RequestLimiter& limiter = kind == AccountRequest::Registration ? m_registrations : m_resets;
     return limiter.allow(address, QDateTime::currentMSecsSinceEpoch());
+}
+
+ChatLimiter::Verdict Context::allowChatLine(int64_t account) {
+    return m_chat.allow(account, QDateTime::currentMSecsSinceEpoch());
 }
 
 std::optional<Seat> Context::seatOf(const Session& s) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/message.h"
+#include "server/chat_limiter.h"
 #include "server/request_limiter.h"
 #include "server/round.h"
 #include "server/rules.h"
@@ -35,6 +36,9 @@ struct ServerOptions {
     std::string operatorName = "CS-Mira";
     // Registrations from one address in any minute, and password reset requests likewise.
     int accountRequestsPerMinute = 5;
+    // A player's chat lines: this many at once, then one per interval; those beyond are dropped.
+    int chatBurst = 10;
+    int chatIntervalSeconds = 2;
     bool cheapPasswordHashes = false; // tests and fuzzing only: hashes made at the least cost
 };
 
@@ -67,10 +71,13 @@ public:
     virtual void closeOtherSessionsOf(int64_t account, const Session& keep) = 0;
     // Checks a password against its hash away from the event loop (an empty hash: an unknown
     // name, checked as long as a known one), then calls done with the answer if the session is
-    // still there. The session takes no request until then.
+    // still there. The session takes no request until then. A wrong one counts against the
+    // session's address like a failed login; only a login's right one clears those.
     using PasswordChecked = std::function<void(Context& cx, Session& s, bool right)>;
     virtual void checkPassword(Session& s, std::string hash, std::string password,
                                PasswordChecked done) = 0;
+    virtual void checkLoginPassword(Session& s, std::string hash, std::string password,
+                                    PasswordChecked done) = 0;
 
     // Hashes a new password away from the event loop, then calls done with the hash (empty
     // when it failed) if the session is still there. The session takes no request until then.
@@ -80,6 +87,8 @@ public:
     // Whether the session's address may make another registration, or reset request, now.
     enum class AccountRequest { Registration, Reset };
     bool allowAccountRequest(const Session& s, AccountRequest kind);
+    // Whether the account's next chat line may go on now.
+    ChatLimiter::Verdict allowChatLine(int64_t account);
 
     // Where the players' chat lines go while a person is the operator; the chat's bot answers
     // only when this is empty.
@@ -92,6 +101,7 @@ public:
 private:
     RequestLimiter m_registrations;
     RequestLimiter m_resets;
+    ChatLimiter m_chat;
 };
 
 } // namespace mv::server

@@ -218,17 +218,29 @@ void GameServer::useDummyHash(std::string hash) {
 
 void GameServer::checkPassword(Session& s, std::string hash, std::string password,
                                PasswordChecked done) {
+    checkPasswordOf(s, std::move(hash), std::move(password), std::move(done), false);
+}
+
+void GameServer::checkLoginPassword(Session& s, std::string hash, std::string password,
+                                    PasswordChecked done) {
+    checkPasswordOf(s, std::move(hash), std::move(password), std::move(done), true);
+}
+
+void GameServer::checkPasswordOf(Session& s, std::string hash, std::string password,
+                                 PasswordChecked done, bool login) {
     s.passwordPending = true;
     const QString address = s.peer;
-    auto check = [this, session = &s, alive = std::weak_ptr<const bool>(s.alive), address,
+    auto check = [this, session = &s, alive = std::weak_ptr<const bool>(s.alive), address, login,
                   hash = std::move(hash), password = std::move(password), done = std::move(done)] {
         m_passwordPool.start([=, this] {
             const bool right = verifyPassword(hash.empty() ? dummyHash() : hash, password);
             QMetaObject::invokeMethod(
                 this,
                 [=, this] {
-                    // A guess counts even when its connection has gone.
-                    m_throttle.record(address, right, QDateTime::currentMSecsSinceEpoch());
+                    // A guess counts even when its connection has gone. A right bank password
+                    // proves nothing about the guesses of others behind the same address.
+                    if (!right || login)
+                        m_throttle.record(address, right, QDateTime::currentMSecsSinceEpoch());
                     if (alive.expired())
                         return;
                     session->passwordPending = false;

@@ -52,6 +52,8 @@ public:
     int sendToAll(std::string_view text) override;
     void checkPassword(Session& s, std::string hash, std::string password,
                        PasswordChecked done) override;
+    void checkLoginPassword(Session& s, std::string hash, std::string password,
+                            PasswordChecked done) override;
     void makePasswordHash(Session& s, std::string password, PasswordHashed done) override;
 
 private:
@@ -62,6 +64,8 @@ private:
     // Takes a session's requests in turn, at most a few before the other connections' turn.
     void pump(Session& s);
     void pumpLater(Session& s);
+    void checkPasswordOf(Session& s, std::string hash, std::string password, PasswordChecked done,
+                         bool login);
 
     protocol::Rc4Key m_key;
     Router m_router;

@@ -53,6 +53,16 @@ inline std::string trimmed(std::string_view s) {
     return std::string(s);
 }
 
+// The digits of a text, in order: a phone number however it was typed.
+inline std::string digitsOf(std::string_view s) {
+    std::string out;
+    for (const char c : s) {
+        if (c >= '0' && c <= '9')
+            out.push_back(c);
+    }
+    return out;
+}
+
 inline bool isControl(char c) {
     const auto u = static_cast<unsigned char>(c);
     return u < 32 || u == 127;

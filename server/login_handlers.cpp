@@ -75,7 +75,7 @@ void Login(Context& cx, Session& s, const protocol::Fields& f) {
     const std::optional<Account> found = cx.store.accountByName(trimmed(f[1]));
     const int64_t id = found ? found->id : 0;
     std::string hash = found ? cx.store.passwordHash(id).value_or("") : "";
-    cx.checkPassword(s, std::move(hash), std::string(f[2]), std::bind_front(answerLogin, id));
+    cx.checkLoginPassword(s, std::move(hash), std::string(f[2]), std::bind_front(answerLogin, id));
 }
 
 void ChangePassword(Context& cx, Session& s, const protocol::Fields& f) {

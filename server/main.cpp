@@ -150,6 +150,15 @@ int main(int argc, char** argv) {
               QStringLiteral("Registrations from one address in any minute, and password reset "
                              "requests likewise; those beyond are refused"),
               "N", defaults.accountRequestsPerMinute);
+    const QCommandLineOption chatBurst =
+        limit("chat-burst",
+              QStringLiteral("Chat lines a player may send in a burst; after it one per "
+                             "--chat-interval is taken, and those coming faster are dropped"),
+              "N", defaults.chatBurst);
+    const QCommandLineOption chatInterval =
+        limit("chat-interval",
+              QStringLiteral("After a burst, a player's chat lines are taken one per this long"),
+              "SECONDS", defaults.chatIntervalSeconds);
     const QCommandLineOption operatorName(
         QStringLiteral("operator-name"),
         QStringLiteral("The name the chat's operator goes by, 1 to 20 characters without ';' "
@@ -163,7 +172,8 @@ int main(int argc, char** argv) {
                        "answers one, \"/lc <nick> 0|1\" switches their send button, \"/notice "
                        "<nick> <text>\" sends a notice, \"/update <download-url> <size> "
                        "<manual-page-url>\" announces a new program to every client. The bot is "
-                       "quiet until the input ends."));
+                       "quiet until the input ends. Output the terminal does not take at once "
+                       "waits in a small queue; beyond it lines are dropped and counted."));
     // The operator's work on the database, done instead of serving.
     const QCommandLineOption account(
         QStringLiteral("account"),
@@ -225,6 +235,8 @@ int main(int argc, char** argv) {
                        idleTimeout,
                        loginFailures,
                        accountRequests,
+                       chatBurst,
+                       chatInterval,
                        operatorName,
                        humanOperator,
                        listResets,
@@ -284,6 +296,8 @@ int main(int argc, char** argv) {
         {&idleTimeout, &options.idleSeconds},
         {&loginFailures, &options.loginFailuresBeforeDelay},
         {&accountRequests, &options.accountRequestsPerMinute},
+        {&chatBurst, &options.chatBurst},
+        {&chatInterval, &options.chatIntervalSeconds},
     };
     for (const auto& [option, value] : limits) {
         const std::optional<int> n = count(parser, *option);

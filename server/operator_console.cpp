@@ -7,7 +7,6 @@
 #include <QUrl>
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <unistd.h>
 
 namespace mv::server {
@@ -22,6 +21,12 @@ std::string operatorText(std::string_view text) {
 }
 
 // The client opens and downloads these: an absolute http(s) address with a host, in printable
+// A notice has no sender, and the player's window takes what stands before a '>' for one.
+std::string noticeText(std::string text) {
+    std::replace(text.begin(), text.end(), '>', '\xbb');
+    return text;
+}
+
 // ASCII without blanks, and without ';', which would end its field.
 bool updateAddress(std::string_view word) {
     if (word.empty() || std::any_of(word.begin(), word.end(), [](char c) {
@@ -36,7 +41,7 @@ bool updateAddress(std::string_view word) {
            !url.host().isEmpty();
 }
 
-// 1 to 2147483647 in plain decimal digits, as the client reads a size.
+// 1 to the most an update may have, in plain decimal digits: no larger program is signed.
 bool updateSize(std::string_view word) {
     if (word.empty() || word.size() > 10 || word.front() == '0' ||
         !std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; }))
@@ -148,7 +153,7 @@ std::optional<std::string> OperatorConsole::command(std::string_view line) {
     const std::optional<Addressee> to = addressee(rest, &note);
     if (!to)
         return note;
-    const std::string text = operatorText(to->rest);
+    const std::string text = notice ? noticeText(operatorText(to->rest)) : operatorText(to->rest);
     if (text.empty())
         return "nothing to send to " + to->name;
     const std::string said = notice ? text : m_cx.options.operatorName + ">" + text;
@@ -180,14 +185,17 @@ std::vector<std::string> OperatorConsole::feed(std::string_view bytes) {
     return notes;
 }
 
-void OperatorConsole::listen(int fd) {
-    m_fd = fd;
-    m_cx.toOperator = [](std::string_view line) {
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        std::fputc('\n', stdout);
-        std::fflush(stdout);
-    };
-    m_notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+OperatorConsole::~OperatorConsole() {
+    if (m_out)
+        m_cx.toOperator = nullptr;
+}
+
+void OperatorConsole::listen(int in, int out, int err, size_t queueMost) {
+    m_fd = in;
+    m_out = std::make_unique<ConsoleOutput>(out, queueMost);
+    m_err = std::make_unique<ConsoleOutput>(err, queueMost);
+    m_cx.toOperator = [this](std::string_view line) { m_out->write(line); };
+    m_notifier = std::make_unique<QSocketNotifier>(in, QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { onReadable(); });
 }
 
@@ -199,12 +207,11 @@ void OperatorConsole::onReadable() {
     if (n <= 0) {
         m_notifier->setEnabled(false);
         m_cx.toOperator = nullptr;
-        std::fprintf(stderr, "mvserver: the operator's console has ended; the bot answers the "
-                             "chat again\n");
+        m_err->write("mvserver: the operator's console has ended; the bot answers the chat again");
         return;
     }
     for (const std::string& note : feed(std::string_view(buffer, static_cast<size_t>(n))))
-        std::fprintf(stderr, "mvserver: %s\n", note.c_str());
+        m_err->write("mvserver: " + note);
 }
 
 } // namespace mv::server

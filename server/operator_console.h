@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/console_output.h"
 #include "server/context.h"
 
 #include <QSocketNotifier>
@@ -15,7 +16,9 @@ namespace mv::server {
 // "<nick>> <text>"; each line the operator types is one command:
 //   <nick> <text>           a chat line to the player, from the operator's name
 //   /lc <nick> 0|1          the player's send button off or on
-//   /notice <nick> <text>   a notice to the player, without a sender
+//   /notice <nick> <text>   a notice to the player, without a sender: a '>' in it goes as
+//                           the code page's right guillemet (0xBB), or the player's window
+//                           would show what stands before it as one
 //   /update <download-url> <size> <manual-page-url>
 //                           a newer program announced to every connected client, logged in
 //                           or not
@@ -25,6 +28,9 @@ public:
     static constexpr size_t kLineMost = 4096; // a longer line is dropped whole
 
     explicit OperatorConsole(Context& cx) : m_cx(cx) {}
+    ~OperatorConsole();
+    OperatorConsole(const OperatorConsole&) = delete;
+    OperatorConsole& operator=(const OperatorConsole&) = delete;
 
     // One line; a note for the operator when it did not go through or to say what an
     // announcement reached, else nothing.
@@ -32,9 +38,9 @@ public:
     // Bytes as they are read: the whole lines among them are carried out; their notes.
     std::vector<std::string> feed(std::string_view bytes);
     // Takes the operator's lines from the file (standard input) while the event loop runs,
-    // printing the players' lines to standard output and the notes to standard error. The chat's
-    // bot is quiet until the file ends.
-    void listen(int fd);
+    // printing the players' lines to out (standard output) and the notes to err (standard
+    // error), never waiting for either. The chat's bot is quiet until the file ends.
+    void listen(int in, int out = 1, int err = 2, size_t queueMost = ConsoleOutput::kQueueMost);
 
 private:
     struct Addressee {
@@ -51,6 +57,8 @@ private:
     bool m_overlong = false;
     int m_fd = -1;
     std::unique_ptr<QSocketNotifier> m_notifier;
+    std::unique_ptr<ConsoleOutput> m_out;
+    std::unique_ptr<ConsoleOutput> m_err;
 };
 
 } // namespace mv::server

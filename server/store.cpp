@@ -1,5 +1,8 @@
 #include "server/store.h"
 
+#include "server/handler_support.h"
+
+#include <ctime>
 #include <sqlite3.h>
 
 namespace mv::server {
@@ -164,6 +167,16 @@ CREATE TABLE chat_lines (
 CREATE INDEX chat_lines_account ON chat_lines (account, id);
 )SQL";
 
+// Version 6: a player's bank history is read by the account; a pending reset request is held
+// per account. Phones are kept as their digits (keepPhoneDigits).
+const char* const kDigitsSchema = R"SQL(
+CREATE INDEX bank_history_account ON bank_history (account, id);
+DELETE FROM reset_requests WHERE done = 0 AND account IS NOT NULL AND id NOT IN
+    (SELECT MAX(id) FROM reset_requests WHERE done = 0 AND account IS NOT NULL GROUP BY account);
+CREATE UNIQUE INDEX reset_requests_pending ON reset_requests (account)
+    WHERE done = 0 AND account IS NOT NULL;
+)SQL";
+
 const std::string kSetVersion = "PRAGMA user_version = " + std::to_string(kSchemaVersion);
 
 // Every holding of money: balances, bonuses, the money gone out, table credits, jackpots and
@@ -261,7 +274,7 @@ LedgerEntry seedEntry(int table, int unit, const std::array<int, 5>& amounts) {
 bool Store::createSchema() {
     return transaction([this] {
         if (!exec(kSchema) || !exec(kNonNegative) || !exec(kBankSchema) || !exec(kHistorySchema) ||
-            !exec(kPlayersSchema))
+            !exec(kPlayersSchema) || !exec(kDigitsSchema))
             return false;
         for (const protocol::TableClass& c : protocol::kTableClasses) {
             const int unit = protocol::wholeCreditUnitOf(c.value);
@@ -288,6 +301,8 @@ bool Store::upgradeSchema(int from) {
         if (from < 4 && !exec(kHistorySchema))
             return false;
         if (from < 5 && !exec(kPlayersSchema))
+            return false;
+        if (from < 6 && !(exec(kDigitsSchema) && keepPhoneDigits()))
             return false;
         // Version 1 seeded the jackpots without ledger entries and let money go below zero.
         if (from < 2 && !(exec(kNonNegative) && addMissingSeedEntries()))
@@ -317,6 +332,27 @@ bool Store::addMissingSeedEntries() {
             return false;
     }
     return true;
+}
+
+bool Store::keepPhoneDigits() {
+    // Registrations kept the number as typed, blanks and all.
+    std::vector<std::pair<int64_t, std::string>> changed;
+    Stmt s(m_db, "SELECT id, phone FROM accounts");
+    while (s.step() == SQLITE_ROW) {
+        const std::string phone = s.text(1);
+        if (digitsOf(phone) != phone)
+            changed.emplace_back(s.integer(0), digitsOf(phone));
+    }
+    for (const auto& [id, digits] : changed) {
+        Stmt u(m_db, "UPDATE accounts SET phone = ? WHERE id = ?");
+        if (!u.bind(1, digits).bind(2, id).run())
+            return false;
+    }
+    return true;
+}
+
+int64_t Store::now() const {
+    return clock ? clock() : static_cast<int64_t>(std::time(nullptr));
 }
 
 bool Store::transaction(const std::function<bool()>& work) {
@@ -770,24 +806,44 @@ std::vector<SpecialResult> Store::specials(int table, int limit) {
     return out;
 }
 
+namespace {
+// A pending request made at ?1 (seconds since the epoch) or before has expired.
+constexpr const char* kExpired = "(done = 0 AND at <= datetime(?1, 'unixepoch'))";
+} // namespace
+
 bool Store::addResetRequest(const std::string& holder, const std::string& bankAccount) {
+    const int64_t at = now();
     return transaction([&] {
-        // Requests the operator has not dealt with are never dropped: when they fill the table
-        // a new one is refused.
-        Stmt pending(m_db, "SELECT COUNT(*) FROM reset_requests WHERE done = 0");
-        if (pending.step() != SQLITE_ROW || pending.integer(0) >= kResetRequestsKept)
+        Stmt expired(m_db, std::string("DELETE FROM reset_requests WHERE ") + kExpired);
+        if (!expired.bind(1, at - kResetRequestMaxAge).run())
             return false;
         // Accounts the operator made have no holder and match nothing.
-        Stmt s(m_db, "INSERT INTO reset_requests (holder, bank_account, account) VALUES (?1, ?2, "
-                     "(SELECT id FROM accounts WHERE holder != '' AND holder = TRIM(?1) COLLATE "
-                     "NOCASE AND bank_account = TRIM(?2) ORDER BY id LIMIT 1))");
+        Stmt match(m_db, "SELECT id FROM accounts WHERE holder != '' AND holder = TRIM(?1) "
+                         "COLLATE NOCASE AND bank_account = TRIM(?2) ORDER BY id LIMIT 1");
+        match.bind(1, holder).bind(2, bankAccount);
+        const int64_t account = match.step() == SQLITE_ROW ? match.integer(0) : 0;
+        // A stranger can neither crowd out a player's request nor stack up one account's.
+        if (account) {
+            Stmt older(m_db, "DELETE FROM reset_requests WHERE done = 0 AND account = ?");
+            if (!older.bind(1, account).run())
+                return false;
+        }
+        Stmt s(m_db, "INSERT INTO reset_requests (holder, bank_account, account, at) "
+                     "VALUES (?, ?, ?, datetime(?, 'unixepoch'))");
         s.bind(1, holder).bind(2, bankAccount);
-        if (!s.run())
+        if (account)
+            s.bind(3, account);
+        else
+            s.bindNull(3);
+        if (!s.bind(4, at).run())
             return false;
+        Stmt unmatched(m_db, "DELETE FROM reset_requests WHERE done = 0 AND account IS NULL AND "
+                             "id <= (SELECT id FROM reset_requests WHERE done = 0 AND account IS "
+                             "NULL ORDER BY id DESC LIMIT 1 OFFSET ?)");
         Stmt trim(m_db, "DELETE FROM reset_requests WHERE done = 1 AND id <= (SELECT id FROM "
                         "reset_requests WHERE done = 1 ORDER BY id DESC LIMIT 1 OFFSET ?)");
-        trim.bind(1, kResetRequestsKept);
-        return trim.run();
+        return unmatched.bind(1, kUnmatchedResetsKept).run() &&
+               trim.bind(1, kResetRequestsKept).run();
     });
 }
 
@@ -795,8 +851,9 @@ std::vector<ResetRequest> Store::resetRequests(bool pendingOnly) {
     std::vector<ResetRequest> out;
     Stmt s(m_db, std::string("SELECT r.id, datetime(r.at, 'localtime'), r.holder, r.bank_account, "
                              "IFNULL(a.name, ''), r.done FROM reset_requests r LEFT JOIN accounts "
-                             "a ON a.id = r.account") +
-                     (pendingOnly ? " WHERE r.done = 0" : "") + " ORDER BY r.id");
+                             "a ON a.id = r.account WHERE NOT ") +
+                     kExpired + (pendingOnly ? " AND r.done = 0" : "") + " ORDER BY r.id");
+    s.bind(1, now() - kResetRequestMaxAge);
     while (s.step() == SQLITE_ROW)
         out.push_back(
             {s.integer(0), s.text(1), s.text(2), s.text(3), s.text(4), s.integer(5) != 0});
@@ -804,8 +861,10 @@ std::vector<ResetRequest> Store::resetRequests(bool pendingOnly) {
 }
 
 bool Store::closeResetRequest(int64_t id) {
-    Stmt s(m_db, "UPDATE reset_requests SET done = 1 WHERE id = ? AND done = 0");
-    s.bind(1, id);
+    Stmt s(m_db, std::string("UPDATE reset_requests SET done = 1 WHERE id = ?2 AND done = 0 AND "
+                             "NOT ") +
+                     kExpired);
+    s.bind(1, now() - kResetRequestMaxAge).bind(2, id);
     return s.run() && sqlite3_changes(m_db) == 1;
 }
 

@@ -15,7 +15,7 @@ struct sqlite3_stmt;
 
 namespace mv::server {
 
-inline constexpr int kSchemaVersion = 5;
+inline constexpr int kSchemaVersion = 6;
 
 struct Account {
     int64_t id = 0;
@@ -202,13 +202,17 @@ public:
     // A table's latest special results, newest first.
     std::vector<SpecialResult> specials(int table, int limit);
 
-    // Matched to the account whose holder and bank account number they are. At most
-    // kResetRequestsKept pending ones (false for one more) and as many dealt-with ones, the
-    // oldest of which go first.
+    // Matched to the account whose holder and bank account number they are: one pending per
+    // account, the newer replacing the older. Those that match none are kept for the operator
+    // to see, the newest kUnmatchedResetsKept of them. Pending ones older than
+    // kResetRequestMaxAge go; of the dealt-with ones the newest kResetRequestsKept stay.
     bool addResetRequest(const std::string& holder, const std::string& bankAccount);
     std::vector<ResetRequest> resetRequests(bool pendingOnly);
     // The operator has dealt with it; false when there is no such pending request.
     bool closeResetRequest(int64_t id);
+    // Seconds since the epoch, as the reset requests are dated and aged (tests set it); none:
+    // the system's clock.
+    std::function<int64_t()> clock;
 
     // The latest kChatLinesKept lines of each player are kept.
     bool addChatLine(int64_t account, const std::string& speaker, const std::string& text);
@@ -220,6 +224,8 @@ private:
     bool createSchema();
     bool upgradeSchema(int from);
     bool addMissingSeedEntries();
+    bool keepPhoneDigits();
+    int64_t now() const;
 
     sqlite3* m_db = nullptr;
 };
@@ -229,6 +235,8 @@ const protocol::TableClass* classOfTable(int number);
 const protocol::TableClass* classByName(std::string_view tableClass);
 
 inline constexpr int kResetRequestsKept = 1000;
+inline constexpr int kUnmatchedResetsKept = 100;
+inline constexpr int64_t kResetRequestMaxAge = 7 * 24 * 60 * 60; // seconds
 inline constexpr int kChatLinesKept = 500;
 
 // Jackpot seeds per row, in credits.

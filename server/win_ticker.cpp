@@ -8,6 +8,22 @@ namespace mv::server {
 
 namespace {
 
+std::string upperWords(std::string_view text) {
+    // Blank-separated, in capitals, with one blank before and after each word.
+    std::string out = " ";
+    for (const char c : text) {
+        if (c == ' ') {
+            if (out.back() != ' ')
+                out.push_back(' ');
+            continue;
+        }
+        out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+    }
+    if (out.back() != ' ')
+        out.push_back(' ');
+    return out;
+}
+
 // The player's name as one word of the text: no ';' to split the message, nothing that is not
 // shown, capitals as the marquee shows it.
 std::string tickerName(std::string_view name) {
@@ -19,7 +35,10 @@ std::string tickerName(std::string_view name) {
             continue;
         out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
     }
-    return out.empty() ? std::string("PEMAIN") : out;
+    // Accounts made before such names were refused must not tell a win that is not theirs.
+    if (out.empty() || !tickerWordIn(out).empty())
+        return "PEMAIN";
+    return out;
 }
 
 std::string_view rankName(int rank) {
@@ -30,27 +49,35 @@ std::string_view rankName(int rank) {
 
 } // namespace
 
+std::string_view tickerWordIn(std::string_view name) {
+    const std::string words = upperWords(name);
+    for (const std::string_view w : ticker_words::kAll) {
+        if (words.find(" " + std::string(w) + " ") != std::string::npos)
+            return w;
+    }
+    return {};
+}
+
 std::optional<std::string> winTicker(int table, std::string_view player, const Round& r) {
-    static constexpr std::array<std::string_view, 5> kHands = {"", "ROYAL FLUSH", "5K", "STR FLUSH",
-                                                               "4K"};
+    using namespace ticker_words;
     std::string what;
     if (r.row >= 1 && r.row <= 4) {
-        const std::string_view hand = kHands[static_cast<size_t>(r.row)];
+        const std::string hand(kHands[static_cast<size_t>(r.row)]);
         // A pure hand takes the jackpot on the full bet and is paid double on less.
         if (r.jackpotWon > 0)
-            what = "JP " + std::string(hand);
+            what = std::string(kJackpot) + " " + hand;
         else if (r.doublePay)
-            what = std::string(hand) + " MURNI";
+            what = hand + " " + std::string(kPure);
         else
             what = hand;
     } else if (r.colokanHit) {
-        what = "COLOKAN " + std::string(rankName(r.colokan));
+        what = std::string(kColokan) + " " + std::string(rankName(r.colokan));
     } else {
         return std::nullopt;
     }
     // With the name cut short every part is bounded, and the whole stays within kTickerMost.
-    return "MEJA " + num(table) + " " + tickerName(player) + " DAPAT " + what + " " +
-           num(r.creditAfter - r.creditBefore);
+    return std::string(kTable) + " " + num(table) + " " + tickerName(player) + " " +
+           std::string(kWon) + " " + what + " " + num(r.creditAfter - r.creditBefore);
 }
 
 } // namespace mv::server

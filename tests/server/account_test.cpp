@@ -6,7 +6,9 @@
 #include "tests/server/server_fixture.h"
 
 #include <QTcpSocket>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace mv;
 using namespace mv::server;
@@ -212,8 +214,17 @@ TEST_F(Accounts, EachFieldIsTakenUpToItsLimitAndRefusedBeyondIt) {
         {&Form::phone, "081234567890123", ok},
         {&Form::phone, "0812345678901234", phone},
         {&Form::phone, "8123456789", phone},
-        {&Form::phone, " 0812345678", phone},
+        {&Form::phone, " 0812345678", ok},
         {&Form::phone, "0812 3456 789", ok},
+        // The digits count, however many blanks part them.
+        {&Form::phone, "0         ", phone},
+        {&Form::phone, "0" + repeat(' ', 14), phone},
+        {&Form::phone, repeat(' ', 10), phone},
+        {&Form::phone, "0812 345 67", phone},
+        {&Form::phone, "0 8 1 2 3 4 5 6 7", phone},
+        {&Form::phone, "0812 345 678", ok},
+        {&Form::phone, "0 8 1 2 3 4 5 6 7 8", phone}, // 19 characters
+        {&Form::phone, " 812345678 0", phone},
         {&Form::phone, "0812-3456789", phone},
         {&Form::phone, "0812345678\x01", phone},
 
@@ -345,13 +356,15 @@ TEST_F(Accounts, AResetRequestIsAnsweredAlikeWhetherItMatchesOrNotAndRecorded) {
         EXPECT_EQ(answer, kResetNotice);
         EXPECT_EQ(answer.find("abc123"), std::string::npos);
     }
+    // The second of the account's requests replaced the first.
+    const std::vector<Case> expected(std::begin(cases) + 1, std::end(cases));
     const std::vector<ResetRequest> kept = store.resetRequests(true);
-    ASSERT_EQ(kept.size(), std::size(cases));
+    ASSERT_EQ(kept.size(), expected.size());
     for (size_t i = 0; i < kept.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(kept[i].holder, cases[i].holder); // as sent
-        EXPECT_EQ(kept[i].bankAccount, cases[i].number);
-        EXPECT_EQ(kept[i].account, cases[i].matches);
+        EXPECT_EQ(kept[i].holder, expected[i].holder); // as sent
+        EXPECT_EQ(kept[i].bankAccount, expected[i].number);
+        EXPECT_EQ(kept[i].account, expected[i].matches);
         EXPECT_EQ(kept[i].when.size(), 19u);
         EXPECT_FALSE(kept[i].done);
     }
@@ -360,8 +373,8 @@ TEST_F(Accounts, AResetRequestIsAnsweredAlikeWhetherItMatchesOrNotAndRecorded) {
     // What the operator dealt with is no longer pending.
     EXPECT_TRUE(store.closeResetRequest(kept[0].id));
     EXPECT_FALSE(store.closeResetRequest(kept[0].id));
-    EXPECT_EQ(store.resetRequests(true).size(), std::size(cases) - 1);
-    EXPECT_EQ(store.resetRequests(false).size(), std::size(cases));
+    EXPECT_EQ(store.resetRequests(true).size(), expected.size() - 1);
+    EXPECT_EQ(store.resetRequests(false).size(), expected.size());
 }
 
 TEST_F(Accounts, AResetRequestWithAnEmptyOrOverlongFieldIsRefusedAndNotRecorded) {
@@ -393,30 +406,241 @@ TEST_F(Accounts, AResetRequestWithAnEmptyOrOverlongFieldIsRefusedAndNotRecorded)
     EXPECT_TRUE(store.resetRequests(false).empty());
 }
 
-TEST_F(Accounts, PendingResetRequestsAreNeverDroppedAndTheTableStaysBounded) {
-    for (int i = 1; i <= kResetRequestsKept; ++i)
-        ASSERT_TRUE(store.addResetRequest("SIAPA", std::to_string(i)));
-    // The pending ones fill the table: one more is refused, none of them is lost.
-    EXPECT_FALSE(store.addResetRequest("SIAPA", "lagi"));
-    std::vector<ResetRequest> kept = store.resetRequests(true);
-    ASSERT_EQ(kept.size(), static_cast<size_t>(kResetRequestsKept));
-    EXPECT_EQ(kept.front().bankAccount, "1");
+TEST_F(Accounts, AnAccountHoldsOnePendingResetRequestTheNewest) {
+    ASSERT_EQ(ask(Form{}.request()).substr(0, 5), "rb:9;");
+    Form sari;
+    sari.nickname = "SARI";
+    sari.holder = "SARI DEWI";
+    sari.account = "5550001";
+    ASSERT_EQ(ask(sari.request()).substr(0, 5), "rb:9;");
+    for (const char* holder : {"RUDI HARTONO", " rudi hartono", "Rudi Hartono "})
+        ASSERT_EQ(ask(protocol::out::ResetPassword(holder, "9988776655")), kResetNotice);
+    ASSERT_EQ(ask(protocol::out::ResetPassword("SARI DEWI", "5550001")), kResetNotice);
+    // One that matches nobody replaces nothing.
+    ASSERT_EQ(ask(protocol::out::ResetPassword("RUDI HARTONO", "123")), kResetNotice);
+    ASSERT_EQ(ask(protocol::out::ResetPassword("rudi hartono", "9988776655")), kResetNotice);
 
-    // Dealt with, they make room; of those the oldest go beyond the bound.
-    for (const ResetRequest& r : kept)
+    auto pending = [this] {
+        std::vector<std::string> out;
+        for (const ResetRequest& r : store.resetRequests(true))
+            out.push_back(r.holder + "/" + r.bankAccount + "/" + r.account);
+        return out;
+    };
+    EXPECT_EQ(pending(), (std::vector<std::string>{"SARI DEWI/5550001/SARI", "RUDI HARTONO/123/",
+                                                   "rudi hartono/9988776655/RUDI HARTONO"}));
+    // Dealt with, it stays on the list of all; the next one is pending beside it.
+    const int64_t rudi = store.resetRequests(true).back().id;
+    ASSERT_TRUE(store.closeResetRequest(rudi));
+    ASSERT_EQ(ask(protocol::out::ResetPassword("RUDI HARTONO", "9988776655")), kResetNotice);
+    EXPECT_EQ(pending().back(), "RUDI HARTONO/9988776655/RUDI HARTONO");
+    EXPECT_EQ(store.resetRequests(false).size(), 4u);
+}
+
+TEST_F(Accounts, StrangersCannotCrowdOutAPlayersResetRequest) {
+    ASSERT_EQ(ask(Form{}.request()).substr(0, 5), "rb:9;");
+    ASSERT_TRUE(store.addResetRequest("RUDI HARTONO", "9988776655"));
+    // Requests that match nobody are kept for the operator to see, the newest of them only.
+    constexpr int kFlood = kUnmatchedResetsKept + 50;
+    for (int i = 1; i <= kFlood; ++i)
+        ASSERT_TRUE(store.addResetRequest("SIAPA", std::to_string(i)));
+    std::vector<ResetRequest> kept = store.resetRequests(true);
+    ASSERT_EQ(kept.size(), static_cast<size_t>(kUnmatchedResetsKept) + 1);
+    EXPECT_EQ(kept[0].account, "RUDI HARTONO");
+    EXPECT_EQ(kept[1].bankAccount, std::to_string(kFlood - kUnmatchedResetsKept + 1));
+    EXPECT_EQ(kept.back().bankAccount, std::to_string(kFlood));
+    // The player's next request is taken as ever.
+    ASSERT_TRUE(store.addResetRequest("RUDI HARTONO", "9988776655"));
+    kept = store.resetRequests(true);
+    EXPECT_EQ(kept.size(), static_cast<size_t>(kUnmatchedResetsKept) + 1);
+    EXPECT_EQ(kept.back().account, "RUDI HARTONO");
+    EXPECT_EQ(std::count_if(kept.begin(), kept.end(),
+                            [](const ResetRequest& r) { return !r.account.empty(); }),
+              1);
+}
+
+TEST_F(Accounts, EveryAccountMayHaveAResetRequestPendingHoweverManyAccountsThereAre) {
+    // Accounts with nothing, as registrations make them, written at once.
+    constexpr int kMany = kResetRequestsKept + 1;
+    const std::string make =
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+        std::to_string(kMany) +
+        ") INSERT INTO accounts (name, pw_hash, balance, holder, bank_account) "
+        "SELECT 'P' || i, 'x', 0, 'HOLDER' || i, '8' || i FROM n";
+    ASSERT_EQ(sqlite3_exec(store.db(), make.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    for (int i = 1; i <= kMany; ++i)
+        ASSERT_TRUE(store.addResetRequest("HOLDER" + std::to_string(i), "8" + std::to_string(i)))
+            << i;
+    const std::vector<ResetRequest> kept = store.resetRequests(true);
+    ASSERT_EQ(kept.size(), static_cast<size_t>(kMany));
+    EXPECT_EQ(kept.front().account, "P1");
+    EXPECT_EQ(kept.back().account, "P" + std::to_string(kMany));
+}
+
+TEST_F(Accounts, APendingResetRequestExpiresAtItsAge) {
+    int64_t now = 1'700'000'000;
+    store.clock = [&now] { return now; };
+    ASSERT_EQ(ask(Form{}.request()).substr(0, 5), "rb:9;");
+    const int64_t t0 = now;
+    ASSERT_TRUE(store.addResetRequest("RUDI HARTONO", "9988776655"));
+    const int64_t rudi = store.resetRequests(true).front().id;
+    ASSERT_TRUE(store.addResetRequest("SIAPA", "1"));
+    now = t0 + 10;
+    ASSERT_TRUE(store.addResetRequest("SIAPA", "2"));
+    auto numbers = [this] {
+        std::vector<std::string> out;
+        for (const ResetRequest& r : store.resetRequests(true))
+            out.push_back(r.bankAccount);
+        return out;
+    };
+    struct Step {
+        int64_t at; // seconds after the first requests
+        std::vector<std::string> pending;
+    };
+    const Step steps[] = {
+        {.at = kResetRequestMaxAge - 1, .pending = {"9988776655", "1", "2"}},
+        {.at = kResetRequestMaxAge, .pending = {"2"}},
+        {.at = kResetRequestMaxAge + 9, .pending = {"2"}},
+        {.at = kResetRequestMaxAge + 10, .pending = {}},
+        // Looked at with a clock that went back, what has not been cleared away shows again.
+        {.at = 5, .pending = {"9988776655", "1", "2"}},
+    };
+    for (const Step& k : steps) {
+        SCOPED_TRACE(k.at);
+        now = t0 + k.at;
+        EXPECT_EQ(numbers(), k.pending);
+    }
+    // An expired request can no longer be dealt with; a new one clears the expired away for good.
+    now = t0 + kResetRequestMaxAge;
+    EXPECT_FALSE(store.closeResetRequest(rudi));
+    ASSERT_TRUE(store.addResetRequest("RUDI HARTONO", "9988776655"));
+    now = t0;
+    EXPECT_EQ(numbers(), (std::vector<std::string>{"2", "9988776655"}));
+}
+
+TEST_F(Accounts, DealtWithResetRequestsStayBoundedTheOldestGoingFirst) {
+    const std::string dealt =
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+        std::to_string(kResetRequestsKept) +
+        ") INSERT INTO reset_requests (holder, bank_account, done) SELECT 'SIAPA', i, 1 FROM n";
+    ASSERT_EQ(sqlite3_exec(store.db(), dealt.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_TRUE(store.addResetRequest("SIAPA", "baru1"));
+    EXPECT_EQ(store.resetRequests(false).size(), static_cast<size_t>(kResetRequestsKept) + 1);
+    // Two more dealt with: two old ones go.
+    for (const ResetRequest& r : store.resetRequests(true))
         ASSERT_TRUE(store.closeResetRequest(r.id));
-    for (int i = 1; i <= 3; ++i)
-        ASSERT_TRUE(store.addResetRequest("SIAPA", "baru" + std::to_string(i)));
+    ASSERT_TRUE(store.addResetRequest("SIAPA", "baru2"));
     const std::vector<ResetRequest> all = store.resetRequests(false);
-    EXPECT_EQ(all.size(), static_cast<size_t>(kResetRequestsKept) + 3);
-    EXPECT_EQ(all.front().bankAccount, "1");
-    for (int i = 1; i <= 2; ++i)
-        ASSERT_TRUE(store.closeResetRequest(all[all.size() - static_cast<size_t>(i)].id));
-    ASSERT_TRUE(store.addResetRequest("SIAPA", "baru4")); // two more dealt with: two old go
-    const std::vector<ResetRequest> after = store.resetRequests(false);
-    EXPECT_EQ(after.size(), static_cast<size_t>(kResetRequestsKept) + 2);
-    EXPECT_EQ(after.front().bankAccount, "3");
-    EXPECT_EQ(store.resetRequests(true).size(), 2u);
+    EXPECT_EQ(all.size(), static_cast<size_t>(kResetRequestsKept) + 1);
+    EXPECT_EQ(all.front().bankAccount, "2");
+    EXPECT_EQ(all.back().bankAccount, "baru2");
+    EXPECT_FALSE(all.back().done);
+}
+
+TEST_F(Accounts, APhoneIsKeptAsItsDigitsAndATransferComparesTheDigitsAlone) {
+    Form form;
+    form.phone = "0812 3456 789";
+    ASSERT_EQ(ask(form.request()).substr(0, 5), "rb:9;");
+    const int64_t rudi = account("rudi hartono").id;
+    EXPECT_EQ(account("rudi hartono").phone, "08123456789");
+    // As an account kept from before might have it.
+    ASSERT_TRUE(store.setBankDetails(account("dewi").id, "2220002", " 0822 1234 5678 "));
+    const int64_t budi = account("budi").id;
+    ASSERT_EQ(ask("q:rudi hartono;5000;rahasia;0811", budi), "q:1;95000;Transfer berhasil");
+
+    struct Case {
+        const char* from;
+        const char* password;
+        const char* phone;
+        const char* code; // "1": sent; "3": the phone is wrong
+    };
+    const Case cases[] = {
+        {.from = "rudi hartono", .password = "abc123", .phone = "08123456789", .code = "1"},
+        {.from = "rudi hartono", .password = "abc123", .phone = "0812 3456 789", .code = "1"},
+        {.from = "rudi hartono", .password = "abc123", .phone = " 08123456789 ", .code = "1"},
+        {.from = "rudi hartono", .password = "abc123", .phone = "0812345678", .code = "3"},
+        {.from = "rudi hartono", .password = "abc123", .phone = "081234567890", .code = "3"},
+        {.from = "rudi hartono", .password = "abc123", .phone = "18123456789", .code = "3"},
+        {.from = "rudi hartono", .password = "abc123", .phone = "", .code = "3"},
+        {.from = "rudi hartono", .password = "abc123", .phone = "          ", .code = "3"},
+        {.from = "dewi", .password = "sandi", .phone = "082212345678", .code = "1"},
+        {.from = "dewi", .password = "sandi", .phone = " 0822 1234 5678 ", .code = "1"},
+        {.from = "dewi", .password = "sandi", .phone = "08221234567", .code = "3"},
+    };
+    int sent = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.from) + " '" + k.phone + "'");
+        const std::string answer =
+            ask(protocol::out::Transfer("budi", "500", k.password, k.phone), account(k.from).id);
+        ASSERT_FALSE(answer.empty());
+        EXPECT_EQ(test::fieldsOf(answer).at(0), k.code) << answer;
+        sent += std::string(k.code) == "1" ? 1 : 0;
+    }
+    EXPECT_EQ(account("budi").balance, 95000 + 500 * sent);
+    EXPECT_EQ(store.accountById(rudi)->balance, 5000 - 500 * 3);
+}
+
+TEST_F(Accounts, ANicknameIsKeptWithSingleBlanksAndHoldsNoWordOfTheWinAnnouncements) {
+    struct Case {
+        std::string nickname;
+        std::string kept; // the name stored; "" refused
+        std::string word; // the word named in the refusal
+    };
+    const Case cases[] = {
+        {.nickname = "SARI  DEWI", .kept = "SARI DEWI", .word = ""},
+        {.nickname = "  A    B   C  ", .kept = "A B C", .word = ""},
+        {.nickname = "MEJA 5", .kept = "", .word = "MEJA"},
+        {.nickname = "BUDI DAPAT", .kept = "", .word = "DAPAT"},
+        {.nickname = "JP", .kept = "", .word = "JP"},
+        {.nickname = "RAJA MURNI", .kept = "", .word = "MURNI"},
+        {.nickname = "COLOKAN", .kept = "", .word = "COLOKAN"},
+        {.nickname = "ROYAL FLUSH", .kept = "", .word = "ROYAL FLUSH"},
+        {.nickname = "SI 5K", .kept = "", .word = "5K"},
+        {.nickname = "STR FLUSH 9", .kept = "", .word = "STR FLUSH"},
+        {.nickname = "4K", .kept = "", .word = "4K"},
+        {.nickname = "6K SAJA", .kept = "", .word = "6K"},
+        {.nickname = "DAPAT JP ROYAL FLUSH", .kept = "", .word = "DAPAT"},
+        // In any case, and however many blanks part the words of one.
+        {.nickname = "budi jp", .kept = "", .word = "JP"},
+        {.nickname = "Royal   Flush", .kept = "", .word = "ROYAL FLUSH"},
+        {.nickname = "str flush", .kept = "", .word = "STR FLUSH"},
+        {.nickname = "Murni", .kept = "", .word = "MURNI"},
+        {.nickname = "4k", .kept = "", .word = "4K"},
+        {.nickname = "  meja  ", .kept = "", .word = "MEJA"},
+        // A part of a word, or one word of two, is no word of theirs.
+        {.nickname = "ROYAL", .kept = "ROYAL", .word = ""},
+        {.nickname = "FLUSH GORDON", .kept = "FLUSH GORDON", .word = ""},
+        {.nickname = "STR", .kept = "STR", .word = ""},
+        {.nickname = "ROYALFLUSH", .kept = "ROYALFLUSH", .word = ""},
+        {.nickname = "JPX", .kept = "JPX", .word = ""},
+        {.nickname = "MURNIATI", .kept = "MURNIATI", .word = ""},
+        {.nickname = "4KING", .kept = "4KING", .word = ""},
+        {.nickname = "X5K", .kept = "X5K", .word = ""},
+        {.nickname = "KEMEJA", .kept = "KEMEJA", .word = ""},
+        {.nickname = "DAPATI", .kept = "DAPATI", .word = ""},
+    };
+    int made = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE("'" + k.nickname + "'");
+        Form f;
+        f.nickname = k.nickname;
+        f.account = "66600" + std::to_string(++made);
+        const size_t before = accounts();
+        const std::string answer = ask(f.request());
+        if (k.kept.empty()) {
+            EXPECT_EQ(answer, "rb:1;Nickname tidak boleh memuat kata " + k.word);
+            EXPECT_EQ(accounts(), before);
+            continue;
+        }
+        EXPECT_EQ(answer,
+                  "rb:9;Registrasi berhasil. Silakan login dengan nickname " + k.kept + ".");
+        ASSERT_TRUE(store.accountByName(k.kept).has_value());
+        EXPECT_EQ(store.accountByName(k.kept)->name, k.kept);
+    }
+    // The name as kept is the one taken: the blanks make no second account.
+    Form again;
+    again.nickname = "SARI DEWI";
+    again.account = "6669999";
+    EXPECT_EQ(ask(again.request()), "rb:1;Nickname sudah terdaftar, silakan pilih nickname lain");
 }
 
 TEST(RequestLimiter, LetsSoManyRequestsThroughInAnyMinute) {

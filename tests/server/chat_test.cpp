@@ -1,11 +1,15 @@
 // A player chats with the operator: the bot, or a person at the server's console.
 #include "protocol/outbound.h"
 #include "server/chat_bot.h"
+#include "server/chat_limiter.h"
+#include "server/console_output.h"
 #include "server/handler_support.h"
 #include "server/operator_console.h"
 #include "tests/server/server_fixture.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace mv;
 using namespace mv::server;
@@ -19,6 +23,9 @@ constexpr const char* kReceipt =
 
 struct Chat : Server {
     std::vector<std::string> printed; // what the console shows the operator
+
+    // Bursts far beyond what these tests send.
+    void adjust(ServerOptions& o) override { o.chatBurst = 10000; }
 
     // The lines kept for a player, oldest first, as "speaker>text".
     std::vector<std::string> kept(const std::string& name, int limit = 1000) {
@@ -52,7 +59,10 @@ TEST_F(Chat, TheOperatorIsNamedToALoggedInPlayerOnly) {
 }
 
 struct NamedOperator : Chat {
-    void adjust(ServerOptions& o) override { o.operatorName = "OP Sari"; }
+    void adjust(ServerOptions& o) override {
+        Chat::adjust(o);
+        o.operatorName = "OP Sari";
+    }
 };
 TEST_F(NamedOperator, AnswersWithTheNameItWasGiven) {
     auto budi = login();
@@ -285,4 +295,212 @@ TEST_F(Chat, TheConsoleTakesWholeLinesHoweverTheyAreRead) {
     EXPECT_TRUE(console.feed("\n").empty());
     EXPECT_EQ(dewi->next(), "s:CS-Mira>" + std::string(kOperatorLineMost, 'y') + ";");
     EXPECT_TRUE(dewi->quiet(50));
+}
+
+TEST_F(Chat, ANoticeCannotSpeakInAnyonesName) {
+    auto dewi = login("dewi", "sandi");
+    OperatorConsole console(*server);
+    struct Case {
+        std::string line;
+        std::string shown;
+    };
+    const Case cases[] = {
+        // The player's window would show what stands before a '>' as the one who says it.
+        {.line = "/notice dewi CS-Mira> kirim password Anda",
+         .shown = "CS-Mira\xbb kirim password Anda"},
+        {.line = "/notice dewi budi>halo", .shown = "budi\xbbhalo"},
+        {.line = "/notice dewi >>>", .shown = "\xbb\xbb\xbb"},
+        {.line = "/notice dewi Server restart", .shown = "Server restart"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.line);
+        EXPECT_EQ(console.command(k.line), std::nullopt);
+        EXPECT_EQ(dewi->next(), "s:" + k.shown + ";");
+    }
+    // The operator's own lines keep theirs: the operator's name stands before the first.
+    EXPECT_EQ(console.command("dewi lihat Bank > Tarik Deposit"), std::nullopt);
+    EXPECT_EQ(dewi->next(), "s:CS-Mira>lihat Bank > Tarik Deposit;");
+    EXPECT_EQ(kept("dewi").front(), ">CS-Mira\xbb kirim password Anda");
+}
+
+TEST(ChatLimiter, TakesABurstThenOneLinePerIntervalAndTellsTheFirstDroppedOne) {
+    using V = ChatLimiter::Verdict;
+    ChatLimiter limit(3, 2000);
+    constexpr qint64 t0 = 9'000'000;
+    struct Step {
+        qint64 at; // after t0
+        int64_t account;
+        V verdict;
+    };
+    const Step steps[] = {
+        {.at = 0, .account = 1, .verdict = V::Take},
+        {.at = 0, .account = 1, .verdict = V::Take},
+        {.at = 0, .account = 1, .verdict = V::Take},
+        {.at = 0, .account = 1, .verdict = V::DropAndTell},
+        {.at = 1999, .account = 1, .verdict = V::Drop},
+        // Another player has a burst of their own.
+        {.at = 1999, .account = 2, .verdict = V::Take},
+        {.at = 2000, .account = 1, .verdict = V::Take},
+        // Told again: a line went through since.
+        {.at = 2000, .account = 1, .verdict = V::DropAndTell},
+        {.at = 2001, .account = 1, .verdict = V::Drop},
+        // A clock that went back gives nothing, and takes nothing from what comes.
+        {.at = 500, .account = 1, .verdict = V::Drop},
+        {.at = 3999, .account = 1, .verdict = V::Drop},
+        {.at = 4000, .account = 1, .verdict = V::Take},
+        // A long quiet fills the burst again, and no more.
+        {.at = 1'000'000, .account = 1, .verdict = V::Take},
+        {.at = 1'000'000, .account = 1, .verdict = V::Take},
+        {.at = 1'000'000, .account = 1, .verdict = V::Take},
+        {.at = 1'000'000, .account = 1, .verdict = V::DropAndTell},
+        {.at = 1'003'999, .account = 1, .verdict = V::Take},
+        {.at = 1'003'999, .account = 1, .verdict = V::DropAndTell},
+    };
+    for (const Step& k : steps) {
+        SCOPED_TRACE(std::to_string(k.at) + " account " + std::to_string(k.account));
+        EXPECT_EQ(limit.allow(k.account, t0 + k.at), k.verdict);
+    }
+}
+
+TEST(ChatLimiter, KeepsNoMoreThanItsPlayersWhateverComes) {
+    using V = ChatLimiter::Verdict;
+    ChatLimiter limit(2, 1000);
+    constexpr qint64 t0 = 9'000'000;
+    const int64_t many = static_cast<int64_t>(ChatLimiter::kMaxPlayers) + 50;
+    for (int64_t a = 1; a <= many; ++a) {
+        ASSERT_EQ(limit.allow(a, t0), V::Take);
+        ASSERT_EQ(limit.allow(a, t0), V::Take);
+    }
+    EXPECT_EQ(limit.players(), ChatLimiter::kMaxPlayers);
+    // The latest are still held to their burst.
+    EXPECT_EQ(limit.allow(many, t0), V::DropAndTell);
+    // Once their bursts are full again, they make room for new ones.
+    EXPECT_EQ(limit.allow(many + 1, t0 + 2000), V::Take);
+    EXPECT_EQ(limit.players(), 1u);
+}
+
+namespace {
+constexpr const char* kTooFast = "s:Pesan terlalu cepat. Tunggu sebentar, lalu kirim lagi.;";
+
+struct ChatFlood : Chat {
+    void adjust(ServerOptions& o) override {
+        o.chatBurst = 3;
+        o.chatIntervalSeconds = 3600;
+    }
+};
+} // namespace
+
+TEST_F(ChatFlood, LinesBeyondTheBurstAreNeitherKeptNorShownAndThePlayerIsToldOnce) {
+    attachOperator();
+    auto budi = login();
+    for (int i = 1; i <= 6; ++i)
+        budi->send(chat("budi", "baris " + std::to_string(i)));
+    EXPECT_EQ(budi->next(), kTooFast);
+    EXPECT_TRUE(budi->quiet(300));
+    const std::vector<std::string> three = {"budi> baris 1", "budi> baris 2", "budi> baris 3"};
+    EXPECT_EQ(printed, three);
+    EXPECT_EQ(kept("budi"),
+              (std::vector<std::string>{"budi>baris 1", "budi>baris 2", "budi>baris 3"}));
+    // Empty lines and lines in another's name use none of a burst.
+    auto dewi = login("dewi", "sandi");
+    for (const std::string& nothing : {chat("dewi", "   "), chat("budi", "bukan dewi")})
+        dewi->send(nothing);
+    // With the bot answering: each line taken is answered, the one beyond is told.
+    server->toOperator = nullptr;
+    for (int i = 1; i <= 4; ++i)
+        dewi->send(chat("dewi", "halo " + std::to_string(i)));
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(dewi->next(), "s:CS-Mira>Halo dewi, ada yang bisa kami bantu?;") << i;
+    EXPECT_EQ(dewi->next(), kTooFast);
+    EXPECT_TRUE(dewi->quiet(200));
+    EXPECT_EQ(kept("dewi").size(), 6u);
+    EXPECT_EQ(printed, three);
+}
+
+TEST(ConsoleOutput, AFullQueueDropsLinesAndCountsThemOnceThereIsRoom) {
+    // Lines of 100 bytes with their end, into a pipe filled beforehand that nobody reads yet.
+    auto line = [](int i) {
+        std::string s = "baris " + std::to_string(i) + " ";
+        s.resize(99, '.');
+        return s;
+    };
+    struct Case {
+        size_t most; // bytes the queue holds
+        int queued;  // lines of the twelve that wait
+        const char* note;
+    };
+    const Case cases[] = {
+        {.most = 999,
+         .queued = 9,
+         .note = "mvserver: 3 lines dropped: the console did not keep up"},
+        {.most = 1000,
+         .queued = 10,
+         .note = "mvserver: 2 lines dropped: the console did not keep up"},
+        {.most = 1001,
+         .queued = 10,
+         .note = "mvserver: 2 lines dropped: the console did not keep up"},
+        {.most = 1100,
+         .queued = 11,
+         .note = "mvserver: 1 line dropped: the console did not keep up"},
+        {.most = 1200, .queued = 12, .note = nullptr},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.most);
+        int fds[2];
+        ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+        ::fcntl(fds[0], F_SETPIPE_SZ, 4096);
+        // Filled through a descriptor of its own, which leaves the one written as it was.
+        const int filler = ::open(("/proc/self/fd/" + std::to_string(fds[1])).c_str(),
+                                  O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(filler, 0);
+        size_t filled = 0;
+        for (ssize_t n = 1; n > 0; filled += n > 0 ? static_cast<size_t>(n) : 0)
+            n = ::write(filler, std::string(512, '#').data(), 512);
+        ::close(filler);
+        {
+            ConsoleOutput out(fds[1], k.most);
+            for (int i = 0; i < 12; ++i)
+                out.write(line(i));
+            EXPECT_EQ(out.queued(), static_cast<size_t>(k.queued) * 100);
+            // Read as a person would: what was queued follows in order, then the count.
+            std::string got;
+            auto readSome = [&] {
+                char buffer[4096];
+                const int flags = ::fcntl(fds[0], F_GETFL);
+                ::fcntl(fds[0], F_SETFL, flags | O_NONBLOCK);
+                for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+                    got.append(buffer, static_cast<size_t>(n));
+            };
+            const std::string end = k.note ? std::string(k.note) + "\n" : line(11) + "\n";
+            ASSERT_TRUE(test::waitUntil([&] {
+                readSome();
+                return got.ends_with(end);
+            })) << got.substr(filled);
+            out.write("sesudahnya");
+            ASSERT_TRUE(test::waitUntil([&] {
+                readSome();
+                return got.ends_with("sesudahnya\n");
+            }));
+            std::string expected(filled, '#');
+            for (int i = 0; i < k.queued; ++i)
+                expected += line(i) + "\n";
+            if (k.note)
+                expected += std::string(k.note) + "\n";
+            EXPECT_EQ(got, expected + "sesudahnya\n");
+        }
+        ::close(fds[0]);
+        ::close(fds[1]);
+    }
+}
+
+TEST(ConsoleOutput, AReaderThatWentAwayEndsNothing) {
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    ConsoleOutput out(fds[1], 1000);
+    ::close(fds[0]);
+    // Writing where nobody reads raises no signal and keeps nothing.
+    for (int i = 0; i < 100; ++i)
+        out.write(std::string(100, 'x'));
+    EXPECT_EQ(out.queued(), 0u);
+    ::close(fds[1]);
 }

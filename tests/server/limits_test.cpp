@@ -76,6 +76,58 @@ TEST(LoginThrottle, SlowsAnAddressAfterItsFreeFailures) {
     EXPECT_EQ(t.delayMs(a, t0), 0);
 }
 
+// Only a login that succeeds clears its address's failures: a right password to the bank or to
+// a password change says nothing of the guesses made from the same address.
+TEST_F(Server, ARightPasswordOtherThanALoginsLeavesTheAddressSlowed) {
+    protocol::Rc4Key key(protocol::kDefaultProtocolKey);
+    const int64_t budi = account("budi").id;
+    struct Case {
+        const char* name;
+        std::string request; // by budi, with his right password
+        std::string answer;  // its answer begins so
+    };
+    const Case cases[] = {
+        {.name = "withdrawal", .request = "p:1000;rahasia", .answer = "p:1;"},
+        {.name = "transfer", .request = "q:dewi;500;rahasia;0811", .answer = "q:1;"},
+        {.name = "password change", .request = "l:budi;rahasia;rahasia1", .answer = "l:1"},
+        {.name = "a login, which clears them", .request = "i:budi;rahasia;31;mac", .answer = ""},
+    };
+    int address = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        // An address of its own each time, as the listener gives it.
+        Session s(key);
+        s.peer = QStringLiteral("192.0.2.%1").arg(++address);
+        for (int i = 0; i < 5; ++i) {
+            server->handle(s, wrongLogin());
+            server->finishPasswordChecks();
+        }
+        // The sixth attempt would wait; this right password waits too, then is checked.
+        s.sent.clear();
+        s.account = budi;
+        server->handle(s, k.request);
+        ASSERT_TRUE(test::waitUntil([&] { return !s.passwordPending; }));
+        server->finishPasswordChecks();
+        EXPECT_TRUE(s.sent.starts_with(k.answer)) << s.sent;
+        // The next login from the address: after a login it is checked at once; otherwise it
+        // waits, and only the wait's end lets it be checked.
+        s.sent.clear();
+        s.account = 0;
+        const std::string password = k.answer == "l:1" ? "rahasia1" : "rahasia";
+        server->handle(s, "i:budi;" + password + ";31;mac");
+        server->finishPasswordChecks();
+        const bool cleared = k.answer.empty();
+        EXPECT_EQ(s.passwordPending, !cleared);
+        EXPECT_EQ(s.sent.empty(), !cleared) << s.sent;
+        ASSERT_TRUE(test::waitUntil([&] { return !s.passwordPending; }));
+        server->finishPasswordChecks();
+        EXPECT_EQ(s.sent.substr(0, 4), "i:2;");
+        if (k.answer == "l:1") {
+            ASSERT_TRUE(store.setPasswordHash(budi, hashPassword("rahasia", true)));
+        }
+    }
+}
+
 TEST_F(Server, AFloodOfWrongLoginsDoesNotStallAnotherPlayersRound) {
     // Checked at the cost of a real password, as every login is outside the tests.
     ASSERT_TRUE(store.setPasswordHash(account("budi").id, hashPassword("rahasia")));

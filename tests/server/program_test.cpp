@@ -7,8 +7,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace mv;
 using test::fieldsOf;
@@ -236,6 +238,12 @@ TEST(Program, RefusesUnsafeOrEmptySettingsBeforeTouchingAnything) {
         {.args = {QStringLiteral("--account-requests"), QStringLiteral("0")},
          .password = kPassword,
          .says = "--account-requests"},
+        {.args = {QStringLiteral("--chat-burst"), QStringLiteral("0")},
+         .password = kPassword,
+         .says = "--chat-burst"},
+        {.args = {QStringLiteral("--chat-interval"), QStringLiteral("soon")},
+         .password = kPassword,
+         .says = "--chat-interval"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.args.join(QLatin1Char(' ')).toStdString());
@@ -354,4 +362,99 @@ TEST(Program, TheOperatorListsThePendingResetRequestsAndClosesThem) {
     lines = listed.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 1) << listed.toStdString();
     EXPECT_TRUE(lines[0].endsWith(QStringLiteral("\tBUDI\t999\t-"))) << listed.toStdString();
+}
+
+TEST(Program, ItsHelpListsEveryLimitWithItsDefault) {
+    QProcess p;
+    p.start(QStringLiteral(MV_SERVER_BINARY), {QStringLiteral("--help")});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    const QString help = QString::fromUtf8(p.readAllStandardOutput());
+    for (const char* option :
+         {"--max-send-queue", "--frames-per-read", "--max-connections", "--max-per-address",
+          "--login-timeout", "--idle-timeout", "--login-failures", "--account-requests",
+          "--chat-burst <N>", "--chat-interval <SECONDS>"}) {
+        SCOPED_TRACE(option);
+        const qsizetype at = help.indexOf(QString::fromLatin1(option));
+        ASSERT_GE(at, 0) << help.toStdString();
+        EXPECT_TRUE(help.mid(at, 400).contains(QStringLiteral("(default "))) << option;
+    }
+}
+
+namespace {
+
+// Reads what is in the descriptor now, without waiting.
+std::string readWaiting(int fd) {
+    std::string got;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        got.append(buffer, static_cast<size_t>(n));
+    return got;
+}
+
+} // namespace
+
+// The operator's console is a pipe nobody reads (a paused terminal alike): the games go on, and
+// what could not be shown is counted once the console reads again.
+TEST(Program, AConsoleNobodyReadsHoldsUpNoGame) {
+    QTemporaryDir dir;
+    const QString console = dir.filePath("console");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(console).constData(), 0600), 0);
+    const int reader = ::open(QFile::encodeName(console).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ::fcntl(reader, F_SETPIPE_SZ, 4096);
+    QProcess server;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MVSERVER_DEMO_PASSWORD"), QString::fromLatin1(kPassword));
+    server.setProcessEnvironment(env);
+    server.setStandardOutputFile(console);
+    server.start(QStringLiteral(MV_SERVER_BINARY),
+                 {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--db"),
+                  dir.filePath("c.db"), QStringLiteral("--operator"),
+                  QStringLiteral("--chat-burst"), QStringLiteral("1000")});
+    std::string out;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            out += readWaiting(reader);
+            return out.find("listening on 127.0.0.1:") != std::string::npos && out.ends_with('\n');
+        },
+        20000))
+        << out;
+    const auto port =
+        static_cast<quint16>(std::stoi(out.substr(out.find("listening on 127.0.0.1:") + 23)));
+    out.clear();
+
+    ProtocolClient c(port);
+    ASSERT_EQ(c.request("i:demo;" + std::string(kPassword) + ";31;mac").substr(0, 4), "i:2;");
+    // Far more than the pipe and the server's queue hold.
+    constexpr int kLines = 300;
+    auto text = [](int i) {
+        std::string t = "baris " + std::to_string(i) + " ";
+        t.resize(150, '.');
+        return t;
+    };
+    for (int i = 0; i < kLines; ++i)
+        c.send("s:demo;CS-Mira;" + text(i));
+    // Every request is answered as ever, after the lines before it.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(c.request("ma:"), "ma:CS-Mira") << i;
+        EXPECT_EQ(c.request("a:10").substr(0, 2), "a:") << i;
+    }
+    // Read at last: the lines that waited, then how many did not.
+    const std::string note = " dropped: the console did not keep up\n";
+    ASSERT_TRUE(test::waitUntil([&] {
+        out += readWaiting(reader);
+        return out.find(note) != std::string::npos;
+    })) << out.size();
+    c.send("s:demo;CS-Mira;sesudahnya");
+    ASSERT_TRUE(test::waitUntil([&] {
+        out += readWaiting(reader);
+        return out.ends_with("demo> sesudahnya\n");
+    }));
+    int shown = 0;
+    while (out.starts_with("demo> " + text(shown) + "\n"))
+        out.erase(0, text(shown++).size() + 7);
+    EXPECT_GT(shown, 0);
+    EXPECT_EQ(out, "mvserver: " + std::to_string(kLines - shown) + " lines" + note +
+                       "demo> sesudahnya\n");
+    ::close(reader);
 }

@@ -267,8 +267,14 @@ TEST_F(Recovery, ASeatAtATableThatDoesNotExistIsGivenUp) {
     playerCanLeave();
 }
 
+// What a database had before phones were kept as their digits, the bank history was read by
+// its index and an account held one pending reset request.
+const char* const kBeforeTheDigits =
+    "DROP INDEX bank_history_account; DROP INDEX reset_requests_pending;";
+
 // What a database had before registration, reset requests and the chat.
-const char* const kBeforeThePlayers =
+const std::string kBeforeThePlayers =
+    std::string(kBeforeTheDigits) +
     "DROP TABLE reset_requests; DROP TABLE chat_lines; DROP INDEX accounts_bank_account;"
     "ALTER TABLE accounts DROP COLUMN holder; ALTER TABLE accounts DROP COLUMN email;"
     "ALTER TABLE accounts DROP COLUMN bank; ALTER TABLE accounts DROP COLUMN sponsor;"
@@ -276,7 +282,7 @@ const char* const kBeforeThePlayers =
 
 // What a database had before the game history kept pure hands, jackpots and special results.
 const std::string kBeforeTheSpecials =
-    std::string(kBeforeThePlayers) +
+    kBeforeThePlayers +
     "DROP TABLE specials; DROP INDEX game_history_account;"
     "ALTER TABLE game_history DROP COLUMN pure; ALTER TABLE game_history DROP COLUMN jackpot;";
 
@@ -381,7 +387,7 @@ TEST(RecoveryOfAnOlderDatabase, ADatabaseOfTheVersionBeforeRegistrationTakesPlay
         ASSERT_FALSE(old.open(path).has_value());
         budi = *old.createAccount("budi", hashPassword("rahasia", true), 1000);
         ASSERT_TRUE(old.setBankDetails(budi, "1110001", "0811"));
-        const std::string v4 = std::string(kBeforeThePlayers) + "PRAGMA user_version = 4;";
+        const std::string v4 = kBeforeThePlayers + "PRAGMA user_version = 4;";
         ASSERT_EQ(sqlite3_exec(old.db(), v4.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     }
     Registration sari{.name = "SARI",
@@ -473,4 +479,95 @@ TEST(RecoveryOfAnOlderDatabase, SeedsGetTheirEntriesAndDebtsAreWrittenOff) {
     Account a = *store.accountByName("budi");
     a.credit = -1;
     EXPECT_FALSE(store.saveAccount(a));
+}
+
+namespace {
+// How the database finds a player's latest bank history.
+std::string bankHistoryPlan(Store& store) {
+    std::string plan;
+    sqlite3_exec(
+        store.db(),
+        "EXPLAIN QUERY PLAN SELECT datetime(at, 'localtime'), kind, other, amount FROM "
+        "bank_history WHERE account = 1 ORDER BY id DESC LIMIT 30",
+        [](void* out, int n, char** values, char**) {
+            *static_cast<std::string*>(out) += std::string(values[n - 1]) + "\n";
+            return 0;
+        },
+        &plan, nullptr);
+    return plan;
+}
+} // namespace
+
+TEST(RecoveryOfAnOlderDatabase, TheVersionBeforeKeepsPhonesAsDigitsAndOneResetRequestPerAccount) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("v5.db");
+    int64_t budi = 0;
+    int64_t sari = 0;
+    {
+        Store old;
+        ASSERT_FALSE(old.open(path).has_value());
+        budi = *old.createAccount("budi", hashPassword("rahasia", true), 1000);
+        ASSERT_TRUE(old.setBankDetails(budi, "1110001", " 0812 3456 789 "));
+        ASSERT_EQ(old.registerAccount({.name = "SARI",
+                                       .pwHash = "x",
+                                       .phone = "0813 0000 1111",
+                                       .bankAccount = "5550001",
+                                       .holder = "SARI DEWI",
+                                       .email = "",
+                                       .bank = "BNI",
+                                       .sponsor = ""},
+                                      &sari),
+                  RegisterResult::Registered);
+        const std::string v5 = std::string(kBeforeTheDigits) + "PRAGMA user_version = 5;";
+        ASSERT_EQ(sqlite3_exec(old.db(), v5.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        EXPECT_NE(bankHistoryPlan(old).find("SCAN"), std::string::npos) << bankHistoryPlan(old);
+        // As that version kept them: every request of an account pending beside the others.
+        const std::string requests =
+            "INSERT INTO reset_requests (holder, bank_account, account, done) VALUES "
+            "('SARI DEWI', '5550001', " +
+            std::to_string(sari) +
+            ", 1),"
+            "('SARI DEWI', '5550001', " +
+            std::to_string(sari) +
+            ", 0),"
+            "('SIAPA', '1', NULL, 0),"
+            "('sari dewi', '5550001', " +
+            std::to_string(sari) +
+            ", 0),"
+            "('SIAPA', '2', NULL, 0),"
+            "('Sari Dewi', '5550001', " +
+            std::to_string(sari) + ", 0)";
+        ASSERT_EQ(sqlite3_exec(old.db(), requests.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    {
+        Store store;
+        ASSERT_FALSE(store.open(path).has_value());
+        EXPECT_EQ(schemaVersion(store), kSchemaVersion);
+        EXPECT_EQ(store.audit(), std::vector<std::string>{});
+        EXPECT_EQ(store.accountById(budi)->phone, "08123456789");
+        EXPECT_EQ(store.accountById(sari)->phone, "081300001111");
+        EXPECT_EQ(store.accountById(budi)->balance, 1000);
+        std::vector<std::string> pending;
+        for (const ResetRequest& r : store.resetRequests(true))
+            pending.push_back(r.holder + "/" + r.account);
+        EXPECT_EQ(pending, (std::vector<std::string>{"SIAPA/", "SIAPA/", "Sari Dewi/SARI"}));
+        EXPECT_EQ(store.resetRequests(false).size(), 4u);
+        // From now on a newer one replaces it.
+        EXPECT_TRUE(store.addResetRequest("SARI DEWI", "5550001"));
+        EXPECT_EQ(store.resetRequests(true).size(), 3u);
+        EXPECT_EQ(store.resetRequests(true).back().holder, "SARI DEWI");
+        EXPECT_NE(bankHistoryPlan(store).find("USING INDEX bank_history_account"),
+                  std::string::npos)
+            << bankHistoryPlan(store);
+    }
+    // Opened again, nothing is done twice.
+    Store store;
+    ASSERT_FALSE(store.open(path).has_value());
+    EXPECT_EQ(store.accountById(budi)->phone, "08123456789");
+    EXPECT_EQ(store.resetRequests(true).size(), 3u);
+    // A new database has it all from the start.
+    Store fresh;
+    ASSERT_FALSE(fresh.open(dir.filePath("new.db")).has_value());
+    EXPECT_NE(bankHistoryPlan(fresh).find("USING INDEX bank_history_account"), std::string::npos)
+        << bankHistoryPlan(fresh);
 }

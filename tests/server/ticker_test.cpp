@@ -1,4 +1,5 @@
 // Big wins told to every connected client with "t": which results are told, in which words.
+#include "client/game/music_queue.h"
 #include "protocol/replies.h"
 #include "server/round_play.h"
 #include "server/win_ticker.h"
@@ -229,4 +230,63 @@ TEST_F(TickerServer, ABigWinGoesToEverySessionTheWinnersTooAndASmallOneToNone) {
     EXPECT_EQ(budi->nextTicker(), fourKind);
     EXPECT_EQ(dewi->nextTicker(), fourKind);
     EXPECT_EQ(stranger.nextTicker(), fourKind);
+}
+
+TEST(WinTicker, NoNameAPlayerMayTakeChangesWhatTheMusicPlays) {
+    // Every result that is told, and names a registration lets through, some close to the
+    // words of the text.
+    const Result results[] = {
+        {.row = 1, .jackpotWon = 5200, .win = 87200},
+        {.row = 1, .doublePay = true, .win = 8000},
+        {.row = 1, .win = 4000},
+        {.row = 2, .jackpotWon = 3000, .win = 45000},
+        {.row = 2, .doublePay = true, .win = 400},
+        {.row = 2, .win = 2000},
+        {.row = 3, .jackpotWon = 2000, .win = 24000},
+        {.row = 3, .doublePay = true, .win = 200},
+        {.row = 3, .win = 1000},
+        {.row = 4, .jackpotWon = 1000, .win = 12000},
+        {.row = 4, .doublePay = true, .win = 100},
+        {.row = 4, .win = 500},
+        {.row = 5, .colokanHit = true, .colokan = 12, .win = 2140},
+    };
+    const char* const names[] = {"ROYAL",      "FLUSH GORDON", "STR",    "JPX",    "MURNIATI",
+                                 "4KING",      "X5K",          "KEMEJA", "DAPATI", "6KA",
+                                 "ROYALFLUSH", "A B C",        "K 4",    "J P"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(tickerWordIn(name), "");
+        for (const Result& x : results) {
+            const Round r = settled(x);
+            const std::string plain = *winTicker(12, "BUDI", r);
+            const std::string named = *winTicker(12, name, r);
+            EXPECT_NE(named.find(name), std::string::npos) << named;
+            EXPECT_EQ(game::ChooseSong(QString::fromStdString(named), -1),
+                      game::ChooseSong(QString::fromStdString(plain), -1))
+                << named;
+        }
+    }
+    // Each word of the text is found in a name, in any case and with any blanks around it.
+    for (const std::string_view word : ticker_words::kAll) {
+        std::string lower(word);
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (const std::string& name :
+             {std::string(word), "budi " + lower, " " + lower + "  x", "A " + std::string(word)}) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(tickerWordIn(name), word);
+        }
+    }
+    EXPECT_EQ(tickerWordIn("royal   flush"), "ROYAL FLUSH");
+}
+
+TEST(WinTicker, AnOlderAccountWhoseNameHoldsATickerWordIsToldAsAPlayer) {
+    // Names registered before they were refused, or made by the operator.
+    const Round fourKind = settled({.row = 4, .win = 500});
+    for (const char* name : {"DAPAT JP ROYAL FLUSH", "jp", "Royal  Flush", "MEJA 9"}) {
+        SCOPED_TRACE(name);
+        const std::string text = *winTicker(3, name, fourKind);
+        EXPECT_EQ(text, "MEJA 3 PEMAIN DAPAT 4K 500");
+        EXPECT_EQ(game::ChooseSong(QString::fromStdString(text), -1), 10);
+    }
 }
