@@ -1,6 +1,7 @@
 // "au" messages, or any text, through the dispatcher to the updater's start: the updater gets
-// exactly the three fields as its one argument, which reads back as the same three parts; when
-// it cannot start, one box, and only a web address is ever opened.
+// exactly the three fields as its one argument, which reads back as the same three parts, and
+// only when both addresses are web ones; when it cannot start, one box, and only a web address
+// is ever opened.
 #include "client/net/update_launcher.h"
 #include "fuzz/fuzz_client.h"
 
@@ -64,6 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!back || back->join() != starter.arguments[0])
             std::abort();
         if (back->sizeBytes() && (*back->sizeBytes() < 1))
+            std::abort();
+        // Only web addresses reach the updater; its argument never begins with "-".
+        if (!shell::isOpenableAddress(back->url) || !shell::isOpenableAddress(back->page) ||
+            starter.arguments[0].startsWith(QLatin1Char('-')))
             std::abort();
         const int boxes = client.dialogs.shown;
         if (starter.result ? (boxes != 0 || opener.opened != 0) : (boxes != 1 || opener.opened > 1))

@@ -209,17 +209,34 @@ int main(int argc, char** argv) {
         QStringLiteral("reset-done"),
         QStringLiteral("Mark a password reset request dealt with, then exit."),
         QStringLiteral("ID"));
-    // The operator's key for the client's program updates, beside the database.
+    // Signing program updates: done on the operator's own machine, with a key the game server
+    // never holds.
+    const QCommandLineOption signKey(
+        QStringLiteral("sign-key"),
+        QStringLiteral("The key file that signs program updates, made on first use (readable by "
+                       "its owner only). Keep it off the game server: sign on another machine."),
+        QStringLiteral("FILE"));
     const QCommandLineOption updateKey(
         QStringLiteral("update-key"),
-        QStringLiteral("Print the public key that checks the program updates, as the client's "
-                       "settings take it (update_key=...), making the key pair beside the "
-                       "database on first use, then exit."));
+        QStringLiteral("With --sign-key: print the public key that checks the program updates, "
+                       "as the client's settings take it (update_key=...), then exit."));
     const QCommandLineOption signUpdate(
         QStringLiteral("sign-update"),
-        QStringLiteral("Sign a new client program with that key: the signature goes to "
-                       "FILE.sig and the update_key line is printed, then exit."),
+        QStringLiteral("With --sign-key and --version: sign a new program; its manifest (kind, "
+                       "version, size, SHA-256) and the manifest's signature go to FILE.sig and "
+                       "the update_key line is printed, then exit."),
         QStringLiteral("FILE"));
+    const QCommandLineOption updateVersion(
+        QStringLiteral("version"),
+        QStringLiteral("With --sign-update: the program's version, dotted numbers such as "
+                       "1.7.9; clients refuse one not newer than their own."),
+        QStringLiteral("VERSION"));
+    const QCommandLineOption updateKind(
+        QStringLiteral("kind"),
+        QStringLiteral("With --sign-update: mirelvanta (the client) or setupmv (the full "
+                       "installer, more than 3000000 bytes); by default the one its size makes "
+                       "it."),
+        QStringLiteral("KIND"));
     parser.addOptions({listen,
                        db,
                        seed,
@@ -248,8 +265,11 @@ int main(int argc, char** argv) {
                        listWithdrawals,
                        payWithdrawal,
                        refuseWithdrawal,
+                       signKey,
                        updateKey,
-                       signUpdate});
+                       signUpdate,
+                       updateVersion,
+                       updateKind});
     if (!parser.parse(QCoreApplication::arguments()))
         return fail(parser.errorText());
     if (parser.isSet(QStringLiteral("help")))
@@ -359,6 +379,37 @@ int main(int argc, char** argv) {
     admin.listWithdrawals = parser.isSet(listWithdrawals);
     admin.listResetRequests = parser.isSet(listResets);
 
+    // Signing needs neither the database nor its folder.
+    const bool signing = parser.isSet(updateKey) || parser.isSet(signUpdate);
+    const auto refuseUpdateOptions = [](const char* why) {
+        std::fprintf(stderr, "mvserver: %s\n", why);
+        return 1;
+    };
+    if (parser.isSet(signKey) && !signing)
+        return refuseUpdateOptions("--sign-key goes with --update-key or --sign-update; the "
+                                   "server itself never needs it");
+    if ((parser.isSet(updateVersion) || parser.isSet(updateKind)) && !parser.isSet(signUpdate))
+        return refuseUpdateOptions("--version and --kind go with --sign-update");
+    if (signing && parser.value(signKey).isEmpty())
+        return refuseUpdateOptions("--update-key and --sign-update want --sign-key FILE, a key "
+                                   "kept off the game server");
+    if (parser.isSet(signUpdate) && parser.value(signUpdate).isEmpty())
+        return refuseUpdateOptions("--sign-update wants the file to sign");
+    if (parser.isSet(signUpdate) && !parser.isSet(updateVersion))
+        return refuseUpdateOptions("--sign-update wants --version, the program's version");
+    if (signing) {
+        std::optional<mv::server::UpdateToSign> update;
+        if (parser.isSet(signUpdate))
+            update = mv::server::UpdateToSign{parser.value(signUpdate),
+                                              parser.value(updateVersion).toStdString(),
+                                              parser.value(updateKind).toStdString()};
+        const mv::server::UpdateKeyOutcome done =
+            mv::server::runUpdateKeyCommand(parser.value(signKey), update);
+        std::fprintf(done.status == 0 ? stdout : stderr, "%s%s\n",
+                     done.status == 0 ? "" : "mvserver: ", done.line.c_str());
+        return done.status;
+    }
+
     // The database, its lock and its journals are the owner's alone.
     ::umask(077);
     QString dbPath = parser.value(db);
@@ -367,17 +418,6 @@ int main(int argc, char** argv) {
         if (!QDir().mkpath(dir))
             return fail(QStringLiteral("cannot make the folder %1").arg(dir));
         dbPath = QDir(dir).filePath(QStringLiteral("mvserver.db"));
-    }
-    if (parser.isSet(signUpdate) && parser.value(signUpdate).isEmpty()) {
-        std::fprintf(stderr, "mvserver: --sign-update wants the file to sign\n");
-        return 1;
-    }
-    if (parser.isSet(updateKey) || parser.isSet(signUpdate)) {
-        const mv::server::UpdateKeyOutcome done = mv::server::runUpdateKeyCommand(
-            mv::server::updateKeyPath(dbPath), parser.value(signUpdate));
-        std::fprintf(done.status == 0 ? stdout : stderr, "%s%s\n",
-                     done.status == 0 ? "" : "mvserver: ", done.line.c_str());
-        return done.status;
     }
     if (admin.any()) {
         // The server reads the database at every request: this may run beside it.
@@ -388,6 +428,8 @@ int main(int argc, char** argv) {
     }
     if (!lockDatabase(dbPath))
         return fail(QStringLiteral("another server is using %1").arg(dbPath));
+    if (const auto warning = mv::server::keyBesideDatabaseWarning(dbPath))
+        std::fprintf(stderr, "mvserver: %s\n", warning->c_str());
     if (parser.isSet(publicOption))
         std::fprintf(stderr, "mvserver: warning: the protocol's cipher protects nothing; anyone "
                              "on the network can read and change what is sent, passwords "

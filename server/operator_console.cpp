@@ -1,6 +1,7 @@
 #include "server/operator_console.h"
 
 #include "protocol/replies.h"
+#include "protocol/update_manifest.h"
 #include "server/chat_bot.h"
 #include "server/handler_support.h"
 
@@ -20,13 +21,13 @@ std::string operatorText(std::string_view text) {
     return out;
 }
 
-// The client opens and downloads these: an absolute http(s) address with a host, in printable
 // A notice has no sender, and the player's window takes what stands before a '>' for one.
 std::string noticeText(std::string text) {
     std::replace(text.begin(), text.end(), '>', '\xbb');
     return text;
 }
 
+// The client opens and downloads these: an absolute http(s) address with a host, in printable
 // ASCII without blanks, and without ';', which would end its field.
 bool updateAddress(std::string_view word) {
     if (word.empty() || std::any_of(word.begin(), word.end(), [](char c) {
@@ -46,7 +47,7 @@ bool updateSize(std::string_view word) {
     if (word.empty() || word.size() > 10 || word.front() == '0' ||
         !std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return false;
-    return std::stoll(std::string(word)) <= INT32_MAX;
+    return std::stoll(std::string(word)) <= protocol::kUpdateFileMost;
 }
 
 std::vector<std::string_view> words(std::string_view text) {
@@ -76,7 +77,8 @@ std::string OperatorConsole::announceUpdate(std::string_view args) {
                    chatText(address, 60);
     }
     if (!updateSize(w[1]))
-        return "the size wants 1 to 2147483647 bytes in digits, not " + chatText(w[1], 20);
+        return "the size wants 1 to " + std::to_string(protocol::kUpdateFileMost) +
+               " bytes in digits, not " + chatText(w[1], 20);
     const int reached = m_cx.sendToAll(
         protocol::encode(protocol::UpdateReply{.url = w[0], .size = w[1], .page = w[2]}));
     return "update announced to " + std::to_string(reached) +

@@ -94,21 +94,21 @@ std::string UpdateSigningKey::publicKeyHex() const {
     return hex;
 }
 
-std::array<unsigned char, UpdateSigningKey::kSignatureBytes>
+std::array<unsigned char, protocol::kSignatureBytes>
 UpdateSigningKey::sign(std::string_view bytes) const {
-    std::array<unsigned char, kSignatureBytes> signature{};
+    std::array<unsigned char, protocol::kSignatureBytes> signature{};
     crypto_sign_detached(signature.data(), nullptr,
                          reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
                          m_secret.data());
     return signature;
 }
 
-QString updateKeyPath(const QString& databasePath) {
-    return QFileInfo(databasePath).dir().filePath(QStringLiteral("update_signing.key"));
-}
-
-std::optional<std::string> signUpdateFile(const QString& file, const UpdateSigningKey& key,
+std::optional<std::string> signUpdateFile(const UpdateToSign& update, const UpdateSigningKey& key,
                                           int64_t most) {
+    if (!protocol::validVersion(update.version))
+        return "the version wants one to four dotted numbers such as 1.7.9, not \"" +
+               update.version + "\"";
+    const QString& file = update.file;
     const QFileInfo info(file);
     QFile in(file);
     if (!info.exists())
@@ -122,31 +122,62 @@ std::optional<std::string> signUpdateFile(const QString& file, const UpdateSigni
         return tooLarge;
     if (!in.open(QIODevice::ReadOnly))
         return "cannot read " + name(file) + ": " + in.errorString().toStdString();
-    QByteArray bytes;
-    bytes.reserve(static_cast<qsizetype>(std::min<int64_t>(in.size(), most)));
+    // Hashed as it is read: the file is never held whole.
+    crypto_hash_sha256_state state;
+    crypto_hash_sha256_init(&state);
+    int64_t size = 0;
     char chunk[64 * 1024];
     qint64 n = 0;
     while ((n = in.read(chunk, sizeof chunk)) > 0) {
-        if (bytes.size() + n > most) // it grew while being read
+        size += n;
+        if (size > most) // it grew while being read
             return tooLarge;
-        bytes.append(chunk, static_cast<qsizetype>(n));
+        crypto_hash_sha256_update(&state, reinterpret_cast<const unsigned char*>(chunk),
+                                  static_cast<unsigned long long>(n));
     }
     if (n < 0)
         return "cannot read " + name(file) + ": " + in.errorString().toStdString();
-    const auto signature =
-        key.sign(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
-    return writeAtomically(file + QStringLiteral(".sig"), signature.data(), signature.size(),
-                           false);
+    if (size == 0)
+        return name(file) + " is empty; it is not signed";
+
+    // The updater judges the program by the size; a kind that contradicts it would be refused.
+    const std::string_view bySize = protocol::updateKindFor(size);
+    protocol::UpdateManifest manifest{
+        .kind = std::string(bySize), .version = update.version, .size = size, .sha256 = {}};
+    crypto_hash_sha256_final(&state, manifest.sha256.data());
+    if (!update.kind.empty() && update.kind != bySize)
+        return name(file) + " has " + std::to_string(size) + " bytes, which makes it " +
+               std::string(bySize) + " (more than " +
+               std::to_string(protocol::kInstallerThreshold) +
+               " bytes: " + std::string(protocol::kInstallerKind) + "), not \"" + update.kind +
+               "\"; it is not signed";
+    const std::string text = protocol::encodeManifest(manifest);
+    const std::string signatureFile = protocol::encodeSignatureFile(text, key.sign(text));
+    return writeAtomically(file + QStringLiteral(".sig"),
+                           reinterpret_cast<const unsigned char*>(signatureFile.data()),
+                           signatureFile.size(), false);
 }
 
-UpdateKeyOutcome runUpdateKeyCommand(const QString& keyPath, const QString& fileToSign) {
+UpdateKeyOutcome runUpdateKeyCommand(const QString& keyPath,
+                                     const std::optional<UpdateToSign>& update) {
     UpdateSigningKey key;
     std::optional<std::string> error = key.loadOrCreate(keyPath);
-    if (!error && !fileToSign.isEmpty())
-        error = signUpdateFile(fileToSign, key);
+    if (!error && update)
+        error = signUpdateFile(*update, key);
     if (error)
         return {.status = 1, .line = *error};
     return {.status = 0, .line = "update_key=" + key.publicKeyHex()};
+}
+
+std::optional<std::string> keyBesideDatabaseWarning(const QString& databasePath) {
+    const QString old =
+        QFileInfo(databasePath).dir().filePath(QStringLiteral("update_signing.key"));
+    if (!QFileInfo::exists(old))
+        return std::nullopt;
+    return "warning: " + name(old) +
+           " is an update signing key beside the database; whoever takes this machine can sign "
+           "programs every client runs. Move it to the machine you sign on and use it there "
+           "with --sign-key";
 }
 
 } // namespace mv::server

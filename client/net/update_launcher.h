@@ -18,11 +18,15 @@ public:
           m_end(std::move(endProgram)) {}
 
     void UpdateNotice(const protocol::Fields& f) override {
+        const shell::UpdateCommand update{shell::fromAnsi(f[1]), shell::fromAnsi(f[2]),
+                                          shell::fromAnsi(f[3])};
+        // A notice whose addresses are not web ones is ignored: the updater's argument could
+        // otherwise read as an option, or send the player anywhere.
+        if (!shell::isOpenableAddress(update.url) || !shell::isOpenableAddress(update.page))
+            return;
         // One hand-over per run: a repeated notice before the client is gone changes nothing.
         if (std::exchange(m_handedOver, true))
             return;
-        const shell::UpdateCommand update{shell::fromAnsi(f[1]), shell::fromAnsi(f[2]),
-                                          shell::fromAnsi(f[3])};
         shell::launchUpdater(update, m_dir, m_starter, m_dialogs, m_opener);
         m_end();
     }

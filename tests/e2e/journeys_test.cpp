@@ -621,10 +621,11 @@ TEST_F(Journey, IconLibraryPutsItsIconsOnTheWindows) {
     EXPECT_TRUE(mv::test::waitUntil([&] { return iconSizesOf(table) == both; }));
 }
 
-// The server's operator announces a new program, signed with the server's own tool. The
-// running client hands over to the updater, which downloads it from a web server, puts it in
-// the client's place and starts it without a command line. A file changed after signing is
-// refused: the player is sent to the manual page and the old client stays.
+// The server's operator announces a new program, signed on another machine with the server's
+// tool and the operator's own key. The running client hands over to the updater, which fetches
+// the signed manifest, downloads the program, puts it in the client's place and starts it
+// without a command line. A file changed after signing is refused, and so is an older signed
+// program replayed: the player is sent to the manual page and the old client stays.
 TEST_F(Journey, AnnouncedUpdateReplacesTheClientAndATamperedOneIsRefused) {
     mv::test::ServerRig server(QStringLiteral("rahasia1"));
     ASSERT_TRUE(server.start({QStringLiteral("--operator")}));
@@ -632,6 +633,8 @@ TEST_F(Journey, AnnouncedUpdateReplacesTheClientAndATamperedOneIsRefused) {
                          QStringLiteral("081234567"));
 
     QTemporaryDir web;
+    QTemporaryDir operatorsMachine;
+    const QString signKey = operatorsMachine.filePath("update-signing.key");
     // The new program notes that it ran, and with how many arguments.
     const QByteArray program = "#!/bin/sh\necho \"$#\" > \"$(dirname \"$0\")/started\"\n# " +
                                QByteArray(600000, 'x') + "\n";
@@ -639,26 +642,34 @@ TEST_F(Journey, AnnouncedUpdateReplacesTheClientAndATamperedOneIsRefused) {
         QFile f(path);
         return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
     };
+    const auto sign = [&](const QString& file, const QString& version) {
+        const mv::test::AdminRun run = server.admin(
+            {"--sign-key", signKey, "--sign-update", web.filePath(file), "--version", version});
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        return run.out;
+    };
     ASSERT_TRUE(writeFile(web.filePath("client-2.bin"), program));
-    const mv::test::AdminRun signing =
-        server.admin({"--sign-update", web.filePath("client-2.bin")});
-    ASSERT_EQ(signing.exitCode, 0) << signing.err.toStdString();
+    const QString signing = sign("client-2.bin", "99.0");
     const QRegularExpressionMatch key =
-        QRegularExpression(QStringLiteral("update_key=([0-9a-f]{64})")).match(signing.out);
-    ASSERT_TRUE(key.hasMatch()) << signing.out.toStdString();
-    // The same signature beside a file changed by one byte.
+        QRegularExpression(QStringLiteral("update_key=([0-9a-f]{64})")).match(signing);
+    ASSERT_TRUE(key.hasMatch()) << signing.toStdString();
+    // The same manifest beside a file changed by one byte.
     QByteArray tampered = program;
     tampered[program.size() - 2] = 'y';
     ASSERT_TRUE(writeFile(web.filePath("client-3.bin"), tampered));
     ASSERT_TRUE(QFile::copy(web.filePath("client-2.bin.sig"), web.filePath("client-3.bin.sig")));
+    // A program signed for an older version than the client's.
+    ASSERT_TRUE(writeFile(web.filePath("client-old.bin"), program));
+    sign("client-old.bin", "1.0");
 
     mv::test::HttpFileServer http;
     ASSERT_TRUE(http.listen());
     http.serveDirectory(web.path());
     http.throttleAll(12000, 50); // slow enough to see the bar move
 
-    for (const bool tamperedFile : {false, true}) {
-        SCOPED_TRACE(tamperedFile);
+    enum class Served { Signed, Tampered, Older };
+    for (const Served served : {Served::Signed, Served::Tampered, Served::Older}) {
+        SCOPED_TRACE(static_cast<int>(served));
         QTemporaryDir install;
         const QString clientPath = install.filePath("mirelvanta");
         ASSERT_TRUE(QFile::copy(MV_CLIENT_BINARY, clientPath));
@@ -676,14 +687,16 @@ TEST_F(Journey, AnnouncedUpdateReplacesTheClientAndATamperedOneIsRefused) {
         client.start(clientPath, {"budi{}rahasia1"});
         ASSERT_TRUE(mv::test::waitUntil([&] { return !tableWindow().isEmpty(); }, 20000));
 
-        const QString name = tamperedFile ? "client-3.bin" : "client-2.bin";
+        const QString name = served == Served::Signed     ? "client-2.bin"
+                             : served == Served::Tampered ? "client-3.bin"
+                                                          : "client-old.bin";
         ASSERT_TRUE(server.console(QStringLiteral("/update %1 %2 https://mirelvanta.example/unduh")
                                        .arg(http.url("/" + name))
                                        .arg(program.size())));
         ASSERT_TRUE(mv::test::waitUntil([&] { return client.state() == QProcess::NotRunning; }));
         EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
         ASSERT_TRUE(waitForWindow("updatemv"));
-        if (!tamperedFile) {
+        if (served == Served::Signed) {
             mv::test::settle(400);
             shot("updater-mid-download");
             ASSERT_TRUE(mv::test::waitUntil(
@@ -696,22 +709,25 @@ TEST_F(Journey, AnnouncedUpdateReplacesTheClientAndATamperedOneIsRefused) {
             EXPECT_EQ(replaced.readAll(), program);
             EXPECT_TRUE(waitUntilGone("updatemv"));
         } else {
-            // The failure box, over nothing replaced; OK ends the updater.
-            ASSERT_TRUE(mv::test::waitUntil(
-                [&] { return http.requestCount("/client-3.bin.sig") == 1; }, 20000));
-            mv::test::settle(500);
-            shot("updater-refused");
-            const std::vector<Window> boxes = windowsNamed("updatemv");
-            ASSERT_FALSE(boxes.empty());
-            keys(boxes.back().id, {"Return"});
+            // The failure box over the updater's window, nothing replaced; OK ends the updater.
+            ASSERT_TRUE(
+                mv::test::waitUntil([&] { return windowsNamed("updatemv").size() == 2; }, 20000));
+            shot(served == Served::Tampered ? "updater-refused" : "updater-refused-older");
+            keys(windowsNamed("updatemv").back().id, {"Return"});
             EXPECT_TRUE(waitUntilGone("updatemv"));
             EXPECT_FALSE(QFile::exists(install.filePath("started")));
             QFile kept(clientPath);
             ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
             EXPECT_EQ(kept.readAll(), oldClient);
             EXPECT_FALSE(QFile::exists(install.filePath("update.tmp")));
+            // The older one is refused on its manifest, before its file is asked for.
+            EXPECT_EQ(http.requestCount("/" + name), served == Served::Tampered ? 1 : 0);
+            EXPECT_EQ(http.requestCount("/" + name + ".sig"), 1);
         }
     }
+    // Nothing about signing was made beside the server's database.
+    EXPECT_FALSE(
+        QFileInfo::exists(QFileInfo(server.dbPath()).dir().filePath("update_signing.key")));
 }
 
 // The rows of a table window's picture that its marquee strip fills (mostly the strip's blue,

@@ -1,6 +1,7 @@
 // A newer client program: announced from the operator's console to every connected client, and
 // signed with the operator's key so that the client can check what it downloads.
 #include "protocol/replies.h"
+#include "protocol/update_manifest.h"
 #include "server/operator_console.h"
 #include "server/update_signing.h"
 #include "tests/server/server_fixture.h"
@@ -24,7 +25,7 @@ namespace {
 constexpr const char* kUsage = "/update wants <download-url> <size> <manual-page-url>";
 constexpr const char* kBadAddress =
     "not an http or https address with a host, in printable ASCII without ';' or blanks: ";
-constexpr const char* kBadSize = "the size wants 1 to 2147483647 bytes in digits, not ";
+constexpr const char* kBadSize = "the size wants 1 to 268435456 bytes in digits, not ";
 
 QByteArray contents(const QString& path) {
     QFile f(path);
@@ -42,24 +43,40 @@ unsigned modeOf(const QString& path) {
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : ~0u;
 }
 
-// Whether the file's ".sig" is its signature by the key printed as "update_key=<hex>".
-bool verifies(const QString& file, const std::string& printed) {
+// The manifest in the file's ".sig" when it is signed by the key printed as "update_key=<hex>".
+std::optional<protocol::UpdateManifest> signedManifest(const QString& file,
+                                                       const std::string& printed) {
     const std::string prefix = "update_key=";
     if (!printed.starts_with(prefix) || printed.size() != prefix.size() + 64)
-        return false;
+        return std::nullopt;
     unsigned char publicKey[crypto_sign_PUBLICKEYBYTES];
     size_t length = 0;
     if (sodium_hex2bin(publicKey, sizeof publicKey, printed.data() + prefix.size(), 64, nullptr,
                        &length, nullptr) != 0 ||
         length != sizeof publicKey)
-        return false;
-    const QByteArray signature = contents(file + ".sig");
+        return std::nullopt;
+    const QByteArray text = contents(file + ".sig");
+    const auto parsed = protocol::parseSignatureFile(std::string_view(text.data(), text.size()));
+    if (!parsed || crypto_sign_verify_detached(
+                       parsed->signature.data(),
+                       reinterpret_cast<const unsigned char*>(parsed->manifestText.data()),
+                       parsed->manifestText.size(), publicKey) != 0)
+        return std::nullopt;
+    return parsed->manifest;
+}
+
+std::array<unsigned char, crypto_hash_sha256_BYTES> sha256Of(const QByteArray& bytes) {
+    std::array<unsigned char, crypto_hash_sha256_BYTES> hash{};
+    crypto_hash_sha256(hash.data(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                       static_cast<unsigned long long>(bytes.size()));
+    return hash;
+}
+
+// Whether the file's ".sig" is a signed manifest of exactly this file.
+bool verifies(const QString& file, const std::string& printed) {
+    const auto manifest = signedManifest(file, printed);
     const QByteArray bytes = contents(file);
-    return signature.size() == crypto_sign_BYTES &&
-           crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.data()),
-                                       reinterpret_cast<const unsigned char*>(bytes.data()),
-                                       static_cast<unsigned long long>(bytes.size()),
-                                       publicKey) == 0;
+    return manifest && manifest->size == bytes.size() && manifest->sha256 == sha256Of(bytes);
 }
 
 struct Announcement : Server {};
@@ -90,9 +107,19 @@ TEST_F(Announcement, GoesToEveryConnectedClientWhenItsWordsHold) {
          .sent = {good, "1048576", page}},
         // The size at its limits.
         {.line = "/update " + good + " 1 " + page, .note = announced, .sent = {good, "1", page}},
-        {.line = "/update " + good + " 2147483647 " + page,
+        // At most what is signed: 256 MiB.
+        {.line = "/update " + good + " 268435455 " + page,
          .note = announced,
-         .sent = {good, "2147483647", page}},
+         .sent = {good, "268435455", page}},
+        {.line = "/update " + good + " 268435456 " + page,
+         .note = announced,
+         .sent = {good, "268435456", page}},
+        {.line = "/update " + good + " 268435457 " + page,
+         .note = kBadSize + std::string("268435457"),
+         .sent = {}},
+        {.line = "/update " + good + " 2147483647 " + page,
+         .note = kBadSize + std::string("2147483647"),
+         .sent = {}},
         {.line = "/update " + good + " 0 " + page, .note = kBadSize + std::string("0"), .sent = {}},
         {.line = "/update " + good + " 2147483648 " + page,
          .note = kBadSize + std::string("2147483648"),
@@ -190,50 +217,59 @@ TEST_F(Announcement, GoesToEveryConnectedClientWhenItsWordsHold) {
     EXPECT_EQ(stranger.next(), "au:https://h/f;5;https://h/p");
 }
 
-TEST(UpdateSigning, SignaturesVerifyWithThePrintedKeyWhichIsMadeOnceAndKeptOwnerOnly) {
+TEST(UpdateSigning, ManifestsVerifyWithThePrintedKeyWhichIsMadeOnceAndKeptOwnerOnly) {
     QTemporaryDir dir;
-    const QString keyPath = updateKeyPath(dir.filePath("mvserver.db"));
-    EXPECT_EQ(keyPath, dir.filePath("update_signing.key"));
+    const QString keyPath = dir.filePath("keys/operator.key");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("keys"));
     const QString program = dir.filePath("mirelvanta-2.exe");
-    write(program, QByteArray("MZ\x90\0program", 11));
+    const QByteArray bytes("MZ\x90\0program", 11);
+    write(program, bytes);
 
-    const UpdateKeyOutcome first = runUpdateKeyCommand(keyPath, program);
+    const UpdateKeyOutcome first = runUpdateKeyCommand(
+        keyPath, UpdateToSign{.file = program, .version = "1.7.10", .kind = ""});
     ASSERT_EQ(first.status, 0) << first.line;
     ASSERT_EQ(first.line.size(), 11u + 64) << first.line;
     EXPECT_EQ(first.line.find_first_not_of("0123456789abcdef", 11), std::string::npos);
-    EXPECT_TRUE(verifies(program, first.line));
+    const auto manifest = signedManifest(program, first.line);
+    ASSERT_TRUE(manifest);
+    EXPECT_EQ(
+        *manifest,
+        (protocol::UpdateManifest{
+            .kind = "mirelvanta", .version = "1.7.10", .size = 11, .sha256 = sha256Of(bytes)}));
     EXPECT_EQ(modeOf(keyPath), 0600u);
     EXPECT_EQ(modeOf(program + ".sig"), 0644u); // served beside the program
     const QByteArray key = contents(keyPath);
     EXPECT_EQ(key.size(), 64);
-    // The private key is never what is printed.
+    // The private key is never what is printed, nor what is served.
     EXPECT_EQ(first.line.find(QByteArray(key.toHex()).toStdString()), std::string::npos);
+    EXPECT_FALSE(contents(program + ".sig").contains(key.toHex()));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+              (QStringList{"mirelvanta-2.exe", "mirelvanta-2.exe.sig"}));
 
     // Later signings and the key alone use the same pair.
-    const QString empty = dir.filePath("empty");
-    write(empty, QByteArray());
-    EXPECT_EQ(runUpdateKeyCommand(keyPath, empty).line, first.line);
-    EXPECT_TRUE(verifies(empty, first.line));
-    EXPECT_EQ(runUpdateKeyCommand(keyPath, QString()).line, first.line);
+    EXPECT_EQ(runUpdateKeyCommand(keyPath, std::nullopt).line, first.line);
     EXPECT_EQ(contents(keyPath), key);
 
-    // A changed program does not pass; nor does one checked against another key.
+    // A changed program no longer matches its manifest until it is signed again; a manifest
+    // checked against another key does not verify.
     write(program, QByteArray("MZ\x90\0progran", 11));
     EXPECT_FALSE(verifies(program, first.line));
-    ASSERT_EQ(runUpdateKeyCommand(keyPath, program).status, 0);
+    ASSERT_EQ(
+        runUpdateKeyCommand(keyPath, UpdateToSign{.file = program, .version = "1.7.11", .kind = ""})
+            .status,
+        0);
     EXPECT_TRUE(verifies(program, first.line));
     QTemporaryDir other;
-    const UpdateKeyOutcome another =
-        runUpdateKeyCommand(other.filePath("update_signing.key"), QString());
+    const UpdateKeyOutcome another = runUpdateKeyCommand(other.filePath("k"), std::nullopt);
     ASSERT_EQ(another.status, 0);
     EXPECT_NE(another.line, first.line);
-    EXPECT_FALSE(verifies(program, another.line));
+    EXPECT_FALSE(signedManifest(program, another.line));
 }
 
 TEST(UpdateSigning, ADamagedKeyFileIsRefusedAndLeftAsItIs) {
     QTemporaryDir dir;
-    const QString keyPath = dir.filePath("update_signing.key");
-    ASSERT_EQ(runUpdateKeyCommand(keyPath, QString()).status, 0);
+    const QString keyPath = dir.filePath("operator.key");
+    ASSERT_EQ(runUpdateKeyCommand(keyPath, std::nullopt).status, 0);
     const QByteArray sound = contents(keyPath);
     QByteArray flippedSeed = sound;
     flippedSeed[0] = static_cast<char>(flippedSeed[0] ^ 1);
@@ -254,8 +290,9 @@ TEST(UpdateSigning, ADamagedKeyFileIsRefusedAndLeftAsItIs) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         write(keyPath, k.bytes);
-        for (const QString& file : {QString(), program}) {
-            const UpdateKeyOutcome done = runUpdateKeyCommand(keyPath, file);
+        for (const std::optional<UpdateToSign>& update :
+             {std::optional<UpdateToSign>(), std::optional(UpdateToSign{program, "2.0", ""})}) {
+            const UpdateKeyOutcome done = runUpdateKeyCommand(keyPath, update);
             EXPECT_EQ(done.status, 1);
             EXPECT_NE(done.line.find(keyPath.toStdString()), std::string::npos) << done.line;
             EXPECT_EQ(done.line.find('\n'), std::string::npos);
@@ -265,49 +302,129 @@ TEST(UpdateSigning, ADamagedKeyFileIsRefusedAndLeftAsItIs) {
     }
     // Something other than a file where the key belongs.
     ASSERT_TRUE(QFile::remove(keyPath));
-    ASSERT_TRUE(QDir(dir.path()).mkdir("update_signing.key"));
-    EXPECT_EQ(runUpdateKeyCommand(keyPath, program).status, 1);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("operator.key"));
+    EXPECT_EQ(runUpdateKeyCommand(keyPath, UpdateToSign{program, "2.0", ""}).status, 1);
     EXPECT_TRUE(QFileInfo(keyPath).isDir());
     // Nowhere to write a new one.
     const UpdateKeyOutcome unwritable =
-        runUpdateKeyCommand(dir.filePath("missing/update_signing.key"), QString());
+        runUpdateKeyCommand(dir.filePath("missing/operator.key"), std::nullopt);
     EXPECT_EQ(unwritable.status, 1);
     EXPECT_TRUE(unwritable.line.starts_with("cannot write ")) << unwritable.line;
 }
 
-TEST(UpdateSigning, OnlyARegularFileWithinTheLimitIsSigned) {
+TEST(UpdateSigning, OnlyARegularFileOfOneByteToTheLimitIsSigned) {
     QTemporaryDir dir;
     UpdateSigningKey key;
-    ASSERT_EQ(key.loadOrCreate(dir.filePath("update_signing.key")), std::nullopt);
+    ASSERT_EQ(key.loadOrCreate(dir.filePath("operator.key")), std::nullopt);
     const std::string printed = "update_key=" + key.publicKeyHex();
     const QString file = dir.filePath("p.exe");
 
     struct Case {
         qsizetype size;
-        bool signs;
+        std::optional<std::string> error;
     };
-    for (const Case k : {Case{0, true}, Case{99, true}, Case{100, true}, Case{101, false}}) {
+    const std::string path = file.toStdString();
+    for (const Case& k :
+         {Case{0, path + " is empty; it is not signed"}, Case{1, {}}, Case{99, {}}, Case{100, {}},
+          Case{101, path + " is larger than 100 bytes; it is not signed"}}) {
         SCOPED_TRACE(k.size);
         QFile::remove(file + ".sig");
         write(file, QByteArray(k.size, 'x'));
-        const std::optional<std::string> error = signUpdateFile(file, key, 100);
-        EXPECT_EQ(!error, k.signs) << error.value_or("");
-        EXPECT_EQ(verifies(file, printed), k.signs);
-        if (error) {
-            EXPECT_EQ(*error, file.toStdString() + " is larger than 100 bytes; it is not signed");
+        EXPECT_EQ(signUpdateFile({file, "1.0", ""}, key, 100), k.error);
+        EXPECT_EQ(verifies(file, printed), !k.error);
+    }
+    EXPECT_EQ(signUpdateFile({dir.filePath("none.exe"), "1.0", ""}, key),
+              "cannot read " + dir.filePath("none.exe").toStdString() + ": no such file");
+    EXPECT_EQ(signUpdateFile({dir.path(), "1.0", ""}, key),
+              "cannot read " + dir.path().toStdString() + ": not a regular file");
+    EXPECT_EQ(signUpdateFile({QStringLiteral("/dev/zero"), "1.0", ""}, key),
+              "cannot read /dev/zero: not a regular file");
+
+    // The program's own limit, shared with the announcement and the updater: the largest file
+    // is signed (hashed as it is read), one byte more is refused before a byte is read.
+    QFile::remove(file + ".sig");
+    QFile sparse(file);
+    ASSERT_TRUE(sparse.resize(protocol::kUpdateFileMost));
+    ASSERT_EQ(signUpdateFile({file, "1.0", ""}, key), std::nullopt);
+    const auto largest = signedManifest(file, printed);
+    ASSERT_TRUE(largest);
+    EXPECT_EQ(largest->size, 268435456);
+    EXPECT_EQ(largest->kind, "setupmv");
+    ASSERT_TRUE(sparse.resize(protocol::kUpdateFileMost + 1));
+    EXPECT_EQ(signUpdateFile({file, "1.0", ""}, key),
+              path + " is larger than 268435456 bytes; it is not signed");
+}
+
+// The kind is the program the file's size makes it for the updater; a version is dotted
+// numbers. Anything else is refused with nothing written.
+TEST(UpdateSigning, KindFollowsTheInstallerThresholdAndTheVersionIsDottedNumbers) {
+    QTemporaryDir dir;
+    UpdateSigningKey key;
+    ASSERT_EQ(key.loadOrCreate(dir.filePath("operator.key")), std::nullopt);
+    const std::string printed = "update_key=" + key.publicKeyHex();
+    const QString file = dir.filePath("p.bin");
+    const std::string path = file.toStdString();
+    const std::string notSigned = "; it is not signed";
+    const auto wrongKind = [&](qint64 size, const char* bySize, const char* given) {
+        return path + " has " + std::to_string(size) + " bytes, which makes it " + bySize +
+               " (more than 3000000 bytes: setupmv), not \"" + given + "\"" + notSigned;
+    };
+    const auto badVersion = [](const char* v) {
+        return "the version wants one to four dotted numbers such as 1.7.9, not \"" +
+               std::string(v) + "\"";
+    };
+
+    struct Case {
+        qint64 size;
+        const char* version;
+        const char* kind;
+        std::optional<std::string> error = {};
+        const char* signedKind = "";
+    };
+    const Case cases[] = {
+        {.size = 3000000, .version = "1.8", .kind = "", .signedKind = "mirelvanta"},
+        {.size = 3000000, .version = "1.8", .kind = "mirelvanta", .signedKind = "mirelvanta"},
+        {.size = 3000000,
+         .version = "1.8",
+         .kind = "setupmv",
+         .error = wrongKind(3000000, "mirelvanta", "setupmv")},
+        {.size = 3000001, .version = "1.8", .kind = "", .signedKind = "setupmv"},
+        {.size = 3000001, .version = "1.8", .kind = "setupmv", .signedKind = "setupmv"},
+        {.size = 3000001,
+         .version = "1.8",
+         .kind = "mirelvanta",
+         .error = wrongKind(3000001, "setupmv", "mirelvanta")},
+        {.size = 10,
+         .version = "1.8",
+         .kind = "other",
+         .error = wrongKind(10, "mirelvanta", "other")},
+        {.size = 10, .version = "1.2.3.4", .kind = "", .signedKind = "mirelvanta"},
+        {.size = 10, .version = "0", .kind = "", .signedKind = "mirelvanta"},
+        {.size = 10, .version = "999999999.0", .kind = "", .signedKind = "mirelvanta"},
+        {.size = 10, .version = "1.2.3.4.5", .kind = "", .error = badVersion("1.2.3.4.5")},
+        {.size = 10, .version = "", .kind = "", .error = badVersion("")},
+        {.size = 10, .version = "v1.8", .kind = "", .error = badVersion("v1.8")},
+        {.size = 10, .version = "1.08", .kind = "", .error = badVersion("1.08")},
+        {.size = 10, .version = "1..8", .kind = "", .error = badVersion("1..8")},
+        {.size = 10, .version = "1.8 ", .kind = "", .error = badVersion("1.8 ")},
+        {.size = 10, .version = "1000000000", .kind = "", .error = badVersion("1000000000")},
+        {.size = 10, .version = "1.8\nsize 1", .kind = "", .error = badVersion("1.8\nsize 1")},
+    };
+    write(file, QByteArray());
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.size << " " << k.version << " " << k.kind);
+        QFile::remove(file + ".sig");
+        QFile f(file);
+        ASSERT_TRUE(f.resize(k.size));
+        EXPECT_EQ(signUpdateFile({file, k.version, k.kind}, key), k.error);
+        const auto manifest = signedManifest(file, printed);
+        EXPECT_EQ(manifest.has_value(), !k.error);
+        if (manifest) {
+            EXPECT_EQ(manifest->kind, k.signedKind);
+            EXPECT_EQ(manifest->version, k.version);
+            EXPECT_EQ(manifest->size, k.size);
         }
     }
-    EXPECT_EQ(signUpdateFile(dir.filePath("none.exe"), key),
-              "cannot read " + dir.filePath("none.exe").toStdString() + ": no such file");
-    EXPECT_EQ(signUpdateFile(dir.path(), key),
-              "cannot read " + dir.path().toStdString() + ": not a regular file");
-    EXPECT_EQ(signUpdateFile(QStringLiteral("/dev/zero"), key),
-              "cannot read /dev/zero: not a regular file");
-    // Past the program's own limit, refused before a byte is read.
-    QFile sparse(file);
-    ASSERT_TRUE(sparse.resize(kSignedFileMost + 1));
-    EXPECT_EQ(signUpdateFile(file, key),
-              file.toStdString() + " is larger than 536870912 bytes; it is not signed");
 }
 
 namespace {
@@ -334,47 +451,113 @@ ProgramRun mvserver(const QStringList& args, const QString& dataHome) {
 
 } // namespace
 
-TEST(UpdateSigning, TheProgramSignsBesideItsDatabaseAndPrintsTheKeyLine) {
+// The key is the operator's file, named on the command line; nothing about signing lives
+// beside the database, or is made there.
+TEST(UpdateSigning, TheProgramSignsOnlyWithTheKeyFileItIsGiven) {
     QTemporaryDir dir;
     const QString db = dir.filePath("s.db");
+    const QString data = dir.filePath("data");
+    const QString key = dir.filePath("operator.key");
     const QString program = dir.filePath("mirelvanta-2.exe");
     write(program, "a newer program");
-    const ProgramRun made =
-        mvserver({QStringLiteral("--db"), db, QStringLiteral("--sign-update"), program},
-                 dir.filePath("data"));
+    const QStringList sign = {"--sign-update", program, "--version", "1.9"};
+
+    // Each refusal: one line on standard error, status 1, no key made, nothing signed.
+    struct Refusal {
+        QStringList args;
+        const char* says;
+    };
+    const Refusal refusals[] = {
+        {.args = QStringList{"--db", db} + sign, .says = "want --sign-key FILE"},
+        {.args = sign, .says = "want --sign-key FILE"},
+        {.args = {"--db", db, "--update-key"}, .says = "want --sign-key FILE"},
+        {.args = {"--update-key", "--sign-key="}, .says = "want --sign-key FILE"},
+        {.args = {"--sign-key", key}, .says = "--sign-key goes with --update-key or --sign-update"},
+        {.args = {"--db", db, "--sign-key", key, "--listen", "127.0.0.1:0"},
+         .says = "the server itself never needs it"},
+        {.args = {"--sign-key", key, "--sign-update", program}, .says = "wants --version"},
+        {.args = {"--sign-key", key, "--update-key", "--version", "2"},
+         .says = "--version and --kind go with --sign-update"},
+        {.args = {"--sign-key", key, "--update-key", "--kind", "setupmv"},
+         .says = "--version and --kind go with --sign-update"},
+        {.args = {"--sign-key", key, "--sign-update=", "--version", "2"},
+         .says = "--sign-update wants the file to sign"},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.args.join(' ').toStdString());
+        const ProgramRun run = mvserver(r.args, data);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+        EXPECT_TRUE(run.err.startsWith("mvserver: ") && run.err.contains(r.says))
+            << run.err.toStdString();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList{"mirelvanta-2.exe"});
+    }
+
+    const ProgramRun made = mvserver(QStringList{"--sign-key", key} + sign, data);
     ASSERT_EQ(made.status, 0) << made.err.toStdString();
     ASSERT_TRUE(made.out.endsWith('\n'));
     EXPECT_EQ(made.out.count('\n'), 1);
     EXPECT_TRUE(made.err.isEmpty()) << made.err.toStdString();
     const std::string line = made.out.trimmed().toStdString();
     EXPECT_TRUE(verifies(program, line)) << line;
-    EXPECT_EQ(modeOf(dir.filePath("update_signing.key")), 0600u);
-    EXPECT_FALSE(QFileInfo::exists(db)); // the database is not touched
-    EXPECT_EQ(
-        mvserver({QStringLiteral("--db"), db, QStringLiteral("--update-key")}, dir.filePath("data"))
-            .out,
-        made.out);
+    EXPECT_EQ(signedManifest(program, line)->version, "1.9");
+    EXPECT_EQ(modeOf(key), 0600u);
+    // Neither a database, its folder nor a key beside it.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              (QStringList{"mirelvanta-2.exe", "mirelvanta-2.exe.sig", "operator.key"}));
+    EXPECT_EQ(mvserver({"--update-key", "--sign-key", key}, data).out, made.out);
+    const ProgramRun installer = mvserver(
+        {"--sign-key", key, "--sign-update", program, "--version", "2", "--kind", "setupmv"}, data);
+    EXPECT_EQ(installer.status, 1);
+    EXPECT_TRUE(installer.err.contains("which makes it mirelvanta")) << installer.err.toStdString();
 
-    // Without --db, beside the database's default place.
-    const ProgramRun byDefault = mvserver({QStringLiteral("--update-key")}, dir.filePath("data"));
-    EXPECT_EQ(byDefault.status, 0);
-    EXPECT_TRUE(QFileInfo::exists(dir.filePath("data/mvserver/update_signing.key")));
-    EXPECT_NE(byDefault.out, made.out);
-
-    // Each failure: one line on standard error, status 1, the key file as it was.
-    write(dir.filePath("update_signing.key"), "damaged");
+    // A damaged key: refused and left as it is.
+    write(key, "damaged");
     for (const QStringList& args :
-         {QStringList{QStringLiteral("--db"), db, QStringLiteral("--update-key")},
-          QStringList{QStringLiteral("--db"), db, QStringLiteral("--sign-update"), program},
-          QStringList{QStringLiteral("--sign-update="), QStringLiteral("--update-key")},
-          QStringList{QStringLiteral("--sign-update"), dir.filePath("none.exe")}}) {
+         {QStringList{"--sign-key", key, "--update-key"}, QStringList{"--sign-key", key} + sign}) {
         SCOPED_TRACE(args.join(' ').toStdString());
-        const ProgramRun failed = mvserver(args, dir.filePath("data"));
+        const ProgramRun failed = mvserver(args, data);
         EXPECT_EQ(failed.status, 1);
         EXPECT_TRUE(failed.out.isEmpty());
         EXPECT_EQ(failed.err.count('\n'), 1) << failed.err.toStdString();
         EXPECT_TRUE(failed.err.startsWith(QStringLiteral("mvserver: ")))
             << failed.err.toStdString();
     }
-    EXPECT_EQ(contents(dir.filePath("update_signing.key")), "damaged");
+    EXPECT_EQ(contents(key), "damaged");
+}
+
+// A key an older server left beside the database stays where it is, untouched, and the server
+// says at every start that it should not be there.
+TEST(UpdateSigning, AKeyLeftBesideTheDatabaseIsKeptAndWarnedAbout) {
+    QTemporaryDir dir;
+    const QString db = dir.filePath("s.db");
+    const QString oldKey = dir.filePath("update_signing.key");
+    for (const bool left : {false, true}) {
+        SCOPED_TRACE(left);
+        if (left)
+            write(oldKey, QByteArray(64, '\x07'));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("MVSERVER_DEMO_PASSWORD"), QStringLiteral("kunci123"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(MV_SERVER_BINARY), {"--db", db, "--listen", "127.0.0.1:0"});
+        QByteArray out;
+        while (!out.contains("listening on") && p.waitForReadyRead(20000))
+            out += p.readAllStandardOutput();
+        ASSERT_TRUE(out.contains("listening on")) << p.readAllStandardError().toStdString();
+        p.kill();
+        p.waitForFinished(5000);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        if (left) {
+            EXPECT_EQ(err, "mvserver: warning: " + oldKey +
+                               " is an update signing key beside the database; whoever takes "
+                               "this machine can sign programs every client runs. Move it to "
+                               "the machine you sign on and use it there with --sign-key\n");
+            EXPECT_EQ(contents(oldKey), QByteArray(64, '\x07'));
+        } else {
+            EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+        }
+    }
 }

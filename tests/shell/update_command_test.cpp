@@ -1,4 +1,6 @@
+#include "client/net/update_launcher.h"
 #include "client/shell/update_command.h"
+#include "protocol/message.h"
 #include "tests/support/fake_dialogs.h"
 
 #include <QDir>
@@ -85,6 +87,42 @@ TEST(UpdateCommand, ClientStartsTheUpdaterBesideItOrSendsThePlayerToThePage) {
         EXPECT_EQ(dialogs.shown[0].title, QString());
         EXPECT_EQ(opener.opened.size(), pg.opened ? 1u : 0u);
     }
+}
+
+// A notice whose download address or manual page is not a web address is ignored: no updater,
+// no box, and the client goes on. The updater's argument then never begins with "-", which Qt
+// would take as one of its options.
+TEST(UpdateLauncher, NoticeWithAnAddressThatIsNotAWebOneIsIgnored) {
+    RecordingStarter starter;
+    test::FakeDialogs dialogs;
+    RecordingOpener opener;
+    int ended = 0;
+    net::UpdateLauncher launcher(QStringLiteral("/opt/mv"), starter, dialogs, opener,
+                                 [&] { ++ended; });
+    for (const char* notice : {
+             "au:-stylesheet=/tmp/x.qss;5;http://x",
+             "au:-style=windows;5;http://x",
+             "au:http://h/c.bin;5;-stylesheet=/tmp/x.qss",
+             "au:file:///etc/passwd;5;https://h/p",
+             "au:https://h/c.bin;5;javascript:alert(1)",
+             "au:/c.bin;5;https://h/p",
+             "au:http:///c.bin;5;https://h/p",
+             "au:h/c.bin;5;https://h/p",
+             "au:https://h/c.bin;5;",
+             "au:;5;https://h/p",
+             "au:https://h/c bin;5;https://h/p",
+         }) {
+        SCOPED_TRACE(notice);
+        launcher.UpdateNotice(protocol::SplitMessage(notice).fields);
+        EXPECT_TRUE(starter.program.isEmpty());
+        EXPECT_EQ(ended, 0);
+        EXPECT_TRUE(dialogs.shown.empty());
+        EXPECT_TRUE(opener.opened.empty());
+    }
+    // A sound notice after them is still handed over, once.
+    launcher.UpdateNotice(protocol::SplitMessage("au:HTTPS://h/c.bin;5;http://h/p").fields);
+    EXPECT_EQ(starter.arguments, QStringList{QStringLiteral("HTTPS://h/c.bin;5;http://h/p")});
+    EXPECT_EQ(ended, 1);
 }
 
 } // namespace

@@ -29,6 +29,9 @@ const QString kFailText =
     QStringLiteral("Update otomatis gagal!\r\nHarap lakukan update secara manual melalui: ") +
     kPage;
 const ShownBox kFailBox{kFailText, 48, QStringLiteral("updatemv"), false};
+// The updater's own version, standing for the client's beside it, and one newer.
+constexpr const char* kInstalled = "1.7.8";
+constexpr const char* kNewer = "1.7.9";
 const ShownBox kLockedBox{QStringLiteral("Tutup semua aplikasi mirelvanta untuk melakukan update!"),
                           53, QStringLiteral("Informasi"), false};
 
@@ -78,7 +81,7 @@ protected:
 
     // A fresh start for the next case of a table: the old client back, the fakes cleared.
     void reset() {
-        for (const char* name : {"setupmv", "update.tmp"})
+        for (const char* name : {"setupmv", "update.tmp", kInstalledVersionFile})
             QFile::remove(path(QString::fromLatin1(name)));
         writeFile(QStringLiteral("mirelvanta"), "old client");
         m_update.reset();
@@ -89,6 +92,7 @@ protected:
         m_view = {};
         m_clientRunning = false;
         m_noKey = false;
+        m_requestsAtReset = static_cast<int>(m_http.requests().size());
     }
 
     QString path(const QString& name) const { return QDir(m_dir.path()).filePath(name); }
@@ -102,19 +106,33 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
 
-    QByteArray sign(const QByteArray& data) const {
-        QByteArray sig(crypto_sign_BYTES, 0);
-        crypto_sign_detached(reinterpret_cast<unsigned char*>(sig.data()), nullptr,
-                             reinterpret_cast<const unsigned char*>(data.constData()),
-                             static_cast<unsigned long long>(data.size()), m_secret);
-        return sig;
+    QByteArray signWith(const unsigned char* secret, const std::string& text) const {
+        std::array<unsigned char, crypto_sign_BYTES> sig{};
+        crypto_sign_detached(sig.data(), nullptr,
+                             reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                             secret);
+        return QByteArray::fromStdString(protocol::encodeSignatureFile(text, sig));
     }
-    // The file and its signature, as an operator would put them on the web server.
-    QString publish(const QString& name, const QByteArray& data) {
+    static protocol::UpdateManifest manifestOf(const QByteArray& data, const char* version) {
+        protocol::UpdateManifest m{.kind = std::string(protocol::updateKindFor(data.size())),
+                                   .version = version,
+                                   .size = data.size()};
+        crypto_hash_sha256(m.sha256.data(), reinterpret_cast<const unsigned char*>(data.data()),
+                           static_cast<unsigned long long>(data.size()));
+        return m;
+    }
+    // The signature file the operator's tool writes for the manifest.
+    QByteArray sign(const protocol::UpdateManifest& m) const {
+        return signWith(m_secret, protocol::encodeManifest(m));
+    }
+    // The file and its signed manifest, as an operator would put them on the web server.
+    QString publish(const QString& name, const QByteArray& data, const char* version = kNewer) {
         m_http.serve(name, data);
-        m_http.serve(name + QStringLiteral(".sig"), sign(data));
+        m_http.serve(name + QStringLiteral(".sig"), sign(manifestOf(data, version)));
         return m_http.url(name);
     }
+    // The requests made since the test's last reset.
+    QStringList requestsSinceReset() const { return m_http.requests().mid(m_requestsAtReset); }
 
     AutoUpdate& start(const QString& url, const QString& size) {
         UpdaterEnv env{m_dialogs,
@@ -125,7 +143,8 @@ protected:
                        m_noKey ? std::nullopt
                                : std::optional(QByteArray(reinterpret_cast<char*>(m_public),
                                                           crypto_sign_PUBLICKEYBYTES)),
-                       [this] { return m_clientRunning; }};
+                       [this] { return m_clientRunning; },
+                       QString::fromLatin1(kInstalled)};
         m_update = std::make_unique<AutoUpdate>(env, m_view);
         EXPECT_TRUE(m_update->load(url + QLatin1Char(';') + size + QLatin1Char(';') + kPage));
         m_update->startDL();
@@ -156,6 +175,7 @@ protected:
     RecordingView m_view;
     bool m_clientRunning = false;
     bool m_noKey = false;
+    int m_requestsAtReset = 0;
     std::unique_ptr<AutoUpdate> m_update;
 };
 
@@ -190,8 +210,9 @@ TEST_F(UpdaterTest, SignedDownloadReplacesTheClientOrStoresTheInstallerAndStarts
         EXPECT_EQ(m_starter.calls[0].dir, m_dir.path());
         EXPECT_EQ(m_exit.calls, 1);
         EXPECT_TRUE(m_opener.opened.empty());
-        EXPECT_EQ(m_http.requests().mid(m_http.requests().size() - 2),
-                  (QStringList{name, name + QStringLiteral(".sig")}));
+        // The signed manifest first, then the file it describes.
+        EXPECT_EQ(requestsSinceReset(), (QStringList{name + QStringLiteral(".sig"), name}));
+        EXPECT_EQ(readFile(QString::fromLatin1(kInstalledVersionFile)), "1.7.9\n");
         // The bar ends full; the pointer was "no drop" only while the files were replaced.
         ASSERT_FALSE(m_view.percents.empty());
         EXPECT_EQ(m_view.percents.back(), 100);
@@ -202,68 +223,254 @@ TEST_F(UpdaterTest, SignedDownloadReplacesTheClientOrStoresTheInstallerAndStarts
     }
 }
 
-// Anything but the signed file at its announced size goes to the manual page, and nothing
-// is replaced.
+// Anything but the file its signed manifest describes, at the announced size, goes to the
+// manual page, and nothing is replaced. What the manifest refuses costs no download of the
+// file; without a key or a size to check nothing is asked of the web server at all.
 TEST_F(UpdaterTest, RefusedDownloadsSendThePlayerToTheManualPage) {
     const QByteArray data = bytesOf(5000);
-    enum class Fault {
-        SizeAboveFile,
-        SizeBelowFile,
-        BadSignature,
-        MissingSignature,
-        ShortSignature,
-        NotFound,
-        NoKey,
-        OtherKeysSignature,
-        NotHttp,
-        SizeNotANumber,
-        SizeZero
+    const protocol::UpdateManifest signedOne = manifestOf(data, kNewer);
+    const auto with = [&](auto change) {
+        protocol::UpdateManifest m = signedOne;
+        change(m);
+        return m;
     };
-    for (const Fault f :
-         {Fault::SizeAboveFile, Fault::SizeBelowFile, Fault::BadSignature, Fault::MissingSignature,
-          Fault::ShortSignature, Fault::NotFound, Fault::NoKey, Fault::OtherKeysSignature,
-          Fault::NotHttp, Fault::SizeNotANumber, Fault::SizeZero}) {
-        SCOPED_TRACE(static_cast<int>(f));
-        reset();
-        const int requestsBefore = static_cast<int>(m_http.requests().size());
-        m_noKey = f == Fault::NoKey;
+    unsigned char otherPublic[crypto_sign_PUBLICKEYBYTES], otherSecret[crypto_sign_SECRETKEYBYTES];
+    crypto_sign_keypair(otherPublic, otherSecret);
+    QByteArray changedByte = data;
+    changedByte[4321] = static_cast<char>(changedByte[4321] ^ 1);
+    const std::array<unsigned char, crypto_sign_BYTES> rawSignatureOfTheFile = [&] {
+        std::array<unsigned char, crypto_sign_BYTES> sig{};
+        crypto_sign_detached(sig.data(), nullptr,
+                             reinterpret_cast<const unsigned char*>(data.constData()),
+                             static_cast<unsigned long long>(data.size()), m_secret);
+        return sig;
+    }();
+
+    enum class Asked { Nothing, SignatureOnly, Both };
+    struct Case {
+        const char* what;
         QString size = QStringLiteral("5000");
-        QString url = publish(QStringLiteral("/u.bin"), data);
-        switch (f) {
-        case Fault::SizeAboveFile: size = QStringLiteral("5001"); break;
-        case Fault::SizeBelowFile: size = QStringLiteral("4999"); break;
-        case Fault::BadSignature: m_http.serve(QStringLiteral("/u.bin.sig"), sign("other")); break;
-        case Fault::MissingSignature:
-            url = m_http.url(QStringLiteral("/nosig.bin"));
-            m_http.serve(QStringLiteral("/nosig.bin"), data);
-            break;
-        case Fault::ShortSignature:
-            m_http.serve(QStringLiteral("/u.bin.sig"), sign(data).left(63));
-            break;
-        case Fault::NotFound: url = m_http.url(QStringLiteral("/gone.bin")); break;
-        case Fault::NoKey: break;
-        case Fault::OtherKeysSignature: {
-            unsigned char pk[crypto_sign_PUBLICKEYBYTES], sk[crypto_sign_SECRETKEYBYTES];
-            crypto_sign_keypair(pk, sk);
-            QByteArray sig(crypto_sign_BYTES, 0);
-            crypto_sign_detached(reinterpret_cast<unsigned char*>(sig.data()), nullptr,
-                                 reinterpret_cast<const unsigned char*>(data.constData()),
-                                 static_cast<unsigned long long>(data.size()), sk);
-            m_http.serve(QStringLiteral("/u.bin.sig"), sig);
-            break;
-        }
-        case Fault::NotHttp: url = QStringLiteral("file://") + path(QStringLiteral("x")); break;
-        case Fault::SizeNotANumber: size = QStringLiteral("5k"); break;
-        case Fault::SizeZero: size = QStringLiteral("0"); break;
-        }
-        start(url, size);
+        std::optional<QByteArray> signature = {}; // at the file's address + ".sig"; none: not found
+        std::optional<QByteArray> file = {};      // at the file's address; none: not found
+        bool noKey = false;
+        Asked asked = Asked::SignatureOnly;
+    };
+    const Case cases[] = {
+        {.what = "announced size above the file's",
+         .size = QStringLiteral("5001"),
+         .signature = sign(signedOne),
+         .file = data},
+        {.what = "announced size below the file's",
+         .size = QStringLiteral("4999"),
+         .signature = sign(signedOne),
+         .file = data},
+        {.what = "manifest of another size",
+         .signature = sign(with([](auto& m) { m.size = 4999; })),
+         .file = data},
+        {.what = "a byte changed after signing",
+         .signature = sign(signedOne),
+         .file = changedByte,
+         .asked = Asked::Both},
+        {.what = "a longer file than signed and announced",
+         .signature = sign(signedOne),
+         .file = data + "x",
+         .asked = Asked::Both},
+        {.what = "the file not found", .signature = sign(signedOne), .asked = Asked::Both},
+        {.what = "the installer's kind for the client's size",
+         .signature = sign(with([](auto& m) { m.kind = "setupmv"; })),
+         .file = data},
+        {.what = "the client's kind for the installer's size",
+         .size = QStringLiteral("3000001"),
+         .signature = sign(with([](auto& m) { m.size = 3000001; })),
+         .file = data},
+        {.what = "an older version",
+         .signature = sign(with([](auto& m) { m.version = "1.7.7"; })),
+         .file = data},
+        {.what = "the installed version",
+         .signature = sign(with([](auto& m) { m.version = kInstalled; })),
+         .file = data},
+        {.what = "a malformed manifest, signed",
+         .signature = signWith(m_secret,
+                               [&] {
+                                   std::string text = protocol::encodeManifest(signedOne);
+                                   text.replace(text.find("1.7.9"), 5, "1.7.9 ");
+                                   return text;
+                               }()),
+         .file = data},
+        {.what = "a manifest changed after signing",
+         .signature = sign(signedOne).replace("version 1.7.9", "version 9.7.9"),
+         .file = data},
+        {.what = "a signature one digit short",
+         .signature = sign(signedOne).remove(sign(signedOne).size() - 2, 1),
+         .file = data},
+        {.what = "signed by another key",
+         .signature = signWith(otherSecret, protocol::encodeManifest(signedOne)),
+         .file = data},
+        {.what = "the file's raw signature",
+         .signature = QByteArray(reinterpret_cast<const char*>(rawSignatureOfTheFile.data()),
+                                 crypto_sign_BYTES),
+         .file = data},
+        {.what = "a signature file past its limit",
+         .signature = sign(signedOne) + QByteArray(1024, '\n'),
+         .file = data},
+        {.what = "no signature file", .file = data},
+        {.what = "no key",
+         .signature = sign(signedOne),
+         .file = data,
+         .noKey = true,
+         .asked = Asked::Nothing},
+        {.what = "a size that is not a number",
+         .size = QStringLiteral("5k"),
+         .signature = sign(signedOne),
+         .file = data,
+         .asked = Asked::Nothing},
+        {.what = "a size of nothing",
+         .size = QStringLiteral("0"),
+         .signature = sign(signedOne),
+         .file = data,
+         .asked = Asked::Nothing},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset();
+        m_noKey = c.noKey;
+        const QString name = QStringLiteral("/refused-%1.bin").arg(++n);
+        const QString sig = name + QStringLiteral(".sig");
+        if (c.signature)
+            m_http.serve(sig, *c.signature);
+        if (c.file)
+            m_http.serve(name, *c.file);
+        start(m_http.url(name), c.size);
         ASSERT_TRUE(ended());
         test::settle(100);
         expectManualUpdateOnly();
-        if (f == Fault::NotHttp || f == Fault::SizeNotANumber || f == Fault::SizeZero) {
-            EXPECT_EQ(m_http.requests().size(), requestsBefore);
-        }
+        const QStringList asked = c.asked == Asked::Nothing         ? QStringList()
+                                  : c.asked == Asked::SignatureOnly ? QStringList{sig}
+                                                                    : QStringList{sig, name};
+        EXPECT_EQ(requestsSinceReset(), asked);
+        EXPECT_FALSE(QFile::exists(path(QString::fromLatin1(kInstalledVersionFile))));
     }
+}
+
+// Only a version newer than the installed one is put in place, compared number by number.
+TEST_F(UpdaterTest, OnlyANewerVersionIsInstalled) {
+    const QByteArray data = bytesOf(3000);
+    struct Case {
+        const char* version;
+        bool installed;
+    };
+    for (const Case c :
+         {Case{"1.7.7", false}, Case{"1.7.8", false}, Case{"1.7.8.0", false}, Case{"1.7", false},
+          Case{"1.6.99", false}, Case{"0.9.100", false}, Case{"1.7.8.1", true}, Case{"1.7.9", true},
+          Case{"1.7.10", true}, Case{"1.8", true}, Case{"2", true}}) {
+        SCOPED_TRACE(c.version);
+        reset();
+        const QString name = QStringLiteral("/v-%1.bin").arg(QString::fromLatin1(c.version));
+        start(publish(name, data, c.version), QStringLiteral("3000"));
+        ASSERT_TRUE(ended());
+        EXPECT_EQ(readFile(QStringLiteral("mirelvanta")), c.installed ? data : "old client");
+        EXPECT_EQ(m_starter.calls.size(), c.installed ? 1u : 0u);
+        EXPECT_EQ(m_dialogs.shown.size(), c.installed ? 0u : 1u);
+        // A refused version costs no download of the file.
+        EXPECT_EQ(m_http.requestCount(name), c.installed ? 1 : 0);
+    }
+}
+
+// After an update of the client alone the updater is older than the client beside it: the
+// version it put in place stands against a replay of one in between.
+TEST_F(UpdaterTest, TheVersionPutInPlaceIsRecordedAndAnOlderOneRefusedAfterIt) {
+    const QByteArray newest = bytesOf(2000, 'n');
+    const QByteArray between = bytesOf(2000, 'b');
+    start(publish(QStringLiteral("/1.9.bin"), newest, "1.9"), QStringLiteral("2000"));
+    ASSERT_TRUE(ended());
+    ASSERT_EQ(readFile(QStringLiteral("mirelvanta")), newest);
+    EXPECT_EQ(readFile(QString::fromLatin1(kInstalledVersionFile)), "1.9\n");
+
+    struct Case {
+        const char* record; // nullptr: as the update above left it
+        bool installed;
+    };
+    for (const Case c : {Case{nullptr, false}, Case{"1.8.1\n", false}, Case{"1.8\n", true},
+                         Case{"1.7.5\n", true}, Case{"damaged", true}, Case{"", true}}) {
+        SCOPED_TRACE(c.record ? c.record : "left by the update");
+        reset();
+        writeFile(QStringLiteral("mirelvanta"), newest);
+        const QByteArray record = c.record ? QByteArray(c.record) : QByteArray("1.9\n");
+        writeFile(QString::fromLatin1(kInstalledVersionFile), record);
+        start(publish(QStringLiteral("/1.8.1.bin"), between, "1.8.1"), QStringLiteral("2000"));
+        ASSERT_TRUE(ended());
+        EXPECT_EQ(readFile(QStringLiteral("mirelvanta")), c.installed ? between : newest);
+        EXPECT_EQ(readFile(QString::fromLatin1(kInstalledVersionFile)),
+                  c.installed ? QByteArray("1.8.1\n") : record);
+    }
+}
+
+// The largest announced size is what the signing tool signs; one byte more is refused before
+// anything is asked of the web server.
+TEST_F(UpdaterTest, AnnouncedSizeIsBoundedByWhatIsSigned) {
+    struct Case {
+        qint64 size;
+        bool fetched;
+    };
+    for (const Case c :
+         {Case{protocol::kUpdateFileMost - 1, true}, Case{protocol::kUpdateFileMost, true},
+          Case{protocol::kUpdateFileMost + 1, false}, Case{2147483647, false}}) {
+        SCOPED_TRACE(c.size);
+        reset();
+        // A manifest for the size, over a file the web server does not have: reaching for the
+        // file is enough to show the size was taken.
+        const QString name = QStringLiteral("/big-%1.bin").arg(c.size);
+        protocol::UpdateManifest m{.kind = "setupmv", .version = kNewer, .size = c.size};
+        if (c.size <= protocol::kUpdateFileMost)
+            m_http.serve(name + QStringLiteral(".sig"), sign(m));
+        start(m_http.url(name), QString::number(c.size));
+        ASSERT_TRUE(ended());
+        expectManualUpdateOnly();
+        EXPECT_EQ(requestsSinceReset(),
+                  c.fetched ? (QStringList{name + QStringLiteral(".sig"), name}) : QStringList());
+    }
+}
+
+// ".sig" goes at the end of the address's path: before a query, and without the fragment.
+TEST(UpdaterSignatureAddress, SigGoesAfterThePathBeforeTheQuery) {
+    struct Case {
+        const char* url;
+        const char* signature;
+    };
+    for (const Case c : {
+             Case{"http://h/f.bin", "http://h/f.bin.sig"},
+             Case{"http://h/f.bin?x=1", "http://h/f.bin.sig?x=1"},
+             Case{"http://h/f.bin?x=1#top", "http://h/f.bin.sig?x=1"},
+             Case{"http://h/f.bin#top", "http://h/f.bin.sig"},
+             Case{"http://h/f.bin?q=.sig", "http://h/f.bin.sig?q=.sig"},
+             Case{"https://h:8443/d/f.exe?a=b&c=%20d", "https://h:8443/d/f.exe.sig?a=b&c=%20d"},
+             Case{"http://h/a%20b.bin", "http://h/a%20b.bin.sig"},
+             Case{"http://h/a%3Fb.bin?c", "http://h/a%3Fb.bin.sig?c"},
+             Case{"http://h/dir/", "http://h/dir/.sig"},
+             Case{"http://h", "http://h/.sig"},
+             Case{"http://h?x=1", "http://h/.sig?x=1"},
+             Case{"http://user@h/f", "http://user@h/f.sig"},
+             Case{"HTTP://H/F", "http://h/F.sig"},
+             Case{"ftp://h/f", ""},
+             Case{"file:///etc/passwd", ""},
+             Case{"-stylesheet=/tmp/x.qss", ""},
+             Case{"", ""},
+         }) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(signatureAddressOf(QString::fromLatin1(c.url)), QString::fromLatin1(c.signature));
+    }
+}
+
+// The same through the web server: the query goes with both requests.
+TEST_F(UpdaterTest, AddressWithAQueryFetchesItsSignatureWithTheQuery) {
+    const QByteArray data = bytesOf(1500);
+    m_http.serve(QStringLiteral("/q.bin?v=2"), data);
+    m_http.serve(QStringLiteral("/q.bin.sig?v=2"), sign(manifestOf(data, kNewer)));
+    start(m_http.url(QStringLiteral("/q.bin?v=2#notes")), QStringLiteral("1500"));
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(readFile(QStringLiteral("mirelvanta")), data);
+    EXPECT_EQ(m_http.requests(), (QStringList{"/q.bin.sig?v=2", "/q.bin?v=2"}));
 }
 
 // No progress for two checks of the watchdog: the manual page. Ticks stand in for the 20 s.

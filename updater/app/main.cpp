@@ -3,6 +3,7 @@
 #include "client/platform/instance_guard.h"
 #include "client/shell/message_box_rules.h"
 #include "client/shell/settings.h"
+#include "mv_version.h"
 #include "updater/app/frm_auto_update.h"
 #include "updater/core/update_signature.h"
 
@@ -40,7 +41,16 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    // The one argument is the server's text: it is read here, and Qt sees only the program's
+    // name, or an address beginning with "-" would be taken as one of Qt's own options.
+    const std::optional<shell::UpdateCommand> command =
+        argc == 2 ? updater::AutoUpdate::readCommandLine(QString::fromLocal8Bit(argv[1]))
+                  : std::nullopt;
+    if (!command)
+        return 0;
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication app(qtArgc, qtArgv);
     QApplication::setApplicationName(QString::fromLatin1(shell::kUpdaterName));
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -59,13 +69,13 @@ int main(int argc, char** argv) {
         shell::systemProgramStarter(),
         QCoreApplication::applicationDirPath(),
         updater::parseUpdateKey(settings.updateKey),
-        [] { return platform::InstanceGuard::heldElsewhere(QStringLiteral("mirelvanta")); }};
+        [] { return platform::InstanceGuard::heldElsewhere(QStringLiteral("mirelvanta")); },
+        QString::fromLatin1(kVersionNumbers)};
 
     updater::frmAutoUpdate window([&exit] { exit.endProgram(); });
     dialogs.owner = &window;
     updater::AutoUpdate update(env, window);
-    // The whole command line, as the client passed it.
-    if (!update.load(QCoreApplication::arguments().mid(1).join(QLatin1Char(' '))))
+    if (!update.load(command->join()))
         return 0;
     window.show();
     update.startDL();

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -13,7 +14,6 @@ namespace mv::updater {
 
 namespace {
 const QString kSignatureKey = QStringLiteral("signature");
-constexpr qint64 kSignatureLimit = 1024;
 } // namespace
 
 AutoUpdate::AutoUpdate(UpdaterEnv env, UpdateView& view) : m_env(std::move(env)), m_view(view) {
@@ -24,8 +24,17 @@ AutoUpdate::AutoUpdate(UpdaterEnv env, UpdateView& view) : m_env(std::move(env))
     connect(&m_downloader, &Downloader::ReadFailed, this, [this] { gagalManing(); });
 }
 
+std::optional<shell::UpdateCommand> AutoUpdate::readCommandLine(const QString& commandLine) {
+    std::optional<shell::UpdateCommand> command = shell::parseUpdateCommand(commandLine);
+    // The client passes only web addresses: anything else did not come from it.
+    if (!command || !shell::isOpenableAddress(command->url) ||
+        !shell::isOpenableAddress(command->page))
+        return std::nullopt;
+    return command;
+}
+
 bool AutoUpdate::load(const QString& commandLine) {
-    const std::optional<shell::UpdateCommand> command = shell::parseUpdateCommand(commandLine);
+    const std::optional<shell::UpdateCommand> command = readCommandLine(commandLine);
     if (!command)
         return false;
     m_view.setBarWidth(1);
@@ -35,17 +44,20 @@ bool AutoUpdate::load(const QString& commandLine) {
 }
 
 void AutoUpdate::startDL() {
-    m_data.clear();
+    m_manifest.reset();
     m_timer1.start();
     // Differs from the watchdog's starting value, so its first check cannot fail.
     m_lastProgress = -1;
     m_watchdogSeen = 0;
-    // Without a size no download can be checked; the player goes to the manual page at once.
-    if (!m_size) {
+    // Nothing can be accepted without a key or a size within the limit: nothing is fetched, and
+    // the player goes to the manual page at once.
+    if (!m_env.updateKey || !m_size || *m_size > protocol::kUpdateFileMost) {
         gagalManing();
         return;
     }
-    m_downloader.Start(m_command.url, QNetworkRequest::AlwaysNetwork, {}, *m_size);
+    // The small signature file first: a refused one costs no large download.
+    m_downloader.Start(signatureAddressOf(m_command.url), QNetworkRequest::AlwaysNetwork,
+                       kSignatureKey, static_cast<qint64>(protocol::kSignatureFileMost));
 }
 
 void AutoUpdate::onTimer1Tick() {
@@ -90,27 +102,41 @@ void AutoUpdate::onProgress(const QString&, const QString& key, qint64 bytesDone
 void AutoUpdate::onComplete(const QString&, const QByteArray& data, const QString& key) {
     if (!timer1On())
         return;
-    if (key != kSignatureKey) {
-        // Only the announced file, whole, goes on to have its signature checked.
-        if (!m_size || data.size() != *m_size) {
-            gagalManing();
-            return;
-        }
-        m_data = data;
-        m_downloader.Start(m_command.url + QStringLiteral(".sig"), QNetworkRequest::AlwaysNetwork,
-                           kSignatureKey, kSignatureLimit);
+    if (key == kSignatureKey) {
+        fetchProgram(data);
         return;
     }
-    if (!m_env.updateKey || !signatureHolds(m_data, data, *m_env.updateKey)) {
+    if (!m_manifest || data.size() != *m_size || !matchesManifest(data, *m_manifest)) {
         gagalManing();
         return;
     }
-    install(m_data);
+    install(data);
+}
+
+void AutoUpdate::fetchProgram(const QByteArray& signatureFile) {
+    m_manifest = acceptedManifest(signatureFile, *m_env.updateKey, *m_size, installedVersion());
+    if (!m_manifest) {
+        gagalManing();
+        return;
+    }
+    m_downloader.Start(m_command.url, QNetworkRequest::AlwaysNetwork, {}, *m_size);
 }
 
 QString AutoUpdate::programFileFor(qint64 bytes) {
-    return shell::executableName(bytes - 1 >= kInstallerThreshold ? QStringLiteral("setupmv")
-                                                                  : QStringLiteral("mirelvanta"));
+    const std::string_view kind = protocol::updateKindFor(bytes);
+    return shell::executableName(
+        QString::fromLatin1(kind.data(), static_cast<qsizetype>(kind.size())));
+}
+
+QString AutoUpdate::installedVersion() const {
+    QFile record(QDir(m_env.dir).filePath(QString::fromLatin1(kInstalledVersionFile)));
+    // A record that is not a version is no record.
+    const QString recorded = record.open(QIODevice::ReadOnly)
+                                 ? QString::fromLatin1(record.read(64)).trimmed()
+                                 : QString();
+    const std::optional<int> order =
+        protocol::compareVersions(recorded.toStdString(), m_env.version.toStdString());
+    return order && *order > 0 ? recorded : m_env.version;
 }
 
 void AutoUpdate::install(const QByteArray& data) {
@@ -129,6 +155,7 @@ void AutoUpdate::install(const QByteArray& data) {
             m_env.exit.endProgram();
             return;
         }
+        recordInstalledVersion();
         // The new program starts as a fresh one: no command line, the player logs in again.
         m_env.starter.start(QDir(m_env.dir).filePath(target), {}, m_env.dir);
         m_env.exit.endProgram();
@@ -167,6 +194,14 @@ AutoUpdate::Replaced AutoUpdate::replaceProgram(const QByteArray& data, const QS
         return Replaced::AccessError;
     }
     return Replaced::Done;
+}
+
+void AutoUpdate::recordInstalledVersion() {
+    // Without the record only the updater's own version stands against a replayed older one.
+    QSaveFile record(QDir(m_env.dir).filePath(QString::fromLatin1(kInstalledVersionFile)));
+    if (record.open(QIODevice::WriteOnly))
+        record.write(QByteArray::fromStdString(m_manifest->version) + '\n');
+    record.commit();
 }
 
 void AutoUpdate::gagalManing() {

@@ -5,6 +5,7 @@
 #include "client/shell/program_starter.h"
 #include "client/shell/shell_open.h"
 #include "client/shell/update_command.h"
+#include "protocol/update_manifest.h"
 #include "updater/core/downloader.h"
 
 #include <QTimer>
@@ -15,8 +16,8 @@ namespace mv::updater {
 
 inline constexpr int kBarFullWidth = 325;
 inline constexpr int kWatchdogMs = 20000;
-// A download whose last byte index reaches this is the full installer, not the client.
-inline constexpr qint64 kInstallerThreshold = 3000000;
+// The version of the last update put in place, kept beside the programs.
+inline constexpr const char* kInstalledVersionFile = "update.version";
 
 // What the updater window shows.
 class UpdateView {
@@ -37,6 +38,8 @@ struct UpdaterEnv {
     QString dir;                         // where the programs live
     std::optional<QByteArray> updateKey; // the public key updates are signed with
     std::function<bool()> clientRunning; // true while the client holds its program file
+    // The updater's own version: it is built and shipped with the client.
+    QString version;
 };
 
 // The updater: downloads the announced program, checks it, puts it in place of the old one and
@@ -46,8 +49,9 @@ class AutoUpdate : public QObject {
 public:
     AutoUpdate(UpdaterEnv env, UpdateView& view);
 
-    // Reads the command line; false when it is not exactly three parts (the updater then ends
-    // without a word).
+    // The command line when it is exactly three parts and both addresses are http(s) ones;
+    // anything else makes the updater end without a word.
+    static std::optional<shell::UpdateCommand> readCommandLine(const QString& commandLine);
     bool load(const QString& commandLine);
     void startDL();
 
@@ -66,12 +70,17 @@ public:
     qint64 lastProgress() const { return m_lastProgress; }
 
     static QString programFileFor(qint64 bytes); // "setupmv" or "mirelvanta", with the suffix
+    // The newer of the updater's own version and the one the last update it installed had:
+    // after an update of the client alone, the updater is older than the client.
+    QString installedVersion() const;
     static int percentOf(qint64 done, qint64 size);
     static int barWidthFor(int percent);
 
 private:
     enum class Replaced { Done, AccessError };
+    void fetchProgram(const QByteArray& signatureFile);
     void install(const QByteArray& data);
+    void recordInstalledVersion();
     Replaced replaceProgram(const QByteArray& data, const QString& target);
 
     UpdaterEnv m_env;
@@ -79,8 +88,8 @@ private:
     Downloader m_downloader;
     QTimer m_timer1;
     shell::UpdateCommand m_command;
-    std::optional<qint32> m_size; // UP_FSIZE
-    QByteArray m_data;            // the download, until its signature is checked
+    std::optional<qint32> m_size;                       // UP_FSIZE
+    std::optional<protocol::UpdateManifest> m_manifest; // once its signature holds
     qint64 m_lastProgress = 0;
     qint64 m_watchdogSeen = 0;
 };
