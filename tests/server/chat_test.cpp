@@ -344,15 +344,17 @@ TEST(ChatLimiter, TakesABurstThenOneLinePerIntervalAndTellsTheFirstDroppedOne) {
         // Told again: a line went through since.
         {.at = 2000, .account = 1, .verdict = V::DropAndTell},
         {.at = 2001, .account = 1, .verdict = V::Drop},
-        // A clock that went back gives nothing, and takes nothing from what comes.
+        // A clock that went back gives nothing.
         {.at = 500, .account = 1, .verdict = V::Drop},
+        {.at = -10'000, .account = 1, .verdict = V::Drop},
         {.at = 3999, .account = 1, .verdict = V::Drop},
         {.at = 4000, .account = 1, .verdict = V::Take},
         // A long quiet fills the burst again, and no more.
         {.at = 1'000'000, .account = 1, .verdict = V::Take},
         {.at = 1'000'000, .account = 1, .verdict = V::Take},
-        {.at = 1'000'000, .account = 1, .verdict = V::Take},
-        {.at = 1'000'000, .account = 1, .verdict = V::DropAndTell},
+        // Nor does it take away what is left.
+        {.at = 990'000, .account = 1, .verdict = V::Take},
+        {.at = 990'000, .account = 1, .verdict = V::DropAndTell},
         {.at = 1'003'999, .account = 1, .verdict = V::Take},
         {.at = 1'003'999, .account = 1, .verdict = V::DropAndTell},
     };
