@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sodium.h>
+#include <sys/stat.h>
 #include <utility>
 
 namespace mv::updater {
@@ -390,14 +391,22 @@ TEST_F(UpdaterTest, TheVersionPutInPlaceIsRecordedAndAnOlderOneRefusedAfterIt) {
     struct Case {
         const char* record; // nullptr: as the update above left it
         bool installed;
+        bool pipe = false; // a pipe in the record's place, which is never read
     };
-    for (const Case c : {Case{nullptr, false}, Case{"1.8.1\n", false}, Case{"1.8\n", true},
-                         Case{"1.7.5\n", true}, Case{"damaged", true}, Case{"", true}}) {
+    for (const Case c :
+         {Case{nullptr, false}, Case{"1.8.1\n", false}, Case{"1.8\n", true}, Case{"1.7.5\n", true},
+          Case{"damaged", true}, Case{"", true}, Case{"", true, true}}) {
         SCOPED_TRACE(c.record ? c.record : "left by the update");
+        SCOPED_TRACE(c.pipe ? "a pipe" : "a file");
         reset();
         writeFile(QStringLiteral("mirelvanta"), newest);
         const QByteArray record = c.record ? QByteArray(c.record) : QByteArray("1.9\n");
-        writeFile(QString::fromLatin1(kInstalledVersionFile), record);
+        if (c.pipe)
+            ASSERT_EQ(
+                ::mkfifo(QFile::encodeName(path(QString::fromLatin1(kInstalledVersionFile))), 0600),
+                0);
+        else
+            writeFile(QString::fromLatin1(kInstalledVersionFile), record);
         start(publish(QStringLiteral("/1.8.1.bin"), between, "1.8.1"), QStringLiteral("2000"));
         ASSERT_TRUE(ended());
         EXPECT_EQ(readFile(QStringLiteral("mirelvanta")), c.installed ? between : newest);

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
 #include <cmath>
@@ -129,9 +130,10 @@ QString AutoUpdate::programFileFor(qint64 bytes) {
 }
 
 QString AutoUpdate::installedVersion() const {
-    QFile record(QDir(m_env.dir).filePath(QString::fromLatin1(kInstalledVersionFile)));
-    // A record that is not a version is no record.
-    const QString recorded = record.open(QIODevice::ReadOnly)
+    const QString path = QDir(m_env.dir).filePath(QString::fromLatin1(kInstalledVersionFile));
+    QFile record(path);
+    // A record that is not a version is no record; one that is not a plain file is not read.
+    const QString recorded = QFileInfo(path).isFile() && record.open(QIODevice::ReadOnly)
                                  ? QString::fromLatin1(record.read(64)).trimmed()
                                  : QString();
     const std::optional<int> order =
