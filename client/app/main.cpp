@@ -1,6 +1,7 @@
 #include "client/account/login.h"
 #include "client/app/app.h"
 #include "client/app/command_line.h"
+#include "client/forms/enter_on_buttons.h"
 #include "client/shell/settings.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     std::vector<char*> original(argv, argv + argc);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("mirelvanta"));
+    mv::forms::EnterOnButtons::install();
     QIcon icon;
     for (int px : {16, 24, 32, 48})
         icon.addFile(QStringLiteral(":/icon/app_%1.png").arg(px), QSize(px, px));

@@ -87,7 +87,8 @@ void ChatController::send() {
                    kOwnName);
     v->appendPiece(text, kOwnText);
     v->clearMessage();
-    if (++UnansweredLines == kUnansweredLimit) {
+    // At or above: "lc" may have let the player send again past the limit.
+    if (++UnansweredLines >= kUnansweredLimit) {
         v->setSendEnabled(false);
         v->appendPiece(QStringLiteral("\n\nTunggu balasan chat dari ") + op + QLatin1Char('\n'),
                        kWaiting);

@@ -89,26 +89,32 @@ frmBank::frmBank(bank::BankKind kind, bank::BankController& controller,
     gridBank->setFixedSize(gridWidth, 160);
     form->addWidget(gridBank, row++, 0, 1, 2);
 
+    // The button lives in the frame, so a pending request disables it with the boxes.
     cmdOK = new QPushButton(QStringLiteral("Transfer"), Frame1);
     cmdOK->setAutoDefault(false);
-    lblWait = new QLabel(QStringLiteral("Sedang proses"), this);
+    lblWait = new QLabel(QStringLiteral("Sedang proses"), Frame1);
     lblWait->setAlignment(Qt::AlignCenter);
     lblWait->setFont(uiFont(12, true));
     lblWait->setStyleSheet(QStringLiteral("color: white; background: red; padding: 2px 6px;"));
     lblWait->hide();
 
     auto* bottom = new QHBoxLayout;
+    bottom->setContentsMargins(0, 3, 0, 0);
     bottom->addWidget(lblWait);
     bottom->addStretch(1);
     bottom->addWidget(cmdOK);
+    form->addLayout(bottom, row++, 0, 1, 2);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
-    layout->setSpacing(8);
     layout->addWidget(Frame1);
-    layout->addLayout(bottom);
     setFixedSize(sizeHint());
 
     if (transfer) {
+        // Boxes were made in a different order than they stand and Enter walks them.
+        setTabOrder(txtPassword, txtHP);
+        setTabOrder(txtHP, txtNick);
+        setTabOrder(txtNick, txtNilai);
+        setTabOrder(txtNilai, cmdOK);
         connect(txtPassword, &GuardedLineEdit::enterPressed, this, [this] { txtHP->setFocus(); });
         connect(txtHP, &GuardedLineEdit::enterPressed, this, [this] { txtNick->setFocus(); });
         connect(txtNick, &GuardedLineEdit::enterPressed, this, [this] { txtNilai->setFocus(); });

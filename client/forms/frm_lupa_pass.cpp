@@ -47,6 +47,8 @@ frmLupaPass::frmLupaPass(account::PasswordReset& logic, platform::KeyInjector& i
     Command1 = m_foot.cancel;
     lblWait = m_foot.wait;
     statusbar = m_foot.status;
+    // This window's status line lies below what it shows: the watchdog's words stay unseen.
+    statusbar->hide();
     Frame1->setMinimumWidth(320);
     setFixedSize(sizeHint());
 

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -147,15 +148,26 @@ void frmTables::showLobby() {
         move(screen->availableGeometry().center() - rect().center());
     show();
     raise();
+    activateWindow(); // the player picks with the keyboard at once, under any window manager
+    gridTable->setFocus();
 }
 
 void frmTables::closeLobby() {
     m_closingByLogic = true;
+    // The special-result window belongs to the lobby and goes with it.
+    for (QWidget* owned : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (owned->isWindow() && owned->isVisible() && !qobject_cast<QMessageBox*>(owned))
+            owned->close();
+    }
     close();
     m_closingByLogic = false;
 }
 
 void frmTables::closeEvent(QCloseEvent* e) {
+    if (!m_closingByLogic && !m_lobbyEnabled) {
+        e->ignore(); // a window it owns is open: that one is closed first
+        return;
+    }
     e->accept();
     if (!m_closingByLogic)
         m_lobby.closed();
@@ -206,6 +218,7 @@ void frmTables::setTint(const QColor& tint) {
 
 void frmTables::setLobbyEnabled(bool enabled) {
     // The window itself stays enabled: disabling it would disable the windows it owns.
+    m_lobbyEnabled = enabled;
     Frame1->setEnabled(enabled);
     SSTab1->setEnabled(enabled);
     if (enabled) {

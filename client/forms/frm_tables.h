@@ -65,6 +65,7 @@ protected:
 private:
     lobby::LobbyController& m_lobby;
     bool m_closingByLogic = false;
+    bool m_lobbyEnabled = true; // false while the special-result window is open
 };
 
 } // namespace mv::forms

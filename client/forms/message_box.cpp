@@ -11,6 +11,8 @@ namespace mv::forms {
 
 namespace {
 
+constexpr qsizetype kMaxBoxText = 1000;
+
 // Moves itself over its owner as it is shown, once its final size is known.
 class CentredBox final : public QMessageBox {
 public:
@@ -68,8 +70,9 @@ int answerOf(int button) {
 int runBox(QMessageBox& box, const QString& text, int flags, const QString& title) {
     const shell::BoxStyle style = shell::decodeBoxFlags(flags);
     box.setTextFormat(Qt::PlainText);
-    box.setText(text);
-    box.setWindowTitle(title);
+    // A text from the server may be of any length; the box stays on the screen.
+    box.setText(text.size() > kMaxBoxText ? text.left(kMaxBoxText) + QStringLiteral("...") : text);
+    box.setWindowTitle(title.left(kMaxBoxText));
     box.setIcon(iconOf(style.icon));
     box.setStandardButtons(buttonsOf(style.buttons));
     box.setWindowModality(Qt::ApplicationModal);

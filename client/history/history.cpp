@@ -11,13 +11,14 @@ const char* const kHandNames[] = {"NONE",        "ROYAL FLUSH", "5 OF A KIND", "
                                   "4 OF A KIND", "FULL HOUSE",  "FLUSH",       "STRAIGHT",
                                   "3 OF A KIND", "TWO PAIR",    "ACE PAIR"};
 
-// The decimal number at the start of a text, up to its first non-digit; -1 when none.
+// The decimal number at the start of a text, up to its first non-digit; 0 when it begins with
+// none, as a number read from such a text is.
 int leadingNumber(std::string_view text) {
-    int n = -1;
+    int n = 0;
     for (const char c : text) {
         if (c < '0' || c > '9' || n > 1000)
             break;
-        n = (n < 0 ? 0 : n * 10) + (c - '0');
+        n = n * 10 + (c - '0');
     }
     return n;
 }

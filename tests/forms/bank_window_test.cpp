@@ -9,6 +9,7 @@
 #include "tests/support/bank_windows.h"
 #include "tests/support/counting_injector.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/focus_walk.h"
 #include "tests/support/table_window_rig.h"
 #include "tests/support/wait.h"
 
@@ -112,6 +113,11 @@ TEST_F(BankWindows, WithdrawalWindowChecksRepliesAndASecondOpening) {
     EXPECT_EQ(w->lblWait->text(), "Sedang proses");
     EXPECT_EQ(w->cmdOK->text(), "Transfer");
     EXPECT_EQ(w->txtHP, nullptr);
+    // The button is part of the frame: nothing to press while the history is on its way.
+    EXPECT_TRUE(w->Frame1->isAncestorOf(w->cmdOK));
+    EXPECT_FALSE(w->cmdOK->isEnabled());
+    QTest::mouseClick(w->cmdOK, Qt::LeftButton);
+    EXPECT_TRUE(dialogs.shown.empty());
 
     // The grid: four fixed columns, whole rows, a header that does nothing.
     QTableWidget* grid = w->gridBank;
@@ -337,6 +343,9 @@ TEST_F(BankWindows, KeysOfEachBox) {
     QPointer<forms::frmBank> w = openBank("mnBankTeman");
     ASSERT_TRUE(w);
     deliver("o:1;1;;");
+    // Tab walks the boxes as they stand and as Enter does, then the button.
+    EXPECT_EQ(test::tabWalk(w->txtPassword, 5),
+              (std::vector<QWidget*>{w->txtPassword, w->txtHP, w->txtNick, w->txtNilai, w->cmdOK}));
     auto typeSlowly = [](QWidget* box, const QString& text) {
         for (QChar c : text) {
             QTest::keyClicks(box, QString(c));

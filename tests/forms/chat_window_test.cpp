@@ -206,6 +206,21 @@ TEST_F(ChatWindow, TenUnansweredLinesWaitForAnAnswer) {
     EXPECT_TRUE(w->txtMsg->text().isEmpty());
     EXPECT_TRUE(sent().empty());
 
+    // The server lets the player send again without answering: every further line is past the
+    // limit and waits again.
+    for (int line = 11; line <= 12; ++line) {
+        SCOPED_TRACE(line);
+        deliver("lc:1");
+        ASSERT_TRUE(w->Command1->isEnabled());
+        type(w->txtMsg, QString::number(line));
+        QTest::keyClick(w->txtMsg, Qt::Key_Return);
+        EXPECT_EQ(sent(1), std::vector<std::string>{"s:BUDI;CS-Mira;" + std::to_string(line)});
+        EXPECT_FALSE(w->Command1->isEnabled());
+        EXPECT_TRUE(conversation().endsWith(QStringLiteral("budi> %1\n\nTunggu balasan chat dari "
+                                                           "CS-Mira\n")
+                                                .arg(line)));
+    }
+
     deliver("s:CS-Mira>Ya?");
     EXPECT_TRUE(w->Command1->isEnabled());
     EXPECT_EQ(logic->UnansweredLines, 0);

@@ -263,3 +263,38 @@ TEST_F(HistoryWindows, SpecialListFromTheLobbyRightClick) {
     deliver(three);
     EXPECT_EQ(specialWindow(), nullptr);
 }
+
+// The list belongs to the lobby: the lobby cannot be closed from under it, and when the lobby
+// goes by the program's own doing, the list goes first. Then both open again as before.
+TEST_F(HistoryWindows, SpecialListGoesWithItsLobby) {
+    const std::string one = protocol::encodeSpecials(
+        {{"2026-12-13 21:05:09", "jRFx", "budi", "50", "44000", "1|10|11|12|13|2|3"}});
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        openLobby();
+        deliver(one);
+        QPointer<forms::frmSpecial> w = specialWindow();
+        ASSERT_TRUE(w && w->isVisible());
+
+        lobbyWindow->close(); // the close box
+        QTest::keyClick(lobbyWindow, Qt::Key_Escape);
+        EXPECT_TRUE(lobbyWindow->isVisible());
+        EXPECT_TRUE(w && w->isVisible());
+        EXPECT_FALSE(lobbyWindow->Frame1->isEnabled());
+        EXPECT_FALSE(window->tableEnabled());
+
+        deliver("a:Meja ditutup"); // a short text instead of a list closes the lobby
+        EXPECT_FALSE(lobbyWindow->isVisible());
+        EXPECT_TRUE(test::waitUntil([&] { return w.isNull(); }));
+        EXPECT_EQ(specialWindow(), nullptr);
+        EXPECT_TRUE(lobbyWindow->Frame1->isEnabled());
+    }
+    // With the list closed first, the close box closes the lobby.
+    openLobby();
+    deliver(one);
+    QPointer<forms::frmSpecial> w = specialWindow();
+    ASSERT_TRUE(w);
+    w->close();
+    lobbyWindow->close();
+    EXPECT_FALSE(lobbyWindow->isVisible());
+}

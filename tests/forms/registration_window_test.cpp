@@ -330,6 +330,43 @@ TEST_F(RegistrationWindow, FromTheLoginWindowTheWatchdogSendsTheRequestOnce) {
     EXPECT_EQ(peer.connectionsAccepted(), 2);
 }
 
+// The keyboard alone: Tab and Enter walk the boxes in the order they stand, Enter in the
+// repeat box reaches OK and the next Enter sends.
+TEST_F(RegistrationWindow, FilledAndSentFromTheKeyboardAlone) {
+    forms::EnterOnButtons::install();
+    QPointer<forms::frmDaftar> w = openFromLogin();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(test::tabWalk(w->txtNamaRek, 9),
+              (std::vector<QWidget*>{w->txtNamaRek, w->txtNoRek, w->txtNick, w->txtHP, w->txtEmail,
+                                     w->txtPass1, w->txtPass2, w->cmdOk, w->Command1}));
+
+    w->txtNamaRek->setFocus();
+    const char* const typed[] = {"budi s", "1234567", "budi", "0812345678", "", "abcde1", "abcde1"};
+    for (const char* text : typed) {
+        QWidget* box = w->focusWidget();
+        for (const char c : std::string_view(text)) { // each key after the last one's decoys
+            QTest::keyClick(box, c);
+            test::settle(5);
+        }
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+    ASSERT_EQ(w->focusWidget(), w->cmdOk);
+    EXPECT_TRUE(peer.received().empty());
+    QTest::keyClick(w->cmdOk, Qt::Key_Return);
+    ASSERT_TRUE(peer.waitForMessages(1));
+    EXPECT_EQ(fieldsOf(peer.received()[0]),
+              (std::vector<std::string>{"rb:BUDI", "0812345678", "1234567", "BUDI S", "abcde1",
+                                        test::AccountRig::kSponsor, "", "BCA"}));
+    EXPECT_FALSE(w->cmdOk->isEnabled());
+
+    // A disabled OK takes no Enter; Batal does.
+    QTest::keyClick(w->cmdOk, Qt::Key_Return);
+    test::settle(100);
+    EXPECT_EQ(peer.received().size(), 1u);
+    QTest::keyClick(w->Command1, Qt::Key_Return);
+    EXPECT_TRUE(test::waitUntil([&] { return w.isNull(); }));
+}
+
 // A refusal gives the window back for another try, with the focus where the code says.
 TEST_F(RegistrationWindow, RefusalsGiveTheWindowBack) {
     QPointer<forms::frmDaftar> w = openFromLogin();

@@ -108,6 +108,25 @@ TEST_F(ResetWindow, ControlsNoticeAndBoxes) {
     QTest::keyClick(w->txtNoRek, Qt::Key_Return);
     EXPECT_EQ(w->focusWidget(), w->cmdOk);
     EXPECT_TRUE(peer.received().empty());
+
+    // ...where the next Enter, the keypad's too, presses it.
+    forms::EnterOnButtons::install();
+    QTest::keyClick(w->cmdOk, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(peer.waitForMessages(1));
+    EXPECT_EQ(peer.received()[0], "rx:BUDI/ S;1234");
+    EXPECT_TRUE(w->lblWait->isVisible());
+}
+
+TEST_F(ResetWindow, TabOrderAndTheUnseenStatusLine) {
+    QPointer<forms::frmLupaPass> w = open();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(test::tabWalk(w->txtNamaRek, 4),
+              (std::vector<QWidget*>{w->txtNamaRek, w->txtNoRek, w->cmdOk, w->Command1}));
+    // The status line lies below what the window shows: no empty strip along its foot.
+    w->statusbar->setText(" Harap tunggu...");
+    EXPECT_FALSE(w->statusbar->isVisible());
+    EXPECT_LE(w->cmdOk->geometry().bottom(), w->height());
+    EXPECT_GT(w->cmdOk->geometry().bottom(), w->height() - 20);
 }
 
 TEST_F(ResetWindow, EmptyBoxesAreRefusedAndNothingIsSent) {

@@ -87,9 +87,12 @@ TEST(GameHistory, ResultTexts) {
         {"4|0", "4 OF A KIND"}, // three characters, not ending in "|1"
         {"4|1|J4", "JACKPOT 4 OF A KIND"},
         {"xxxx2", "JACKPOT 5 OF A KIND"}, // five characters: the last one is the hand
-        {"1|1|J", "JACKPOT "},            // ...and a last character that is no hand
-        {"12", ""},
-        {"", ""},
+        // A code that begins with no number is the hand of 0.
+        {"1|1|J", "JACKPOT NONE"},
+        {"", "NONE"},
+        {"x|1", "NONE MURNI"},
+        {"|1|", "NONE"},
+        {"12", ""}, // a number that names no hand
         {"7abc", "STRAIGHT"},
     };
     for (const Case& c : cases)

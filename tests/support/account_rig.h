@@ -1,11 +1,13 @@
 #pragma once
 
 #include "client/account/account_routing.h"
+#include "client/forms/enter_on_buttons.h"
 #include "client/forms/frm_daftar.h"
 #include "client/forms/frm_login.h"
 #include "client/forms/frm_lupa_pass.h"
 #include "tests/support/counting_injector.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/focus_walk.h"
 #include "tests/support/scripted_peer.h"
 #include "tests/support/wait.h"
 #include "tests/support/wired_connection.h"
