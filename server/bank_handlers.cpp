@@ -13,6 +13,7 @@ namespace {
 constexpr int kHistoryLines = 30;
 constexpr int64_t kWithdrawUnit = 1000;
 constexpr int64_t kTransferUnit = 500;
+constexpr std::string_view kNotStored = "Transaksi gagal, silakan coba lagi";
 
 // An amount as a player types it: one to ten digits, above zero and within 32 bits.
 std::optional<int64_t> amountField(std::string_view f) {
@@ -35,24 +36,49 @@ std::string bankAnswer(std::string_view code, int64_t balance, std::string_view 
     return protocol::encode(r);
 }
 
+// What a withdrawal or a transfer comes to: stored, refused with its own message, or not
+// stored at all, which the player is told too (the window waits for an answer).
+struct BankOutcome {
+    int64_t balance = 0; // as read
+    int64_t after = 0;   // once stored
+    std::string_view code;
+    std::string_view message;
+
+    bool refuse(std::string_view c, std::string_view m) {
+        code = c;
+        message = m;
+        return false;
+    }
+    template <typename Reply>
+    void answer(Context& cx, Session& s, bool stored, std::string_view done) const {
+        if (stored)
+            cx.send(s, bankAnswer<Reply>("1", after, done));
+        else if (!code.empty())
+            cx.send(s, bankAnswer<Reply>(code, balance, message));
+        else
+            cx.send(s, bankAnswer<Reply>("3", balance, kNotStored));
+    }
+};
+
 void finishWithdraw(const std::string& amountText, Context& cx, Session& s, bool right) {
-    std::optional<Account> a = cx.store.accountById(s.account);
-    if (!a)
-        return;
-    auto answer = [&](std::string_view code, std::string_view message) {
-        cx.send(s, bankAnswer<protocol::WithdrawReply>(code, a->balance, message));
-    };
-    if (!right)
-        return answer("2", "Password salah");
-    const std::optional<int64_t> amount = amountField(amountText);
-    if (!amount || *amount % kWithdrawUnit != 0)
-        return answer("3", "Jumlah transfer harus nominal 1000");
-    if (a->bankAccount.empty())
-        return answer("3", "Nomor rekening belum terdaftar, hubungi operator");
-    if (*amount > a->balance)
-        return answer("4", "Jumlah transfer melebihi saldo");
-    // The money leaves the game and waits, pending, until the operator pays or refuses it.
-    const bool ok = cx.store.transaction([&] {
+    BankOutcome out;
+    // Read and written in one transaction: a command of the operator's beside the server (a
+    // refused withdrawal, infiniti credit given) is never written over.
+    const bool stored = cx.store.transaction([&] {
+        std::optional<Account> a = cx.store.accountById(s.account);
+        if (!a)
+            return false;
+        out.balance = a->balance;
+        if (!right)
+            return out.refuse("2", "Password salah");
+        const std::optional<int64_t> amount = amountField(amountText);
+        if (!amount || *amount % kWithdrawUnit != 0)
+            return out.refuse("3", "Jumlah transfer harus nominal 1000");
+        if (a->bankAccount.empty())
+            return out.refuse("3", "Nomor rekening belum terdaftar, hubungi operator");
+        if (*amount > a->balance)
+            return out.refuse("4", "Jumlah transfer melebihi saldo");
+        // The money leaves the game and waits, pending, until the operator pays or refuses it.
         a->balance -= *amount;
         const LedgerEntry e{.account = a->id,
                             .kind = "withdrawal",
@@ -60,59 +86,64 @@ void finishWithdraw(const std::string& amountText, Context& cx, Session& s, bool
                             .outsideDelta = *amount};
         const std::optional<int64_t> line =
             cx.store.addBankHistory(a->id, "WDR0", a->name, *amount, a->balance);
+        out.after = a->balance;
         return line && cx.store.saveAccount(*a) && cx.store.addLedger(e) &&
                cx.store.addOutside(*amount) && cx.store.addWithdrawal(a->id, *amount, *line);
     });
-    if (ok)
-        answer("1", "Penarikan deposit sedang diproses");
+    out.answer<protocol::WithdrawReply>(cx, s, stored, "Penarikan deposit sedang diproses");
 }
 
 void finishTransfer(const std::string& receiverName, const std::string& amountText,
                     const std::string& phone, Context& cx, Session& s, bool right) {
-    std::optional<Account> a = cx.store.accountById(s.account);
-    if (!a)
-        return;
-    auto answer = [&](std::string_view code, std::string_view message) {
-        cx.send(s, bankAnswer<protocol::TransferReply>(code, a->balance, message));
-    };
-    if (!right)
-        return answer("2", "Password salah");
-    // The digits alone: the number may have been typed with blanks, at either end.
-    if (digitsOf(a->phone).empty() || digitsOf(phone) != digitsOf(a->phone))
-        return answer("3", "No HP pengirim salah");
-    std::optional<Account> to = cx.store.accountByName(trimmed(receiverName));
-    if (!to)
-        return answer("3", "Nama penerima tidak terdaftar");
-    if (to->id == a->id)
-        return answer("3", "Nama penerima tidak boleh sama dengan nama pengirim");
-    const std::optional<int64_t> amount = amountField(amountText);
-    if (!amount || *amount % kTransferUnit != 0)
-        return answer("3", "Jumlah transfer harus nominal 500");
-    if (*amount > a->balance)
-        return answer("4", "Jumlah transfer melebihi saldo");
-    // Through the house, so that each ledger entry balances on its own; the house is left as
-    // it was.
-    const bool ok = cx.store.transaction([&] {
-        a->balance -= *amount;
-        to->balance += *amount;
-        const LedgerEntry out{.account = a->id,
-                              .kind = "transfer out",
-                              .balanceDelta = -*amount,
-                              .houseDelta = *amount};
-        const LedgerEntry in{.account = to->id,
-                             .kind = "transfer in",
-                             .balanceDelta = *amount,
-                             .houseDelta = -*amount};
-        return cx.store.saveAccount(*a) && cx.store.saveAccount(*to) && cx.store.addLedger(out) &&
-               cx.store.addLedger(in) &&
-               cx.store.addBankHistory(a->id, "TR TO", to->name, *amount, a->balance) &&
-               cx.store.addBankHistory(to->id, "TR FR", a->name, *amount, to->balance);
+    BankOutcome out;
+    std::string sender;
+    std::optional<Account> to;
+    int64_t amount = 0;
+    const bool stored = cx.store.transaction([&] {
+        std::optional<Account> a = cx.store.accountById(s.account);
+        if (!a)
+            return false;
+        out.balance = a->balance;
+        if (!right)
+            return out.refuse("2", "Password salah");
+        // The digits alone: the number may have been typed with blanks, at either end.
+        if (digitsOf(a->phone).empty() || digitsOf(phone) != digitsOf(a->phone))
+            return out.refuse("3", "No HP pengirim salah");
+        to = cx.store.accountByName(trimmed(receiverName));
+        if (!to)
+            return out.refuse("3", "Nama penerima tidak terdaftar");
+        if (to->id == a->id)
+            return out.refuse("3", "Nama penerima tidak boleh sama dengan nama pengirim");
+        const std::optional<int64_t> given = amountField(amountText);
+        if (!given || *given % kTransferUnit != 0)
+            return out.refuse("3", "Jumlah transfer harus nominal 500");
+        if (*given > a->balance)
+            return out.refuse("4", "Jumlah transfer melebihi saldo");
+        amount = *given;
+        sender = a->name;
+        // Through the house, so that each ledger entry balances on its own; the house is left
+        // as it was.
+        a->balance -= amount;
+        to->balance += amount;
+        out.after = a->balance;
+        const LedgerEntry outEntry{.account = a->id,
+                                   .kind = "transfer out",
+                                   .balanceDelta = -amount,
+                                   .houseDelta = amount};
+        const LedgerEntry inEntry{.account = to->id,
+                                  .kind = "transfer in",
+                                  .balanceDelta = amount,
+                                  .houseDelta = -amount};
+        return cx.store.saveAccount(*a) && cx.store.saveAccount(*to) &&
+               cx.store.addLedger(outEntry) && cx.store.addLedger(inEntry) &&
+               cx.store.addBankHistory(a->id, "TR TO", to->name, amount, a->balance) &&
+               cx.store.addBankHistory(to->id, "TR FR", a->name, amount, to->balance);
     });
-    if (!ok)
+    out.answer<protocol::TransferReply>(cx, s, stored, "Transfer berhasil");
+    if (!stored)
         return;
-    answer("1", "Transfer berhasil");
     const std::string text =
-        "Anda menerima transfer deposit sebesar " + num(*amount) + "c dari " + a->name;
+        "Anda menerima transfer deposit sebesar " + num(amount) + "c dari " + sender;
     const std::string balance = num(to->balance);
     cx.sendToAccount(to->id, protocol::encode(protocol::BalanceNotice{
                                  .text = text, .balance = balance, .title = "Transfer Masuk"}));
@@ -152,26 +183,35 @@ void BonusBalance(Context& cx, Session& s, const protocol::Fields&) {
 }
 
 void BonusTransfer(Context& cx, Session& s, const protocol::Fields&) {
-    std::optional<Account> a = cx.store.accountById(s.account);
-    if (!a)
-        return;
-    const int64_t bonus = a->bonus;
-    const bool ok = bonus > 0 && cx.store.transaction([&] {
-        a->balance += bonus;
+    std::optional<int64_t> bonus; // as read; none when it could not be
+    int64_t balance = 0;
+    const bool stored = cx.store.transaction([&] {
+        std::optional<Account> a = cx.store.accountById(s.account);
+        if (!a)
+            return false;
+        bonus = a->bonus;
+        balance = a->balance;
+        if (a->bonus <= 0)
+            return false;
+        a->balance += *bonus;
         a->bonus = 0;
         const LedgerEntry e{.account = a->id,
                             .kind = "bonus transfer",
-                            .balanceDelta = bonus,
-                            .bonusDelta = -bonus};
+                            .balanceDelta = *bonus,
+                            .bonusDelta = -*bonus};
         return cx.store.saveAccount(*a) && cx.store.addLedger(e) &&
-               cx.store.addBankHistory(a->id, "DEP", "infiniti credit", bonus, a->balance);
+               cx.store.addBankHistory(a->id, "DEP", "infiniti credit", *bonus, a->balance);
     });
-    const std::string balance = num(a->balance);
+    if (stored)
+        balance += *bonus;
+    // Only a bonus that is empty is told as empty; one that could not be moved is a failure.
+    const std::string_view message =
+        stored                 ? "Infiniti credit sudah masuk ke saldo Anda.\r\nSaldo sekarang = "
+        : bonus && *bonus <= 0 ? "Infiniti credit Anda kosong"
+                               : "Transfer infiniti credit gagal, silakan coba lagi";
+    const std::string money = num(balance);
     cx.send(s, protocol::encode(protocol::BonusTransferReply{
-                   .result = ok ? "1" : "0",
-                   .message = ok ? "Infiniti credit sudah masuk ke saldo Anda.\r\nSaldo sekarang = "
-                                 : "Infiniti credit Anda kosong",
-                   .balance = balance}));
+                   .result = stored ? "1" : "0", .message = message, .balance = money}));
 }
 
 } // namespace mv::server::handlers

@@ -38,8 +38,13 @@ void completeLogin(Context& cx, Session& s, int64_t id) {
         return;
     }
     if (t) {
-        // An empty seat is given up at the next login.
+        // An empty seat is given up at the next login. The account is read again within the
+        // transaction: its row goes back whole, over nothing the operator's commands committed.
         cx.store.transaction([&] {
+            std::optional<Account> now = cx.store.accountById(id);
+            if (!now)
+                return false;
+            a = *now;
             t->seatedAccount = 0;
             a.tableNumber = 0;
             a.round.clear();
@@ -121,7 +126,11 @@ void Logout(Context& cx, Session& s, const protocol::Fields& f) {
                        protocol::LogoutReply{.result = "0", .message = "Permainan belum selesai"}));
         return;
     }
+    // Read again within the transaction, like every row that goes back whole.
     cx.store.transaction([&] {
+        a = cx.store.accountById(s.account);
+        if (!a)
+            return false;
         if (a->tableNumber) {
             if (auto t = cx.store.table(a->tableNumber)) {
                 t->seatedAccount = 0;

@@ -106,15 +106,21 @@ void returnStake(Account& a, const TableRow& t, Round& r, LedgerEntry& e) {
          .houseDelta = -back * t.unit};
 }
 
-// What is to be done with one account; empty when nothing.
-std::string recoverAccount(Context& cx, Account& a) {
+// What is to be done with one account; empty when nothing. The account is read within the
+// transaction, so that nothing the operator's commands committed meanwhile is written over.
+std::string recoverAccount(Context& cx, int64_t id, std::string& name) {
     Store& store = cx.store;
-    std::optional<TableRow> t = a.tableNumber ? store.table(a.tableNumber) : std::nullopt;
     std::string done;
     auto note = [&done](const char* what) {
         done += (done.empty() ? "" : ", ") + std::string(what);
     };
     const bool ok = store.transaction([&] {
+        std::optional<Account> found = store.accountById(id);
+        if (!found)
+            return true;
+        Account& a = *found;
+        name = a.name;
+        std::optional<TableRow> t = a.tableNumber ? store.table(a.tableNumber) : std::nullopt;
         if (a.balance < 0 || a.credit < 0) {
             note("debt written off");
             if (!writeOffDebts(store, a, t ? t->unit : 0))
@@ -193,12 +199,10 @@ std::string recoverAccount(Context& cx, Account& a) {
 std::vector<std::string> recoverAtStart(Context& cx) {
     std::vector<std::string> lines;
     for (int64_t id : cx.store.accountIds()) {
-        std::optional<Account> a = cx.store.accountById(id);
-        if (!a)
-            continue;
-        const std::string done = recoverAccount(cx, *a);
+        std::string name = "account " + std::to_string(id);
+        const std::string done = recoverAccount(cx, id, name);
         if (!done.empty())
-            lines.push_back(a->name + ": " + done);
+            lines.push_back(name + ": " + done);
     }
     // A table held for an account that sits elsewhere is free.
     for (int number : cx.store.strayTableHolds()) {

@@ -67,26 +67,32 @@ std::string resultMessage(const Round& r, const Account& a, const TableRow& t) {
 
 // The next stage of the round being bet: dealt with its bet, or with open-all the rest of the
 // cards without one. A stage's bet and the result it leads to are stored together: a stop in
-// between would leave a round that can neither be dealt on nor finished.
+// between would leave a round that can neither be dealt on nor finished. The seat is read in the
+// same transaction, so that nothing the operator's commands committed is written over. A step
+// that cannot be stored is not answered: the client sends it again, and the repeat is answered
+// once it can be.
 void playNextStage(Context& cx, Session& s, const protocol::Fields& f, bool openAll) {
-    std::optional<Seat> seat = cx.seatOf(s);
-    const int stage = seat ? nextStage(seat->round, f) : 0;
-    if (!stage)
-        return;
-    Account& a = seat->account;
-    TableRow& t = seat->table;
-    Round& r = seat->round;
-    // A later stage matches the one before, as far as the credit goes.
-    const int bet =
-        static_cast<int>(std::min<int64_t>(r.bets[static_cast<size_t>(stage - 1)], a.credit));
-    const bool last = openAll || stage == 4;
+    std::optional<Seat> seat;
+    int stage = 0;
     const bool ok = cx.store.transaction([&] {
-        return (openAll || betStage(cx, a, t, r, stage, bet)) &&
-               (!last || settleRound(cx, a, t, r, stage));
+        seat = cx.seatOf(s);
+        stage = seat ? nextStage(seat->round, f) : 0;
+        if (!stage)
+            return false;
+        Account& a = seat->account;
+        // A later stage matches the one before, as far as the credit goes.
+        const int bet = static_cast<int>(
+            std::min<int64_t>(seat->round.bets[static_cast<size_t>(stage - 1)], a.credit));
+        const bool last = openAll || stage == 4;
+        return (openAll || betStage(cx, a, seat->table, seat->round, stage, bet)) &&
+               (!last || settleRound(cx, a, seat->table, seat->round, stage));
     });
     if (!ok)
         return;
-    if (!last) {
+    const Account& a = seat->account;
+    const TableRow& t = seat->table;
+    const Round& r = seat->round;
+    if (!openAll && stage < 4) {
         cx.send(s, stageMessage(r, t, stage));
         return;
     }
@@ -99,25 +105,29 @@ void playNextStage(Context& cx, Session& s, const protocol::Fields& f, bool open
 } // namespace
 
 void StartRound(Context& cx, Session& s, const protocol::Fields& f) {
-    std::optional<Seat> seat = cx.seatOf(s);
-    if (!seat || seat->account.credit <= 0)
-        return;
-    Account& a = seat->account;
-    TableRow& t = seat->table;
-    Round& r = seat->round;
-    if (r.phase == Round::Phase::Betting || r.phase == Round::Phase::Double)
-        return; // a repeated request: the round is under way
-    int rank = wholeField(f[1], 1);
-    if (rank < 1 || rank > 13)
-        rank = 1;
+    std::optional<Seat> seat;
     Round next;
-    next.phase = Round::Phase::Betting;
-    next.colokan = rank;
-    next.status = static_cast<int>((t.rounds + 1) % 100);
-    const int bet = static_cast<int>(
-        std::min<int64_t>(protocol::maxStageBetOf(classOfTable(t.number)->value), a.credit));
-    if (cx.store.transaction([&] { return betStage(cx, a, t, next, 1, bet); }))
-        cx.send(s, stageMessage(next, t, 1));
+    const bool ok = cx.store.transaction([&] {
+        seat = cx.seatOf(s);
+        if (!seat || seat->account.credit <= 0)
+            return false;
+        Account& a = seat->account;
+        const TableRow& t = seat->table;
+        const Round& r = seat->round;
+        if (r.phase == Round::Phase::Betting || r.phase == Round::Phase::Double)
+            return false; // a repeated request: the round is under way
+        int rank = wholeField(f[1], 1);
+        if (rank < 1 || rank > 13)
+            rank = 1;
+        next.phase = Round::Phase::Betting;
+        next.colokan = rank;
+        next.status = static_cast<int>((t.rounds + 1) % 100);
+        const int bet = static_cast<int>(
+            std::min<int64_t>(protocol::maxStageBetOf(classOfTable(t.number)->value), a.credit));
+        return betStage(cx, a, seat->table, next, 1, bet);
+    });
+    if (ok)
+        cx.send(s, stageMessage(next, seat->table, 1));
 }
 
 void Deal(Context& cx, Session& s, const protocol::Fields& f) {

@@ -98,41 +98,44 @@ void ListTables(Context& cx, Session& s, const protocol::Fields& f) {
 
 void TakeSeat(Context& cx, Session& s, const protocol::Fields& f) {
     const int number = wholeField(f[1], 0);
-    std::optional<Account> a = cx.store.accountById(s.account);
-    std::optional<TableRow> t = cx.store.table(number);
-    if (!a || !t || !classOfTable(number)) {
-        cx.send(s,
-                protocol::encodeSeatRefused(cx.tableList(protocol::kTableClasses[0].tableClass)));
-        return;
-    }
-    const bool mine = t->seatedAccount == a->id;
-    const bool freeTable = t->seatedAccount == 0 || mine;
-    const Round::Phase phase = Round::parse(a->round).phase;
-    const bool busyElsewhere =
-        a->tableNumber && a->tableNumber != number &&
-        (a->credit > 0 || phase == Round::Phase::Betting || phase == Round::Phase::Double);
-    if (!freeTable || busyElsewhere) {
-        cx.send(s, protocol::encodeSeatRefused(cx.tableList(t->tableClass)));
-        return;
-    }
-    if (!mine) {
-        const bool ok = cx.store.transaction([&] {
-            if (a->tableNumber && a->tableNumber != number) {
-                if (auto old = cx.store.table(a->tableNumber)) {
-                    old->seatedAccount = 0;
-                    if (!cx.store.saveTable(*old))
-                        return false;
-                }
+    std::optional<Account> a;
+    std::optional<TableRow> t;
+    bool mine = false;
+    // Read and written in one transaction: the account's row goes back whole, and must not
+    // undo what the operator's commands committed meanwhile.
+    const bool seated = cx.store.transaction([&] {
+        a = cx.store.accountById(s.account);
+        t = cx.store.table(number);
+        if (!a || !t || !classOfTable(number))
+            return false;
+        mine = t->seatedAccount == a->id;
+        const bool freeTable = t->seatedAccount == 0 || mine;
+        const Round::Phase phase = Round::parse(a->round).phase;
+        const bool busyElsewhere =
+            a->tableNumber && a->tableNumber != number &&
+            (a->credit > 0 || phase == Round::Phase::Betting || phase == Round::Phase::Double);
+        if (!freeTable || busyElsewhere)
+            return false;
+        if (mine)
+            return true;
+        if (a->tableNumber && a->tableNumber != number) {
+            if (auto old = cx.store.table(a->tableNumber)) {
+                old->seatedAccount = 0;
+                if (!cx.store.saveTable(*old))
+                    return false;
             }
-            a->tableNumber = number;
-            a->round.clear();
-            t->seatedAccount = a->id;
-            return cx.store.saveAccount(*a) && cx.store.saveTable(*t);
-        });
-        if (!ok) {
-            cx.send(s, protocol::encodeSeatRefused(cx.tableList(t->tableClass)));
-            return;
         }
+        a->tableNumber = number;
+        a->round.clear();
+        t->seatedAccount = a->id;
+        return cx.store.saveAccount(*a) && cx.store.saveTable(*t);
+    });
+    if (!seated) {
+        const std::string tableClass = t && classOfTable(number)
+                                           ? t->tableClass
+                                           : std::string(protocol::kTableClasses[0].tableClass);
+        cx.send(s, protocol::encodeSeatRefused(cx.tableList(tableClass)));
+        return;
     }
     cx.send(s, protocol::encodeSeatGranted(twoDigits(static_cast<int>(t->rounds % 100))));
     if (mine)

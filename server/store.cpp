@@ -237,10 +237,12 @@ std::optional<QString> Store::open(const QString& path) {
     if (sqlite3_open_v2(file.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                         nullptr) != SQLITE_OK)
         return QStringLiteral("cannot open the database %1").arg(path);
+    // A transaction waits this long for another process's (the operator's) to end.
     sqlite3_busy_timeout(m_db, 2000);
-    // Committed changes survive a crash of the server; fsync per commit is not needed for that.
+    // A committed change of money survives a power loss, not only a crash of the server: every
+    // commit reaches the disk before it is answered.
     exec("PRAGMA journal_mode=WAL");
-    exec("PRAGMA synchronous=NORMAL");
+    exec("PRAGMA synchronous=FULL");
     exec("PRAGMA foreign_keys=ON");
     int version = 0;
     {
@@ -356,6 +358,8 @@ int64_t Store::now() const {
 }
 
 bool Store::transaction(const std::function<bool()>& work) {
+    if (beforeTransaction)
+        beforeTransaction();
     if (!exec("BEGIN IMMEDIATE"))
         return false;
     bool ok = false;

@@ -142,8 +142,13 @@ public:
     std::optional<QString> open(const QString& path);
     sqlite3* db() const { return m_db; }
 
-    // Runs work in one transaction; rolls back when it returns false or throws.
+    // Runs work in one transaction; rolls back when it returns false or throws. The write lock
+    // is taken at its start, so what work reads stays true until it commits, whatever another
+    // process (the operator's commands) does with the file. Money is read inside it.
     bool transaction(const std::function<bool()>& work);
+    // Called just before each transaction takes the lock: where another process's commit can
+    // fall between two of ours (tests put one there).
+    std::function<void()> beforeTransaction;
 
     std::optional<Account> accountByName(const std::string& name);
     std::optional<Account> accountById(int64_t id);

@@ -3,6 +3,8 @@
 #include "protocol/replies.h"
 #include "tests/server/server_fixture.h"
 
+#include <QProcess>
+#include <cstring>
 #include <set>
 #include <sqlite3.h>
 
@@ -32,6 +34,36 @@ std::vector<std::string> faultKinds(Store& store) {
             kinds.push_back(kind);
     }
     return kinds;
+}
+
+// What an account holds beyond what its ledger explains, balance and bonus; a change written
+// over a commit of another process's opens a gap.
+std::pair<int64_t, int64_t> ledgerGap(Store& store, const std::string& name) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(store.db(),
+                       "SELECT a.balance - IFNULL(SUM(l.balance_delta), 0), a.bonus - "
+                       "IFNULL(SUM(l.bonus_delta), 0) FROM accounts a LEFT JOIN ledger l ON "
+                       "l.account = a.id WHERE a.name = ? GROUP BY a.id",
+                       -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    std::pair<int64_t, int64_t> gap{-1, -1};
+    if (sqlite3_step(st) == SQLITE_ROW)
+        gap = {sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1)};
+    sqlite3_finalize(st);
+    return gap;
+}
+
+// One of the operator's commands, run as its own process on the server's database while the
+// server runs, as the README allows.
+bool operatorCommand(const QString& db, const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral(MV_SERVER_BINARY), QStringList{QStringLiteral("--db"), db} + args);
+    const bool ok =
+        p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (!ok)
+        ADD_FAILURE() << args.join(QLatin1Char(' ')).toStdString() << ": "
+                      << p.readAllStandardError().toStdString();
+    return ok;
 }
 
 } // namespace
@@ -276,4 +308,205 @@ TEST(Store, TheAuditFindsEveryKindOfFault) {
         ASSERT_TRUE(sql(store, k.damage)) << k.name;
         EXPECT_EQ(faultKinds(store), k.faults) << k.name;
     }
+}
+
+TEST_F(Server, TheOperatorsCommandsBesideTheServerAreNeverUndone) {
+    // Before each request's transaction begins, after whatever its handler may have read, the
+    // operator gives budi and dewi infiniti credit and refuses one of budi's withdrawals (the
+    // money comes back to his balance). A handler that wrote back what it had read would undo
+    // them. The two play at once, and send requests out of turn.
+    struct Step {
+        const char* request;
+        const char* answer;      // the beginning of the answer; empty: ignored, none comes
+        bool dewi = false;       // sent by dewi rather than budi
+        bool win = false;        // a win of 40 waits for budi's decision first
+        bool newSession = false; // budi sends it on a new connection
+    };
+    const Step steps[] = {
+        {.request = "b:481;budi", .answer = "b:1"},
+        {.request = "b:490;dewi", .answer = "b:1", .dewi = true},
+        {.request = "v:", .answer = "h:"},
+        {.request = "v:", .answer = "h:", .dewi = true},
+        {.request = "n:1", .answer = "d:"},
+        {.request = "d:3", .answer = ""}, // out of turn
+        {.request = "n:1", .answer = "d:", .dewi = true},
+        {.request = "d:2", .answer = "d:"},
+        {.request = "d:2", .answer = "d:", .dewi = true},
+        {.request = "d:2", .answer = ""}, // a repeat
+        {.request = "d:3", .answer = "d:"},
+        {.request = "e:3", .answer = "e:", .dewi = true},
+        {.request = "d:4", .answer = "e:"},
+        {.request = "d:4", .answer = ""},          // a repeat after the result
+        {.request = "g:BUDI;481;b", .answer = ""}, // a guess without a stake
+        {.request = "f:BUDI;481;d", .answer = "f:", .win = true},
+        {.request = "g:BUDI;481;b", .answer = "g:"},
+        {.request = "w:10", .answer = "w:"},
+        {.request = "w:10", .answer = "w:", .dewi = true},
+        {.request = "v:", .answer = "h:"},
+        {.request = "n:1", .answer = "d:"},
+        {.request = "e:2", .answer = "e:"},
+        {.request = "f:BUDI;481;s", .answer = "f:", .win = true},
+        {.request = "g:BUDI;481;x", .answer = "g:"},
+        {.request = "w:10", .answer = "w:"},
+        {.request = "p:1000;rahasia", .answer = "p:1;"},
+        {.request = "q:dewi;500;rahasia;0811", .answer = "q:1;"},
+        {.request = "q:budi;500;sandi;0822", .answer = "q:1;", .dewi = true},
+        {.request = "tbc:", .answer = "tbc:1;"},
+        {.request = "tbc:", .answer = "tbc:1;", .dewi = true},
+        {.request = "b:482;budi", .answer = "b:1"},
+        // A login gives up the seat left empty.
+        {.request = "i:budi;rahasia;31;mac", .answer = "i:2;", .newSession = true},
+        {.request = "m:0;budi", .answer = "m:1;"},
+    };
+    const QString db = dir.filePath("test.db");
+    auto budi = login();
+    auto dewi = login("dewi", "sandi");
+    // The withdrawals the operator refuses, one a step.
+    for (size_t i = 0; i < std::size(steps); ++i)
+        ASSERT_EQ(budi->request("p:1000;rahasia").substr(0, 4), "p:1;");
+
+    bool armed = false;
+    int commands = 0;
+    int64_t refusedByOperator = 0;
+    store.beforeTransaction = [&] {
+        if (!armed)
+            return;
+        armed = false;
+        for (const char* name : {"budi", "dewi"})
+            commands +=
+                operatorCommand(db, {"--account", QString::fromLatin1(name), "--grant-bonus", "7"});
+        for (const Withdrawal& w : store.withdrawals()) {
+            if (w.status == Withdrawal::Pending) {
+                commands += operatorCommand(db, {"--refuse-withdrawal", QString::number(w.id)});
+                refusedByOperator += w.amount;
+                break;
+            }
+        }
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.dewi ? "dewi " : "budi ") + step.request);
+        if (step.win)
+            waitingWin("budi", 40, 140);
+        if (step.newSession)
+            budi = std::make_unique<ProtocolClient>(server->port());
+        ProtocolClient& c = step.dewi ? *dewi : *budi;
+        const int before = commands;
+        const auto budiGap = ledgerGap(store, "budi");
+        const auto dewiGap = ledgerGap(store, "dewi");
+        armed = true;
+        if (*step.answer) {
+            EXPECT_EQ(c.request(step.request).substr(0, std::strlen(step.answer)), step.answer);
+            EXPECT_FALSE(armed) << "no transaction";
+            EXPECT_EQ(commands - before, 3);
+        } else {
+            c.send(step.request);
+            EXPECT_TRUE(c.quiet());
+            armed = false;
+        }
+        EXPECT_EQ(ledgerGap(store, "budi"), budiGap);
+        EXPECT_EQ(ledgerGap(store, "dewi"), dewiGap);
+        // A transfer's receiver is told at once.
+        if (std::string_view(step.request).starts_with("q:")) {
+            EXPECT_EQ((step.dewi ? *budi : *dewi).next().substr(0, 2), "r:");
+        }
+    }
+    store.beforeTransaction = nullptr;
+    // Every refusal brought its money back.
+    int64_t refused = 0;
+    for (const Withdrawal& w : store.withdrawals())
+        refused += w.status == Withdrawal::Refused ? w.amount : 0;
+    EXPECT_GE(refusedByOperator, 1000 * 28);
+    EXPECT_EQ(refused, refusedByOperator);
+    EXPECT_EQ(store.audit(), std::vector<std::string>{});
+}
+
+TEST_F(Server, ARequestWhoseMoneyCannotBeStoredIsStillAnswered) {
+    auto c = login();
+    sit(*c, 481);
+    ASSERT_EQ(c->request("v:"), "h:100;99900");
+    ASSERT_TRUE(store.grantBonus(account("budi").id, 300));
+    waitingWin("budi", 40, 140);
+    // From here on no money moves: every ledger entry is refused, as by a full disk.
+    const char* const kFail = "CREATE TRIGGER no_ledger BEFORE INSERT ON ledger "
+                              "BEGIN SELECT RAISE(ABORT, 'disk full'); END";
+    sql(store, kFail);
+    struct Case {
+        const char* request;
+        const char* answer; // empty: none, the client sends the request again
+    };
+    const Case cases[] = {
+        {.request = "p:1000;rahasia", .answer = "p:3;99900;Transaksi gagal, silakan coba lagi"},
+        {.request = "q:dewi;500;rahasia;0811",
+         .answer = "q:3;99900;Transaksi gagal, silakan coba lagi"},
+        {.request = "tbc:",
+         .answer = "tbc:0;Transfer infiniti credit gagal, silakan coba lagi;99900"},
+        {.request = "v:", .answer = "h:140;99900"},
+        {.request = "w:10", .answer = "w:99900;140"},
+        {.request = "n:1", .answer = ""},
+    };
+    for (const Case& k : cases) {
+        if (*k.answer) {
+            EXPECT_EQ(c->request(k.request), k.answer);
+        } else {
+            c->send(k.request);
+            EXPECT_TRUE(c->quiet()) << k.request;
+        }
+    }
+    EXPECT_EQ(account("budi").bonus, 300);
+    EXPECT_EQ(round("budi").phase, Round::Phase::Decision);
+
+    // The double-up has no way to say "try again": the player is told, the connection closes,
+    // and the next login finds the round where the store left it.
+    const std::string kNotice = "u:Data permainan gagal disimpan, silakan login kembali;2";
+    EXPECT_EQ(c->request("f:BUDI;481;d"), kNotice);
+    EXPECT_TRUE(test::waitUntil([&] { return !c->connected(); }, 3000));
+    sql(store, "DROP TRIGGER no_ledger");
+    auto again = std::make_unique<ProtocolClient>(server->port());
+    EXPECT_EQ(fieldsOf(again->request("i:budi;rahasia;31;mac")).at(0), "4");
+    EXPECT_EQ(again->request("b:481;budi").substr(0, 3), "b:1");
+    EXPECT_EQ(again->next().substr(0, 3), "pg:");
+    ASSERT_EQ(again->request("f:BUDI;481;d").substr(0, 2), "f:");
+    sql(store, kFail);
+    EXPECT_EQ(again->request("g:BUDI;481;b"), kNotice);
+    sql(store, "DROP TRIGGER no_ledger");
+    auto third = std::make_unique<ProtocolClient>(server->port());
+    EXPECT_EQ(fieldsOf(third->request("i:budi;rahasia;31;mac")).at(0), "4");
+    EXPECT_EQ(third->request("b:481;budi").substr(0, 3), "b:1");
+    EXPECT_EQ(third->next().substr(0, 2), "k:");
+    EXPECT_EQ(third->request("g:BUDI;481;b").substr(0, 2), "g:");
+}
+
+TEST(Store, ATransactionHoldsTheWriteLockFromItsStart) {
+    QTemporaryDir dir;
+    Store server;
+    Store operatorSide;
+    ASSERT_FALSE(server.open(dir.filePath("s.db")).has_value());
+    ASSERT_FALSE(operatorSide.open(dir.filePath("s.db")).has_value());
+    const int64_t id = *server.createAccount("budi", "hash", 500);
+    sqlite3_busy_timeout(operatorSide.db(), 0);
+    // Between this transaction's read and its write, another writer must wait.
+    bool grantedMeanwhile = true;
+    EXPECT_TRUE(server.transaction([&] {
+        const int64_t balance = server.accountById(id)->balance;
+        grantedMeanwhile = operatorSide.grantBonus(id, 5);
+        Account a = *server.accountById(id);
+        a.balance = balance - 100;
+        LedgerEntry e{.account = id, .kind = "x", .balanceDelta = -100, .houseDelta = 100};
+        return server.saveAccount(a) && server.addLedger(e) && server.addHouse(100);
+    }));
+    EXPECT_FALSE(grantedMeanwhile);
+    EXPECT_TRUE(operatorSide.grantBonus(id, 5));
+    EXPECT_EQ(server.accountById(id)->bonus, 5);
+    EXPECT_EQ(server.audit(), std::vector<std::string>{});
+}
+
+TEST(Store, ACommitReachesTheDiskBeforeItIsAnswered) {
+    QTemporaryDir dir;
+    Store store;
+    ASSERT_FALSE(store.open(dir.filePath("s.db")).has_value());
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(store.db(), "PRAGMA synchronous", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 2) << "FULL: the write-ahead log is synced per commit";
+    sqlite3_finalize(st);
 }
