@@ -2,15 +2,11 @@
 // time with the flood under way against the round time without it, on the server program
 // with the real cost of a password check. Measured with the server's slowing of repeated
 // failures and without it (the flood then keeps a password check running all the time).
-#include "protocol/frame_codec.h"
-#include "protocol/game_facts.h"
+#include "bench/server_process.h"
 #include "tests/support/protocol_client.h"
-
-#include <QTcpSocket>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -18,82 +14,15 @@
 
 namespace {
 
+using mv::bench::BenchServer;
 using mv::test::fieldsOf;
-
-// A player's connection, waiting for each answer without an event loop, so that the time of a
-// round is the server's and the network's, not a polling interval's.
-class Player {
-public:
-    explicit Player(quint16 port) : m_reader(m_key) {
-        m_socket.connectToHost(QHostAddress::LocalHost, port);
-        m_socket.waitForConnected(3000);
-    }
-    void send(std::string_view text) {
-        const std::string frame = *mv::protocol::EncodeFrame(text, m_key);
-        m_socket.write(frame.data(), static_cast<qint64>(frame.size()));
-        m_socket.flush();
-    }
-    std::string request(std::string_view text) {
-        send(text);
-        std::string reply;
-        while (m_reader.next(reply) != mv::protocol::FrameReader::Result::Message) {
-            if (!m_socket.waitForReadyRead(10000))
-                return {};
-            const QByteArray bytes = m_socket.readAll();
-            m_reader.append(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
-        }
-        return reply;
-    }
-    // The answers that have come in so far, read without waiting.
-    size_t answered() {
-        m_socket.waitForReadyRead(0);
-        const QByteArray bytes = m_socket.readAll();
-        m_reader.append(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
-        std::string reply;
-        while (m_reader.next(reply) == mv::protocol::FrameReader::Result::Message)
-            ++m_answered;
-        return m_answered;
-    }
-
-private:
-    mv::protocol::Rc4Key m_key{mv::protocol::kDefaultProtocolKey};
-    mv::protocol::FrameReader m_reader;
-    QTcpSocket m_socket;
-    size_t m_answered = 0;
-};
+// Wins are told to every connection with the ticker, between the answers: the player skips
+// them, and the flood does not count them as answers to its logins.
+using Player = mv::bench::BenchPlayer;
 
 constexpr qint64 kPlayMs = 3000; // rounds are played this long, quiet and flooded
 constexpr int kFlood = 200;
 constexpr double kBudget = 2.0; // the flood may at most double a round's time
-
-struct Server {
-    QProcess process;
-    quint16 port = 0;
-    bool start(const QString& db, const QStringList& extra) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("MVSERVER_DEMO_PASSWORD"), QStringLiteral("bench123"));
-        process.setProcessEnvironment(env);
-        process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/mvserver"),
-                      QStringList{QStringLiteral("--db"), db, QStringLiteral("--listen"),
-                                  QStringLiteral("127.0.0.1:0")} +
-                          extra);
-        QByteArray out;
-        while (process.waitForReadyRead(20000)) {
-            out += process.readAllStandardOutput();
-            const qsizetype at = out.indexOf("listening on 127.0.0.1:");
-            const qsizetype end = out.indexOf('\n', at);
-            if (at >= 0 && end > at) {
-                port = static_cast<quint16>(out.mid(at + 23, end - at - 23).toInt());
-                return true;
-            }
-        }
-        return false;
-    }
-    ~Server() {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-};
 
 // Plays rounds at table 481 for a while and returns the median time of a round, in
 // microseconds.
@@ -119,8 +48,9 @@ double medianRound(Player& c, int64_t& credit) {
 // The median round without a flood, then with one; false when something went wrong.
 bool measure(const char* name, const QStringList& options, double& quiet, double& flooded) {
     QTemporaryDir dir;
-    Server server;
-    if (!server.start(dir.filePath(QStringLiteral("bench.db")), options))
+    BenchServer server;
+    if (!server.start(dir.filePath(QStringLiteral("bench.db")), options,
+                      QStringLiteral("bench123")))
         return false;
     Player player(server.port);
     if (fieldsOf(player.request("i:demo;bench123;31;mac")).at(0) != "2" ||

@@ -19,6 +19,8 @@ for b in bench_net bench_lobby bench_render; do
 done
 echo "== bench_login_flood"
 "$bin/bench_login_flood" || status=1
+echo "== bench_server_load"
+"$bin/bench_server_load" || status=1
 echo "== bench_payout (offscreen)"
 QT_QPA_PLATFORM=offscreen "$bin/bench_payout" 2>/dev/null || status=1
 
