@@ -9,7 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev clang-format
     libssl-dev libsodium-dev libsqlite3-dev
-    procps xvfb xauth xdotool x11-utils libxcb1-dev fonts-dejavu-core fonts-dejavu-extra
+    procps xvfb xauth xdotool x11-utils openbox libxcb1-dev fonts-dejavu-core fonts-dejavu-extra
 )
 
 missing=()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/forms/window_placement.h"
+
 #include <QBoxLayout>
 #include <QFont>
 #include <QLabel>
@@ -27,16 +29,12 @@ inline QFont gridFont() {
     return f;
 }
 
-// Where a window of the given size stands centred over another window's frame.
-inline QPoint centredOver(const QRect& frame, const QSize& size) {
-    return {frame.left() + (frame.width() - size.width()) / 2,
-            frame.top() + (frame.height() - size.height()) / 2};
-}
-
 // Shows a window modeless and in front, centred over the window that owns it.
 inline void showOverOwner(QWidget* window) {
-    if (const QWidget* owner = window->parentWidget())
-        window->move(centredOver(owner->frameGeometry(), window->size()));
+    if (const QWidget* owner = window->parentWidget()) {
+        placeByFrame(window, owner,
+                     [owner](QSize frame) { return centredOver(owner->frameGeometry(), frame); });
+    }
     window->show();
     window->raise();
     window->activateWindow();
@@ -50,8 +48,11 @@ inline void maskPassword(QLineEdit* box) {
 
 // Centres a window on its screen.
 inline void centreOnScreen(QWidget* window) {
-    if (const QScreen* screen = window->screen())
-        window->move(centredOver(screen->geometry(), window->frameGeometry().size()));
+    if (const QScreen* screen = window->screen()) {
+        const QRect area = screen->geometry();
+        placeByFrame(window, window->parentWidget(),
+                     [area](QSize frame) { return centredOver(area, frame); });
+    }
 }
 
 // "Sedang proses": white bold on red, hidden until a request is under way.

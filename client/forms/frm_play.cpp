@@ -181,9 +181,11 @@ void frmPlay::openOptions() {
 void frmPlay::openOwned(QDialog* window, bool centreOverTable) {
     setTableWindowEnabled(false);
     if (centreOverTable) {
-        window->move(centredOver(frameGeometry(), window->size()));
+        placeByFrame(window, this,
+                     [this](QSize frame) { return centredOver(frameGeometry(), frame); });
     } else if (const QScreen* scr = screen()) {
-        window->move(scr->availableGeometry().center() - window->rect().center());
+        const QRect area = scr->availableGeometry();
+        placeByFrame(window, this, [area](QSize frame) { return centredOver(area, frame); });
     }
     connect(
         window, &QDialog::finished, this, [this] { setTableWindowEnabled(true); },
@@ -213,13 +215,10 @@ void frmPlay::helpAbout() {
 }
 
 void frmPlay::openHelp(QDialog* window, chat::HelpPlacement placement) {
-    // Tops, lefts, widths and heights are those of the frames, title bars included, as a
-    // window moves by its frame. A window not yet framed by the window manager is taken to
-    // get a frame like the table window's.
-    QSize frame = window->frameGeometry().size();
-    if (frame == window->size())
-        frame += frameGeometry().size() - size();
-    window->move(chat::helpWindowTopLeft(frameGeometry(), frame, m_g.ZoomLevel, placement));
+    // Tops, lefts, widths and heights are those of the frames, title bars included.
+    placeByFrame(window, this, [this, placement](QSize frame) {
+        return chat::helpWindowTopLeft(frameGeometry(), frame, m_g.ZoomLevel, placement);
+    });
     window->show();
     window->raise();
     window->activateWindow();

@@ -1,5 +1,7 @@
 #include "client/forms/frm_tables.h"
 
+#include "client/forms/window_placement.h"
+
 #include "client/render/geometry.h"
 #include "client/shell/ansi.h"
 
@@ -144,8 +146,11 @@ frmTables::frmTables(lobby::LobbyController& lobby, QWidget* owner)
 }
 
 void frmTables::showLobby() {
-    if (QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    if (QScreen* screen = this->screen()) {
+        const QRect area = screen->availableGeometry();
+        placeByFrame(this, parentWidget(),
+                     [area](QSize frame) { return centredOver(area, frame); });
+    }
     show();
     raise();
     activateWindow(); // the player picks with the keyboard at once, under any window manager

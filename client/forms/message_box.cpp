@@ -1,5 +1,7 @@
 #include "client/forms/message_box.h"
 
+#include "client/forms/window_placement.h"
+
 #include "client/shell/dialogs.h"
 #include "client/shell/message_box_rules.h"
 
@@ -21,8 +23,11 @@ public:
 protected:
     void showEvent(QShowEvent* e) override {
         QMessageBox::showEvent(e);
-        if (m_owner)
-            move(shell::centredBoxPosition(m_owner->frameGeometry(), frameGeometry().size()));
+        if (const QWidget* owner = m_owner) {
+            placeByFrame(this, owner, [owner](QSize frame) {
+                return shell::centredBoxPosition(owner->frameGeometry(), frame);
+            });
+        }
     }
 
 private:

@@ -9,6 +9,7 @@
 #include "tests/support/wait.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QProcess>
@@ -21,6 +22,9 @@
 namespace {
 
 QString g_display;
+// With a window manager the keys go where the player's would: to the window that has the
+// focus, which must be the one the journey expects. Without one the test puts the focus there.
+bool g_windowManager = false;
 
 // What xdotool says about a visible top-level window.
 struct Window {
@@ -124,13 +128,31 @@ struct Journey : ::testing::Test {
     // Keys typed into a window, as the keyboard delivers them.
     void keys(const QString& window, const QStringList& sequence) {
         ASSERT_FALSE(window.isEmpty());
-        xdotool({"windowfocus", "--sync", window});
+        focus(window);
         mv::test::settle(100);
         for (const QString& k : sequence) {
             xdotool({"key", "--clearmodifiers", k});
             // A menu opened from the keyboard takes a moment to come up.
             mv::test::settle(k.startsWith("alt+") ? 600 : 150);
         }
+    }
+    // The player clicks a window to bring it to the front and type into it.
+    void activate(const QString& window) {
+        xdotool({g_windowManager ? "windowactivate" : "windowfocus", "--sync", window});
+        mv::test::settle(100);
+    }
+    // The window the keys go to next.
+    void focus(const QString& window) {
+        if (!g_windowManager) {
+            xdotool({"windowfocus", "--sync", window});
+            return;
+        }
+        const bool active =
+            mv::test::waitUntil([&] { return xdotool({"getactivewindow"}) == window; }, 5000);
+        EXPECT_TRUE(active)
+            << "the keyboard is at \""
+            << xdotool({"getwindowname", xdotool({"getactivewindow"})}).toStdString()
+            << "\", not at \"" << xdotool({"getwindowname", window}).toStdString() << "\"";
     }
     void keysTo(const QString& name, const QStringList& sequence) {
         const std::vector<Window> found = windowsNamed(name);
@@ -228,6 +250,61 @@ TEST_F(Journey, NoticeBoxLeftOpenWhileTheServerKeepsTalking) {
     keysTo("PERHATIAN", {"Return"});
     EXPECT_TRUE(mv::test::waitUntil([&] { return client.state() == QProcess::NotRunning; }));
     EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
+}
+
+// A server that floods the player with ten thousand notices while the welcome notice is open:
+// the client stays up and connected with at most three boxes open at once, the player reads
+// them away with Enter (the ones that waited come up in their turn), and the table then
+// answers the keyboard as before.
+TEST_F(Journey, AFloodOfNoticesLeavesTheClientUsable) {
+    startLoggedIn();
+    const auto boxes = [&] {
+        std::vector<Window> out;
+        for (const Window& w : windowsNamed("Mirelvanta")) {
+            if (w.size.width() <= 400)
+                out.push_back(w);
+        }
+        return out;
+    };
+    std::vector<std::string> flood;
+    for (int i = 0; i < 10000; ++i)
+        flood.push_back("u:Pemberitahuan " + std::to_string(i) + ";");
+    for (size_t from = 0; from < flood.size(); from += 500)
+        peer.sendAll({flood.begin() + static_cast<std::ptrdiff_t>(from),
+                      flood.begin() + static_cast<std::ptrdiff_t>(from + 500)});
+    // A chat line behind them loads the (hidden) chat, which asks for its operator: once that
+    // question comes, everything before it has been read.
+    peer.send("s:CS-Mira>halo;1");
+    EXPECT_TRUE(mv::test::waitUntil(
+        [&] {
+            const std::vector<std::string> r = peer.received();
+            return std::find(r.begin(), r.end(), "ma:") != r.end() || boxes().size() > 3;
+        },
+        60000));
+    EXPECT_EQ(boxes().size(), 3u);
+    peer.send("ma:CS-Mira"); // the chat stops asking
+    shot("notice_flood");
+
+    // Three open and the thirty-two that waited: each Enter closes the one in front.
+    int read = 0;
+    while (!boxes().empty() && read < 100) {
+        keys(boxes().back().id, {"Return"});
+        ++read;
+        EXPECT_LE(boxes().size(), 3u);
+    }
+    EXPECT_EQ(read, 35);
+    EXPECT_EQ(client.state(), QProcess::Running);
+    EXPECT_TRUE(peer.connected());
+
+    peer.clearReceived();
+    activate(windowsNamed("Pengumuman").front().id);
+    keysTo("Pengumuman", {"Return"});
+    ASSERT_TRUE(waitUntilGone("Pengumuman"));
+    keys(tableWindow(), {"alt+p", "Return"});
+    ASSERT_TRUE(waitForWindow("Pilih meja"));
+    std::vector<std::string> requests = sent(1);
+    std::erase_if(requests, [](const std::string& r) { return r == "y:" || r == "ma:"; });
+    EXPECT_EQ(requests, std::vector<std::string>{"a:500"});
 }
 
 // An update notice while the welcome notice is still open, and no updater beside the client:
@@ -403,7 +480,7 @@ TEST_F(Journey, RegistrationFromTheLoginWindowThenLogIn) {
     ASSERT_TRUE(waitUntilGone("Register"));
     openRegistration();
     const QString reg = windowsNamed("Register").front().id;
-    xdotool({"windowfocus", "--sync", reg});
+    focus(reg);
     // Holder, number, nickname, phone, e-mail, password, repeat: Enter moves on to OK.
     for (const char* field :
          {"siti aminah", "5550001111", "siti77", "081234500001", "", "Mawar12", "Mawar12"}) {
@@ -412,7 +489,7 @@ TEST_F(Journey, RegistrationFromTheLoginWindowThenLogIn) {
         mv::test::settle(150);
     }
     shot("registration_filled");
-    xdotool({"key", "space"}); // OK has the focus
+    xdotool({"key", "Return"}); // OK has the focus, and Enter presses it
     EXPECT_EQ(sent(1),
               std::vector<std::string>{
                   "rb:SITI77;081234500001;5550001111;SITI AMINAH;mawar12;MIRELVANTA;;BCA"});
@@ -425,7 +502,7 @@ TEST_F(Journey, RegistrationFromTheLoginWindowThenLogIn) {
     // The focus is back in the nickname box: the name typed again goes out on a new connection.
     xdotool({"key", "BackSpace"});
     type("8");
-    keysTo("Register", {"Tab", "Tab", "Tab", "Tab", "Tab", "space"});
+    keysTo("Register", {"Tab", "Tab", "Tab", "Tab", "Tab", "KP_Enter"});
     EXPECT_EQ(sent(1),
               std::vector<std::string>{
                   "rb:SITI78;081234500001;5550001111;SITI AMINAH;mawar12;MIRELVANTA;;BCA"});
@@ -454,11 +531,15 @@ TEST_F(Journey, ChatComesUpDuringABoxAndKeepsItsConversation) {
     ASSERT_TRUE(waitForWindow("Chat Room"));
     EXPECT_EQ(sent(1), std::vector<std::string>{"ma:"});
     peer.send("ma:CS-Mira");
+    // It comes up with the keyboard; the player goes back to the announcement to close it.
+    focus(windowsNamed("Chat Room").front().id);
+    activate(windowsNamed("Pengumuman").front().id);
     keysTo("Pengumuman", {"Return"});
     ASSERT_TRUE(waitUntilGone("Pengumuman"));
 
+    // The announcement gave the keyboard back to the table: the player clicks the chat.
     const QString chat = windowsNamed("Chat Room").front().id;
-    xdotool({"windowfocus", "--sync", chat});
+    activate(chat);
     xdotool({"type", "--delay", "40", "halo ops"});
     mv::test::settle(150);
     xdotool({"key", "Return"});
@@ -495,6 +576,18 @@ QRect windowRect(const QString& id) {
             m.captured(4).toInt()};
 }
 
+// The same with the window manager's frame around it, as windows are placed by their frames.
+QRect frameRect(const QString& id) {
+    const QRect client = windowRect(id);
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)"))
+            .match(xprop({"-id", id, "_NET_FRAME_EXTENTS"}));
+    if (!m.hasMatch())
+        return client;
+    return client.adjusted(-m.captured(1).toInt(), -m.captured(3).toInt(), m.captured(2).toInt(),
+                           m.captured(4).toInt());
+}
+
 // The Bantuan menu's three help windows from the keyboard, each closed and opened again: the
 // keyboard and chart windows beside the table at "Layar Menengah" and centred over it at
 // "Layar Besar", the charts switched by the arrow keys, the about window centred with the
@@ -517,7 +610,7 @@ TEST_F(Journey, HelpWindowsFromTheBantuanMenu) {
         EXPECT_TRUE(waitForWindow(caption)) << caption.toStdString();
         mv::test::settle(300);
         const std::vector<Window> found = windowsNamed(caption);
-        return found.empty() ? QRect() : windowRect(found.back().id);
+        return found.empty() ? QRect() : frameRect(found.back().id);
     };
     const auto centred = [](const QRect& w, const QRect& t) {
         return std::abs(w.center().x() - t.center().x()) <= 1 &&
@@ -531,7 +624,7 @@ TEST_F(Journey, HelpWindowsFromTheBantuanMenu) {
             keys(table, {"alt+v", "Down", "Return"}); // Layar Besar
             mv::test::settle(500);
         }
-        const QRect t = windowRect(table);
+        const QRect t = frameRect(table);
         ASSERT_FALSE(t.isEmpty());
         for (int opening = 1; opening <= 2; ++opening) {
             SCOPED_TRACE(opening);
@@ -546,7 +639,7 @@ TEST_F(Journey, HelpWindowsFromTheBantuanMenu) {
             ASSERT_TRUE(waitUntilGone("Keterangan Keyboard"));
 
             const QRect r = open(2, "Rumus Baca Kartu");
-            EXPECT_EQ(r.height(), 626);
+            EXPECT_EQ(windowRect(windowsNamed("Rumus Baca Kartu").back().id).height(), 626);
             if (medium)
                 EXPECT_EQ(r.topLeft(), QPoint(t.left() + t.width(), t.top()));
             else
@@ -564,11 +657,16 @@ TEST_F(Journey, HelpWindowsFromTheBantuanMenu) {
             ASSERT_TRUE(waitUntilGone("Rumus Baca Kartu"));
 
             const QRect a = open(3, "Tentang Mirelvanta");
-            EXPECT_TRUE(centred(a, t)) << a.x() << "," << a.y();
+            EXPECT_TRUE(centred(a, t))
+                << a.x() << "," << a.y() << " " << a.width() << "x" << a.height() << " over "
+                << t.x() << "," << t.y() << " " << t.width() << "x" << t.height();
             if (opening == 1)
                 shot(medium ? "help_about" : "help_about_large");
-            keys(table, {"alt+p", "Return"}); // held while the about window is open
+            // Held while the about window is open, even when the player clicks the table.
+            activate(table);
+            keys(table, {"alt+p", "Return"});
             EXPECT_FALSE(waitForWindow("Pilih meja", 600));
+            activate(windowsNamed("Tentang Mirelvanta").back().id);
             keysTo("Tentang Mirelvanta", {opening == 1 ? "Return" : "Escape"});
             ASSERT_TRUE(waitUntilGone("Tentang Mirelvanta"));
         }
@@ -700,7 +798,7 @@ TEST_F(Journey, AnnouncedUpdateReplacesTheClientAndATamperedOneIsRefused) {
             mv::test::settle(400);
             shot("updater-mid-download");
             ASSERT_TRUE(mv::test::waitUntil(
-                [&] { return QFile::exists(install.filePath("started")); }, 20000));
+                [&] { return QFileInfo(install.filePath("started")).size() > 0; }, 20000));
             QFile started(install.filePath("started"));
             ASSERT_TRUE(started.open(QIODevice::ReadOnly));
             EXPECT_EQ(started.readAll(), "0\n"); // no command line: the player logs in again
@@ -826,11 +924,41 @@ int main(int argc, char** argv) {
         QThread::msleep(50);
     qputenv("DISPLAY", g_display.toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "xcb");
+    QProcess windowManager;
+    QTemporaryDir wmHome;
+    for (int i = 1; i < argc; ++i)
+        g_windowManager |= std::string_view(argv[i]) == "--window-manager";
+    if (g_windowManager) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", wmHome.filePath("config"));
+        env.insert("XDG_CACHE_HOME", wmHome.filePath("cache"));
+        windowManager.setProcessEnvironment(env);
+        windowManager.start(QStringLiteral("openbox"), {"--sm-disable"});
+        // Ready once it has announced itself on the root window.
+        const bool ready = windowManager.waitForStarted(5000) && [&] {
+            for (int i = 0; i < 100; ++i) {
+                if (xprop({"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"))
+                    return true;
+                QThread::msleep(50);
+            }
+            return false;
+        }();
+        if (!ready) {
+            std::fprintf(stderr, "journeys: the window manager did not start\n");
+            xvfb.terminate();
+            xvfb.waitForFinished(5000);
+            return 1;
+        }
+    }
     int status = 1;
     {
         QGuiApplication app(argc, argv);
         ::testing::InitGoogleTest(&argc, argv);
         status = RUN_ALL_TESTS();
+    }
+    if (g_windowManager) {
+        windowManager.terminate();
+        windowManager.waitForFinished(5000);
     }
     xvfb.terminate();
     xvfb.waitForFinished(5000);

@@ -86,7 +86,8 @@ struct BankWindows : test::TableWindowRig {
     // Centred over the table window, computed here on its own.
     QPoint centredOverTable(const QWidget* w) const {
         const QRect t = window->frameGeometry();
-        return {t.left() + (t.width() - w->width()) / 2, t.top() + (t.height() - w->height()) / 2};
+        const QSize f = w->frameGeometry().size(); // placed by its frame, as windows move
+        return {t.left() + (t.width() - f.width()) / 2, t.top() + (t.height() - f.height()) / 2};
     }
     static void fill(forms::frmBank* w, const QString& password, const QString& amount,
                      const QString& phone = {}, const QString& receiver = {}) {

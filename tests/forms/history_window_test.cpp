@@ -201,8 +201,9 @@ TEST_F(HistoryWindows, SpecialListFromTheLobbyRightClick) {
     EXPECT_EQ(w->windowTitle(), "History");
     EXPECT_EQ(w->size(), QSize(290, 302));
     const QRect lobbyFrame = lobbyWindow->frameGeometry();
-    EXPECT_EQ(w->pos(), QPoint(lobbyFrame.left() + (lobbyFrame.width() - w->width()) / 2,
-                               lobbyFrame.top() + (lobbyFrame.height() - w->height()) / 2));
+    const QSize f = w->frameGeometry().size();
+    EXPECT_EQ(w->pos(), QPoint(lobbyFrame.left() + (lobbyFrame.width() - f.width()) / 2,
+                               lobbyFrame.top() + (lobbyFrame.height() - f.height()) / 2));
     EXPECT_FALSE(lobbyWindow->Frame1->isEnabled());
     ASSERT_EQ(w->List1->count(), 3);
     EXPECT_EQ(w->List1->item(0)->text(), "JP RF   50");

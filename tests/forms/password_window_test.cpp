@@ -60,8 +60,9 @@ TEST_F(PasswordWindow, ChecksInOrderThenTheAnswers) {
     EXPECT_EQ(w->windowTitle(), "Ganti Password");
     EXPECT_FALSE(window->tableEnabled());
     const QRect t = window->frameGeometry();
-    EXPECT_EQ(w->pos(), QPoint(t.left() + (t.width() - w->width()) / 2,
-                               t.top() + (t.height() - w->height()) / 2));
+    const QSize f = w->frameGeometry().size(); // placed by its frame, as windows move
+    EXPECT_EQ(w->pos(), QPoint(t.left() + (t.width() - f.width()) / 2,
+                               t.top() + (t.height() - f.height()) / 2));
 
     struct Check {
         const char* oldPw;
