@@ -30,7 +30,8 @@ namespace {
 
 using mv::bench::BenchPlayer;
 using mv::bench::BenchServer;
-using mv::test::fieldsOf;
+using mv::bench::cpuSeconds;
+using Player = mv::bench::RoundPlayer;
 
 constexpr int kPlayers = 8;
 // The two loads take turns in slices, so that both meet the same background on a shared
@@ -39,76 +40,6 @@ constexpr int kSlices = 8;
 constexpr qint64 kSliceMs = 500;
 constexpr double kBudget = 7.0; // a round's CPU at most this many lobby lists' CPU
 const QString kPassword = QStringLiteral("muat1234");
-
-// The CPU time the process has used so far, all its threads, in seconds: the scheduler's own
-// count in nanoseconds, far finer than the clock ticks of its stat file.
-double cpuSeconds(qint64 pid) {
-    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
-    double sum = 0;
-    bool any = false;
-    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile f(tasks + QLatin1Char('/') + task + QStringLiteral("/schedstat"));
-        if (!f.open(QIODevice::ReadOnly))
-            continue; // a thread that just ended
-        sum += static_cast<double>(f.readAll().split(' ').value(0).toLongLong()) / 1e9;
-        any = true;
-    }
-    return any ? sum : -1;
-}
-
-// The accounts the players log in with, made by the server's own operator command.
-bool makeAccounts(const QString& db) {
-    for (int i = 0; i < kPlayers; ++i) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("MVSERVER_ACCOUNT_PASSWORD"), kPassword);
-        p.setProcessEnvironment(env);
-        p.start(BenchServer::program(), {QStringLiteral("--db"), db, QStringLiteral("--account"),
-                                         QStringLiteral("muat%1").arg(i)});
-        if (!p.waitForFinished(30000) || p.exitCode() != 0)
-            return false;
-    }
-    return true;
-}
-
-// One player at table 481 + i: the round's requests in turn, coining in when the credit runs
-// low.
-struct Player {
-    std::unique_ptr<BenchPlayer> c;
-    int index = 0;
-    int64_t credit = 0; // money
-    int step = 0;       // the next request of the round: 0 "n:", 1 "d:2", 2 "d:3", 3 "d:4"
-    int rounds = 0;
-
-    std::string next() {
-        if (step == 0 && credit < 40)
-            return "v:";
-        static const char* const kRound[] = {"n:1", "d:2", "d:3", "d:4"};
-        return kRound[step];
-    }
-    // Takes the answer to what next() gave; false when it is not the answer it should be.
-    bool take(const std::string& request, const std::string& answer) {
-        if (request == "v:") {
-            if (answer.substr(0, 2) != "h:")
-                return false;
-            credit = std::stoll(fieldsOf(answer).at(0));
-            return credit >= 40;
-        }
-        if (step < 3) {
-            if (answer.substr(0, 2) != "d:")
-                return false;
-            ++step;
-            return true;
-        }
-        const std::vector<std::string> e = fieldsOf(answer);
-        if (answer.substr(0, 2) != "e:" || e.size() != 17)
-            return false;
-        credit = std::stoll(e.at(7));
-        step = 0;
-        ++rounds;
-        return true;
-    }
-};
 
 struct Load {
     double seconds = 0;
@@ -139,7 +70,8 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     const QString db = dir.filePath(QStringLiteral("load.db"));
     BenchServer server;
-    if (!makeAccounts(db) || !server.start(db, {}, kPassword)) {
+    if (!mv::bench::makeAccounts(db, "muat", kPlayers, kPassword) ||
+        !server.start(db, {}, kPassword)) {
         std::printf("the server could not be set up\n");
         return 1;
     }

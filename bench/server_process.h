@@ -5,12 +5,17 @@
 // network's, not a polling interval's.
 #include "protocol/frame_codec.h"
 #include "protocol/game_facts.h"
+#include "tests/support/protocol_client.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <array>
 #include <csignal>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <sys/prctl.h>
@@ -32,9 +37,22 @@ inline bool unsolicited(std::string_view message) {
 
 class BenchPlayer {
 public:
-    explicit BenchPlayer(quint16 port) : m_reader(m_key) {
-        m_socket.connectToHost(QHostAddress::LocalHost, port);
-        m_socket.waitForConnected(3000);
+    enum class Transport { Plain, Tls };
+    // Over TLS, the server's certificate is taken as it is: the benchmarks make their own.
+    explicit BenchPlayer(quint16 port, Transport transport = Transport::Plain)
+        : m_reader(m_key), m_owned(makeSocket(transport)), m_socket(*m_owned) {
+        if (auto* tls = qobject_cast<QSslSocket*>(&m_socket)) {
+            tls->setPeerVerifyMode(QSslSocket::VerifyNone);
+            tls->connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+            tls->waitForEncrypted(10000);
+        } else {
+            m_socket.connectToHost(QHostAddress::LocalHost, port);
+            m_socket.waitForConnected(3000);
+        }
+    }
+    bool connected() const {
+        const auto* tls = qobject_cast<const QSslSocket*>(&m_socket);
+        return m_socket.state() == QAbstractSocket::ConnectedState && (!tls || tls->isEncrypted());
     }
     void send(std::string_view text) {
         const std::string frame = *protocol::EncodeFrame(text, m_key);
@@ -68,6 +86,11 @@ public:
     size_t unsolicitedSeen() const { return m_unsolicited; }
 
 private:
+    static std::unique_ptr<QTcpSocket> makeSocket(Transport transport) {
+        if (transport == Transport::Tls)
+            return std::make_unique<QSslSocket>();
+        return std::make_unique<QTcpSocket>();
+    }
     void readAvailable() {
         const QByteArray bytes = m_socket.readAll();
         m_reader.append(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
@@ -83,7 +106,8 @@ private:
 
     protocol::Rc4Key m_key{protocol::kDefaultProtocolKey};
     protocol::FrameReader m_reader;
-    QTcpSocket m_socket;
+    std::unique_ptr<QTcpSocket> m_owned;
+    QTcpSocket& m_socket;
     size_t m_answered = 0;
     size_t m_unsolicited = 0;
 };
@@ -121,6 +145,78 @@ struct BenchServer {
     ~BenchServer() {
         process.kill();
         process.waitForFinished(5000);
+    }
+};
+
+// The CPU time the process has used so far, all its threads, in seconds: the scheduler's own
+// count in nanoseconds, far finer than the clock ticks of its stat file.
+inline double cpuSeconds(qint64 pid) {
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    double sum = 0;
+    bool any = false;
+    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(tasks + QLatin1Char('/') + task + QStringLiteral("/schedstat"));
+        if (!f.open(QIODevice::ReadOnly))
+            continue; // a thread that just ended
+        sum += static_cast<double>(f.readAll().split(' ').value(0).toLongLong()) / 1e9;
+        any = true;
+    }
+    return any ? sum : -1;
+}
+
+// Accounts prefix0 .. prefix<count-1> with the password, made by the server's own operator
+// command.
+inline bool makeAccounts(const QString& db, const char* prefix, int count,
+                         const QString& password) {
+    for (int i = 0; i < count; ++i) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("MVSERVER_ACCOUNT_PASSWORD"), password);
+        p.setProcessEnvironment(env);
+        p.start(BenchServer::program(), {QStringLiteral("--db"), db, QStringLiteral("--account"),
+                                         QLatin1String(prefix) + QString::number(i)});
+        if (!p.waitForFinished(30000) || p.exitCode() != 0)
+            return false;
+    }
+    return true;
+}
+
+// A player seated at a table: the round's requests in turn, coining in when
+// the credit runs low.
+struct RoundPlayer {
+    std::unique_ptr<BenchPlayer> c;
+    int index = 0;
+    int64_t credit = 0; // money
+    int step = 0;       // the next request of the round: 0 "n:", 1 "d:2", 2 "d:3", 3 "d:4"
+    int rounds = 0;
+
+    std::string next() const {
+        if (step == 0 && credit < 40)
+            return "v:";
+        static const char* const kRound[] = {"n:1", "d:2", "d:3", "d:4"};
+        return kRound[step];
+    }
+    // Takes the answer to what next() gave; false when it is not the answer it should be.
+    bool take(const std::string& request, const std::string& answer) {
+        if (request == "v:") {
+            if (answer.substr(0, 2) != "h:")
+                return false;
+            credit = std::stoll(test::fieldsOf(answer).at(0));
+            return credit >= 40;
+        }
+        if (step < 3) {
+            if (answer.substr(0, 2) != "d:")
+                return false;
+            ++step;
+            return true;
+        }
+        const std::vector<std::string> e = test::fieldsOf(answer);
+        if (answer.substr(0, 2) != "e:" || e.size() != 17)
+            return false;
+        credit = std::stoll(e.at(7));
+        step = 0;
+        ++rounds;
+        return true;
     }
 };
 

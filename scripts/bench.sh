@@ -21,6 +21,8 @@ echo "== bench_login_flood"
 "$bin/bench_login_flood" || status=1
 echo "== bench_server_load"
 "$bin/bench_server_load" || status=1
+echo "== bench_tls"
+"$bin/bench_tls" || status=1
 echo "== bench_payout (offscreen)"
 QT_QPA_PLATFORM=offscreen "$bin/bench_payout" 2>/dev/null || status=1
 

@@ -8,7 +8,7 @@ packages=(
     qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good lame # the win music
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev clang-format
-    libssl-dev libsodium-dev libsqlite3-dev
+    libssl-dev libsodium-dev libsqlite3-dev openssl ca-certificates
     procps xvfb xauth xdotool x11-utils openbox libxcb1-dev fonts-dejavu-core fonts-dejavu-extra
 )
 

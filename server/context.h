@@ -9,7 +9,9 @@
 #include "server/store.h"
 
 #include <QHostAddress>
+#include <QSslConfiguration>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +42,33 @@ struct ServerOptions {
     int chatBurst = 10;
     int chatIntervalSeconds = 2;
     bool cheapPasswordHashes = false; // tests and fuzzing only: hashes made at the least cost
+    // Set: every connection is TLS, with this certificate and key, before any frame.
+    std::optional<QSslConfiguration> tls;
+    // A TLS handshake not finished within this long is closed: a slow one would hold a slot.
+    int tlsHandshakeSeconds = 5;
+};
+
+// Who reads the players' chat lines as the operator: the console on standard input and the
+// admin socket's watchers, each given every line. The chat's bot answers only while there is
+// none.
+class OperatorLines {
+public:
+    using Reader = std::function<void(std::string_view line)>;
+    // A reader from now on; the id that takes it away.
+    int add(Reader reader) {
+        m_readers.emplace(++m_last, std::move(reader));
+        return m_last;
+    }
+    void remove(int id) { m_readers.erase(id); }
+    bool attended() const { return !m_readers.empty(); }
+    void send(std::string_view line) const {
+        for (const auto& [id, reader] : m_readers)
+            reader(line);
+    }
+
+private:
+    std::map<int, Reader> m_readers;
+    int m_last = 0;
 };
 
 // A player's account with its table and round; there is none without a seat.
@@ -90,9 +119,8 @@ public:
     // Whether the account's next chat line may go on now.
     ChatLimiter::Verdict allowChatLine(int64_t account);
 
-    // Where the players' chat lines go while a person is the operator; the chat's bot answers
-    // only when this is empty.
-    std::function<void(std::string_view line)> toOperator;
+    // Where the players' chat lines go while a person is the operator.
+    OperatorLines operatorLines;
 
     std::optional<Seat> seatOf(const Session& s);
     // The body of the lobby list of a class.

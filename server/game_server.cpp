@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QSslSocket>
 #include <QThread>
 
 #include <sodium.h>
@@ -16,11 +17,30 @@ constexpr qint64 kReadChunk = 64 * 1024;
 qint64 nowSeconds() {
     return QDateTime::currentSecsSinceEpoch();
 }
+bool handshaking(const QTcpSocket* socket) {
+    const auto* tls = qobject_cast<const QSslSocket*>(socket);
+    return tls && !tls->isEncrypted();
+}
 } // namespace
+
+void Listener::incomingConnection(qintptr descriptor) {
+    if (!m_tls) {
+        QTcpServer::incomingConnection(descriptor);
+        return;
+    }
+    auto* socket = new QSslSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        return;
+    }
+    socket->setSslConfiguration(*m_tls);
+    addPendingConnection(socket);
+    socket->startServerEncryption();
+}
 
 GameServer::GameServer(Store& db, ServerOptions given, QObject* parent)
     : QObject(parent), Context(db, std::move(given)), m_key(options.protocolKey), m_router(*this),
-      m_throttle(options.loginFailuresBeforeDelay) {
+      m_listener(options.tls), m_throttle(options.loginFailuresBeforeDelay) {
     connect(&m_listener, &QTcpServer::newConnection, this, &GameServer::onNewConnection);
     m_tick.setInterval(1000);
     connect(&m_tick, &QTimer::timeout, this, &GameServer::onTick);
@@ -70,6 +90,13 @@ void GameServer::onNewConnection() {
         connect(
             socket, &QTcpSocket::disconnected, this, [this, socket] { onDisconnected(socket); },
             Qt::QueuedConnection);
+        // A failed handshake is a connection of no use.
+        if (auto* tls = qobject_cast<QSslSocket*>(socket)) {
+            connect(tls, &QAbstractSocket::errorOccurred, this, [socket] {
+                if (handshaking(socket))
+                    socket->abort();
+            });
+        }
         m_sessions[socket] = std::move(session);
     }
 }
@@ -129,14 +156,29 @@ void GameServer::onDisconnected(QTcpSocket* socket) {
     m_sessions.erase(it);
 }
 
+std::vector<std::pair<int64_t, QString>> GameServer::loggedIn() const {
+    std::vector<std::pair<int64_t, QString>> out;
+    for (const auto& [socket, session] : m_sessions) {
+        if (session->account && !session->closing)
+            out.emplace_back(session->account, session->peer);
+    }
+    return out;
+}
+
 void GameServer::onTick() {
     const qint64 now = nowSeconds();
     for (auto& [socket, session] : m_sessions) {
         const bool idle = now - session->lastSeen > options.idleSeconds;
         const bool noLogin =
             !session->account && now - session->connectedAt >= options.loginTimeoutSeconds;
-        if (idle || noLogin)
+        const bool slowHandshake =
+            handshaking(socket) && now - session->connectedAt >= options.tlsHandshakeSeconds;
+        if (slowHandshake) {
+            session->closing = true;
+            socket->abort();
+        } else if (idle || noLogin) {
             close(*session);
+        }
     }
 }
 

@@ -17,6 +17,18 @@
 
 namespace mv::server {
 
+// Takes connections, and with a TLS configuration starts each one's handshake at once.
+class Listener final : public QTcpServer {
+public:
+    explicit Listener(const std::optional<QSslConfiguration>& tls) : m_tls(tls) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override;
+
+private:
+    const std::optional<QSslConfiguration>& m_tls;
+};
+
 // The stand-in game server's listener: one session per connection, its frames in and out,
 // the limits that keep one client from stalling the others, and the idle check; each request
 // goes to the router. Everything runs on the event loop's thread except the password checks,
@@ -30,6 +42,8 @@ public:
     bool listen(QString* error);
     quint16 port() const { return m_listener.serverPort(); }
     int sessionCount() const { return static_cast<int>(m_sessions.size()); }
+    // The logged-in sessions: each one's account and address.
+    std::vector<std::pair<int64_t, QString>> loggedIn() const;
 
     // One client's request, as a session's frames deliver it (open to the fuzz target and the
     // tests, which hand sessions without sockets). A session whose login is being checked
@@ -69,7 +83,7 @@ private:
 
     protocol::Rc4Key m_key;
     Router m_router;
-    QTcpServer m_listener;
+    Listener m_listener;
     QTimer m_tick;
     LoginThrottle m_throttle;
     std::once_flag m_dummyOnce;

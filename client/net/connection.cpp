@@ -3,6 +3,11 @@
 #include "protocol/outbound.h"
 #include "protocol/replies.h"
 
+#include <QCryptographicHash>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
+
 namespace mv::net {
 
 namespace {
@@ -17,6 +22,17 @@ constexpr qint64 kReaderLimit = 256 * 1024;
 bool isRepeatableCommand(std::string_view text) {
     return !text.empty() && (text[0] == 'f' || text[0] == 'g' || text[0] == 'e');
 }
+
+// The TLS library is loaded only by a program that speaks TLS.
+std::unique_ptr<QTcpSocket> makeSocket(const shell::ServerSettings& settings) {
+    if (!settings.tls)
+        return std::make_unique<QTcpSocket>();
+    auto socket = std::make_unique<QSslSocket>();
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setProtocol(QSsl::TlsV1_2OrLater);
+    socket->setSslConfiguration(config);
+    return socket;
+}
 } // namespace
 
 Connection::Connection(const shell::ServerSettings& settings, shell::AppExit& appExit,
@@ -24,12 +40,21 @@ Connection::Connection(const shell::ServerSettings& settings, shell::AppExit& ap
     : QObject(parent), m_settings(settings),
       m_key(std::string_view(settings.protocolKey.constData(),
                              static_cast<size_t>(settings.protocolKey.size()))),
-      m_appExit(appExit), m_reader(m_key) {
+      m_appExit(appExit), m_socket(makeSocket(settings)), Winsock1(*m_socket), m_reader(m_key) {
     Winsock1.setReadBufferSize(kSocketReadBuffer);
     connect(&Winsock1, &QTcpSocket::readyRead, this, &Connection::onReadyRead);
     connect(&Winsock1, &QTcpSocket::bytesWritten, this, &Connection::onBytesWritten);
     connect(&Winsock1, &QTcpSocket::disconnected, this, &Connection::onDisconnected);
     connect(&Winsock1, &QTcpSocket::errorOccurred, this, &Connection::onErrorOccurred);
+    if (auto* tls = qobject_cast<QSslSocket*>(&Winsock1)) {
+        // Direct: the errors are let pass, or not, before the handshake goes on.
+        connect(tls, &QSslSocket::sslErrors, this, &Connection::onSslErrors, Qt::DirectConnection);
+        connect(tls, &QSslSocket::encrypted, this, &Connection::onEncrypted);
+        connect(tls, &QAbstractSocket::connected, &m_handshakeTimer, qOverload<>(&QTimer::start));
+        m_handshakeTimer.setSingleShot(true);
+        m_handshakeTimer.setInterval(settings.tlsHandshakeMs);
+        connect(&m_handshakeTimer, &QTimer::timeout, this, &Connection::failAttempt);
+    }
 
     Timer1.setInterval(kWatchdogMs);
     connect(&Timer1, &QTimer::timeout, this, &Connection::onTimer1Tick);
@@ -49,7 +74,11 @@ SocketState Connection::state() const {
         return m_errorLatched ? SocketState::Error : SocketState::Closed;
     case QAbstractSocket::HostLookupState: return SocketState::ResolvingHost;
     case QAbstractSocket::ConnectingState: return SocketState::Connecting;
-    case QAbstractSocket::ConnectedState: return SocketState::Connected;
+    case QAbstractSocket::ConnectedState:
+        // Over TLS nothing is sent before the server is known to be the one meant.
+        if (m_settings.tls && !static_cast<const QSslSocket&>(Winsock1).isEncrypted())
+            return SocketState::Connecting;
+        return SocketState::Connected;
     case QAbstractSocket::ClosingState: return SocketState::Closing;
     default: return SocketState::Other;
     }
@@ -84,7 +113,10 @@ void Connection::Connect() {
     sendUNPass = false;
     sendDataBaru = false;
     sendDataLupa = false;
-    Winsock1.connectToHost(m_settings.host, m_settings.port);
+    if (m_settings.tls)
+        static_cast<QSslSocket&>(Winsock1).connectToHostEncrypted(m_settings.host, m_settings.port);
+    else
+        Winsock1.connectToHost(m_settings.host, m_settings.port);
     Timer1.start();
 }
 
@@ -94,6 +126,7 @@ void Connection::ForcedDisconnect() {
 }
 
 void Connection::closeSocket() {
+    m_handshakeTimer.stop();
     m_localClose = true;
     // What was sent must still leave: a send only returns once its bytes are on their way.
     if (Winsock1.state() == QAbstractSocket::ConnectedState)
@@ -181,6 +214,24 @@ void Connection::onErrorOccurred(QAbstractSocket::SocketError error) {
     // A closed connection is reported by the disconnected signal that follows.
     if (error == QAbstractSocket::RemoteHostClosedError)
         return;
+    // A failed handshake may leave the connection itself open: it is of no use.
+    if (m_settings.tls && !static_cast<const QSslSocket&>(Winsock1).isEncrypted() &&
+        Winsock1.state() != QAbstractSocket::UnconnectedState) {
+        failAttempt();
+        return;
+    }
+    latchError();
+}
+
+void Connection::failAttempt() {
+    m_handshakeTimer.stop();
+    m_localClose = true;
+    Winsock1.abort();
+    m_localClose = false;
+    latchError();
+}
+
+void Connection::latchError() {
     m_errorLatched = true;
     m_host->enableTableWindow();
     // Before the table, the watchdog reports a failed attempt through the Error state.
@@ -189,6 +240,27 @@ void Connection::onErrorOccurred(QAbstractSocket::SocketError error) {
     stopTimers();
     reportLost();
     endProgram();
+}
+
+bool Connection::peerHasPin() const {
+    const QSslCertificate cert = static_cast<const QSslSocket&>(Winsock1).peerCertificate();
+    return !cert.isNull() &&
+           QCryptographicHash::hash(cert.publicKey().toDer(), QCryptographicHash::Sha256) ==
+               m_settings.tlsPin;
+}
+
+void Connection::onSslErrors(const QList<QSslError>& /*errors*/) {
+    // A pinned certificate needs no authority, and may name another host: the key is what
+    // counts. Without a pin, the handshake fails on the errors.
+    if (!m_settings.tlsPin.isEmpty() && peerHasPin())
+        static_cast<QSslSocket&>(Winsock1).ignoreSslErrors();
+}
+
+void Connection::onEncrypted() {
+    m_handshakeTimer.stop();
+    // A certificate the authorities vouch for is still refused if its key is not the pinned one.
+    if (!m_settings.tlsPin.isEmpty() && !peerHasPin())
+        failAttempt();
 }
 
 void Connection::onTimer1Tick() {

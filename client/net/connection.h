@@ -9,9 +9,11 @@
 #include "protocol/frame_codec.h"
 
 #include <QObject>
+#include <QSslError>
 #include <QTcpSocket>
 #include <QTimer>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace mv::net {
@@ -28,7 +30,8 @@ public:
 
 // The one connection to the game server, its connect watchdog and its heartbeat. No window
 // talks to the socket directly; what happens to the connection is reported to the program,
-// which shows it.
+// which shows it. With TLS on, the same frames go inside TLS and the connection counts as made
+// only once the server's certificate has been checked; a failed handshake is a failed attempt.
 class Connection : public QObject, public ConnectionInbound, public CommandSender {
     Q_OBJECT
 public:
@@ -100,6 +103,13 @@ private:
     void onErrorOccurred(QAbstractSocket::SocketError error);
     void reportLost();
     void connectFailed();
+    // TLS only: the certificate's errors are let pass when its key has the pin.
+    void onSslErrors(const QList<QSslError>& errors);
+    void onEncrypted();
+    bool peerHasPin() const;
+    // The attempt is given up: the socket closed, the failure held for the watchdog.
+    void failAttempt();
+    void latchError();
 
     shell::ServerSettings m_settings;
     protocol::Rc4Key m_key;
@@ -112,9 +122,11 @@ private:
     RequestWindows* m_requests = &m_noRequests;
     MessageSink* m_sink = nullptr;
 
-    QTcpSocket Winsock1;
-    QTimer Timer1;   // connect watchdog, 100 ms
-    QTimer Timer_HB; // heartbeat, 30 s
+    std::unique_ptr<QTcpSocket> m_socket; // a TLS socket when TLS is on
+    QTcpSocket& Winsock1;
+    QTimer Timer1;           // connect watchdog, 100 ms
+    QTimer Timer_HB;         // heartbeat, 30 s
+    QTimer m_handshakeTimer; // TLS: from the connection made to the certificate checked
 
     protocol::FrameReader m_reader;
     bool m_errorLatched = false;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QRegularExpression>
 #include <QSettings>
 
 namespace mv::shell {
@@ -41,7 +42,30 @@ bool readText(const QSettings& ini, const char* key, QString& out, QString& erro
     return true;
 }
 
+// The sources a value was read from, for the one-line error about it.
+struct Source {
+    QString text;
+    QString name;
+};
+
+Source fileKey(const char* key) {
+    return {QString(), QStringLiteral("%1: [server] %2")
+                           .arg(QLatin1String(kSettingsFileName), QLatin1String(key))};
+}
+
 } // namespace
+
+QByteArray parseTlsPin(const QString& text) {
+    const QString t = text.trimmed();
+    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{64}$"));
+    if (hex.match(t).hasMatch())
+        return QByteArray::fromHex(t.toLatin1());
+    const auto decoded =
+        QByteArray::fromBase64Encoding(t.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (decoded && decoded.decoded.size() == 32 && t.size() == 44)
+        return decoded.decoded;
+    return {};
+}
 
 bool isUsableHost(const QString& host) {
     if (host.isEmpty() || host.size() > 253)
@@ -73,6 +97,8 @@ ServerSettingsResult loadServerSettings(const QString& iniPath, const QProcessEn
     QString key = QString::fromLatin1(protocol::kDefaultProtocolKey);
     QString portSource = QStringLiteral("%1: [server] port").arg(QLatin1String(kSettingsFileName));
     QString hostSource = QStringLiteral("%1: [server] host").arg(QLatin1String(kSettingsFileName));
+    Source tls = fileKey("tls");
+    Source pin = fileKey("tls_pin");
 
     if (QFileInfo::exists(iniPath)) {
         QSettings ini(iniPath, QSettings::IniFormat);
@@ -83,7 +109,9 @@ ServerSettingsResult loadServerSettings(const QString& iniPath, const QProcessEn
         ini.beginGroup(QStringLiteral("server"));
         if (ini.contains(QStringLiteral("port")))
             portText = ini.value(QStringLiteral("port")).toString();
-        if (!readText(ini, "host", host, r.error) || !readText(ini, "protocol_key", key, r.error))
+        if (!readText(ini, "host", host, r.error) || !readText(ini, "protocol_key", key, r.error) ||
+            !readText(ini, "tls", tls.text, r.error) ||
+            !readText(ini, "tls_pin", pin.text, r.error))
             return r;
     }
     if (env.contains(QStringLiteral("MIRELVANTA_SERVER_HOST"))) {
@@ -93,6 +121,12 @@ ServerSettingsResult loadServerSettings(const QString& iniPath, const QProcessEn
     if (env.contains(QStringLiteral("MIRELVANTA_SERVER_PORT"))) {
         portText = env.value(QStringLiteral("MIRELVANTA_SERVER_PORT"));
         portSource = QStringLiteral("MIRELVANTA_SERVER_PORT");
+    }
+    for (auto [source, variable] :
+         {std::pair{&tls, "MIRELVANTA_SERVER_TLS"}, std::pair{&pin, "MIRELVANTA_SERVER_TLS_PIN"}}) {
+        const QString name = QLatin1String(variable);
+        if (env.contains(name))
+            *source = Source{env.value(name), name};
     }
 
     host = host.trimmed();
@@ -108,6 +142,26 @@ ServerSettingsResult loadServerSettings(const QString& iniPath, const QProcessEn
     if (key.isEmpty() || !isAnsi(key)) {
         r.error = QStringLiteral("%1: [server] protocol_key must be a non-empty single-byte text")
                       .arg(QLatin1String(kSettingsFileName));
+        return r;
+    }
+    const QString tlsText = tls.text.trimmed();
+    if (!tlsText.isEmpty() && tlsText != QLatin1String("0") && tlsText != QLatin1String("1")) {
+        r.error = QStringLiteral("%1: \"%2\" is not 0 or 1").arg(tls.name, tlsText);
+        return r;
+    }
+    if (!pin.text.trimmed().isEmpty()) {
+        r.settings.tlsPin = parseTlsPin(pin.text);
+        if (r.settings.tlsPin.isEmpty()) {
+            r.error = QStringLiteral("%1: not a SHA-256 pin (44 characters of base64 or 64 hex "
+                                     "digits)")
+                          .arg(pin.name);
+            return r;
+        }
+    }
+    r.settings.tls = tlsText == QLatin1String("1");
+    // A pin is a promise of TLS: it never quietly goes with a plain connection.
+    if (!r.settings.tlsPin.isEmpty() && !r.settings.tls) {
+        r.error = QStringLiteral("%1 is set but TLS is off; set %2 to 1").arg(pin.name, tls.name);
         return r;
     }
     r.settings.host = host;

@@ -18,6 +18,13 @@ struct ServerSettings {
         protocol::kDefaultProtocolKey.data(),
         static_cast<qsizetype>(
             protocol::kDefaultProtocolKey.size())}; // the key's bytes on the wire
+    // The same frames inside TLS (1.2 or later); off, the connection is plain TCP.
+    bool tls = false;
+    // The SHA-256 of the server certificate's public key (32 bytes); set, the certificate is
+    // checked against it alone instead of the system's authorities.
+    QByteArray tlsPin;
+    // A TLS handshake not finished this long after the connection is made fails the attempt.
+    int tlsHandshakeMs = 10000;
 };
 
 struct ServerSettingsResult {
@@ -27,7 +34,8 @@ struct ServerSettingsResult {
 };
 
 // Reads the group "server" of the settings file (missing file or keys give the defaults);
-// MIRELVANTA_SERVER_HOST and MIRELVANTA_SERVER_PORT in env override the file.
+// MIRELVANTA_SERVER_HOST, MIRELVANTA_SERVER_PORT, MIRELVANTA_SERVER_TLS and
+// MIRELVANTA_SERVER_TLS_PIN in env override the file.
 ServerSettingsResult loadServerSettings(const QString& iniPath, const QProcessEnvironment& env);
 
 // The operator's own values, group "operator" of the settings file.
@@ -51,5 +59,9 @@ QString programSettingsPath();
 QString programFilePath(const QString& name);
 
 bool isUsableHost(const QString& host);
+
+// A public key pin as written in the settings: 32 bytes in base64 or in 64 hex digits. Empty
+// when the text is neither.
+QByteArray parseTlsPin(const QString& text);
 
 } // namespace mv::shell

@@ -131,16 +131,17 @@ struct RecordingSender final : net::CommandSender {
 // The login request the watchdog sends once connected.
 struct LoginRequest final : net::RequestWindows {
     std::string request;
+    int failedAttempts = 0; // the login window given back after a failed connection
     std::string loginRequest() override { return request; }
+    void loginConnectFailed() override { ++failedAttempts; }
 };
 
 // A player's program as far as its connection goes: the real connection and dispatcher, the
 // boxes they show, and the login reply as it came.
 struct ClientSession : net::LoginInbound {
-    ClientSession(std::string user, quint16 port) : name(std::move(user)) {
-        shell::ServerSettings settings;
-        settings.host = QStringLiteral("127.0.0.1");
-        settings.port = port;
+    ClientSession(std::string user, quint16 port)
+        : ClientSession(std::move(user), loopback(port)) {}
+    ClientSession(std::string user, const shell::ServerSettings& settings) : name(std::move(user)) {
         wired = std::make_unique<WiredConnection>(settings, dialogs, appExit);
         sender = std::make_unique<RecordingSender>(wired->conn);
         wired->dispatcher.handlers().login = this;
@@ -150,6 +151,13 @@ struct ClientSession : net::LoginInbound {
         const auto reply = protocol::decode<protocol::LoginReply>(f);
         loginCode = std::string(reply.code);
         loginBalance = std::string(reply.balance);
+    }
+
+    static shell::ServerSettings loopback(quint16 port) {
+        shell::ServerSettings settings;
+        settings.host = QStringLiteral("127.0.0.1");
+        settings.port = port;
+        return settings;
     }
 
     // Connects and logs in; true when the server let the player into the lobby.

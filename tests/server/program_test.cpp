@@ -2,14 +2,17 @@
 // database, one database to one server, its options and its files.
 #include "server/store.h"
 #include "tests/support/protocol_client.h"
+#include "tests/support/test_certificate.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSslSocket>
 #include <QTemporaryDir>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 using namespace mv;
@@ -206,7 +209,8 @@ TEST(Program, RefusesUnsafeOrEmptySettingsBeforeTouchingAnything) {
         const char* says;
     };
     const Case cases[] = {
-        {.args = {QStringLiteral("--public"), QStringLiteral("--seed"), QStringLiteral("5")},
+        {.args = {QStringLiteral("--public"), QStringLiteral("--allow-plaintext"),
+                  QStringLiteral("--seed"), QStringLiteral("5")},
          .password = kPassword,
          .says = "--seed"},
         {.args = {QStringLiteral("--demo-password=")}, .password = nullptr, .says = "empty"},
@@ -220,6 +224,11 @@ TEST(Program, RefusesUnsafeOrEmptySettingsBeforeTouchingAnything) {
         {.args = {QStringLiteral("--listen"), QStringLiteral("0.0.0.0:0")},
          .password = kPassword,
          .says = "--public"},
+        // Off loopback the protocol's cipher is no protection: TLS, or a plain "yes, even so".
+        {.args = {QStringLiteral("--listen"), QStringLiteral("0.0.0.0:0"),
+                  QStringLiteral("--public")},
+         .password = kPassword,
+         .says = "--allow-plaintext"},
         {.args = {QStringLiteral("--operator-name"), QStringLiteral("CS;Mira")},
          .password = kPassword,
          .says = "--operator-name"},
@@ -264,11 +273,12 @@ TEST(Program, RefusesUnsafeOrEmptySettingsBeforeTouchingAnything) {
         EXPECT_FALSE(QFileInfo::exists(dir.filePath("x.db")));
     }
 
-    // --public warns, in one line, that the protocol protects nothing.
+    // --public without TLS, allowed in so many words, warns in one line that the protocol
+    // protects nothing.
     QTemporaryDir dir;
     Program open;
-    ASSERT_TRUE(
-        open.start({QStringLiteral("--db"), dir.filePath("p.db"), QStringLiteral("--public")}));
+    ASSERT_TRUE(open.start({QStringLiteral("--db"), dir.filePath("p.db"),
+                            QStringLiteral("--public"), QStringLiteral("--allow-plaintext")}));
     const QString warning = QString::fromUtf8(open.process.readAllStandardError());
     EXPECT_EQ(warning.count(QLatin1Char('\n')), 1) << warning.toStdString();
     EXPECT_TRUE(warning.contains(QStringLiteral("protects nothing"))) << warning.toStdString();
@@ -457,4 +467,81 @@ TEST(Program, AConsoleNobodyReadsHoldsUpNoGame) {
     EXPECT_EQ(out, "mvserver: " + std::to_string(kLines - shown) + " lines" + note +
                        "demo> sesudahnya\n");
     ::close(reader);
+}
+
+// TLS: the certificate and key are checked before anything is touched, the pin printed is the
+// one the openssl command works out for the key, RSA and EC alike, and with TLS the server may
+// face a network without a word about plaintext.
+TEST(Program, TlsOptionsAreCheckedAndThePinIsTheKeys) {
+    QTemporaryDir dir;
+    const test::TestCertificate ec = test::makeCertificate(dir, QStringLiteral("ec"));
+    const test::TestCertificate rsa = test::makeCertificate(dir, QStringLiteral("rsa"), true);
+    ASSERT_TRUE(ec.ok && rsa.ok) << ec.error.toStdString() << rsa.error.toStdString();
+    const QString garbage = dir.filePath(QStringLiteral("garbage.pem"));
+    {
+        QFile f(garbage);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("-----BEGIN CERTIFICATE-----\n\x01\x02zz\n-----END CERTIFICATE-----\n");
+    }
+    auto run = [&](const QStringList& args) {
+        QProcess p;
+        p.start(QStringLiteral(MV_SERVER_BINARY),
+                QStringList{QStringLiteral("--db"), dir.filePath(QStringLiteral("x.db"))} + args);
+        EXPECT_TRUE(p.waitForFinished(10000));
+        return std::tuple{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                          QString::fromUtf8(p.readAllStandardError())};
+    };
+    for (const test::TestCertificate* c : {&ec, &rsa}) {
+        const auto [code, out, err] =
+            run({QStringLiteral("--tls-cert"), c->certificate, QStringLiteral("--print-pin")});
+        EXPECT_EQ(code, 0) << err.toStdString();
+        EXPECT_EQ(out, QStringLiteral("tls_pin=") + test::opensslPin(c->certificate) + '\n');
+    }
+    const QString cert = QStringLiteral("--tls-cert"), key = QStringLiteral("--tls-key");
+    struct Case {
+        QStringList args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{cert, ec.certificate}, "--tls-key"},
+        {{key, ec.key}, "--tls-cert"},
+        {{QStringLiteral("--print-pin")}, "--tls-cert"},
+        {{cert, dir.filePath(QStringLiteral("none.crt")), key, ec.key}, "cannot read"},
+        {{cert, garbage, key, ec.key}, "no PEM certificate"},
+        {{cert, garbage, QStringLiteral("--print-pin")}, "no PEM certificate"},
+        {{cert, ec.certificate, key, garbage}, "private key"},
+        {{cert, ec.certificate, key, ec.certificate}, "private key"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        const auto [code, out, err] = run(c.args);
+        EXPECT_EQ(code, 2);
+        EXPECT_EQ(err.count(QLatin1Char('\n')), 1) << err.toStdString();
+        EXPECT_TRUE(err.contains(QLatin1String(c.says))) << err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("x.db"))));
+    }
+
+    // RSA serves as EC does; and with TLS the server faces the network without a warning.
+    QProcess server;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MVSERVER_DEMO_PASSWORD"), QString::fromLatin1(kPassword));
+    server.setProcessEnvironment(env);
+    server.start(QStringLiteral(MV_SERVER_BINARY),
+                 {QStringLiteral("--db"), dir.filePath(QStringLiteral("p.db")),
+                  QStringLiteral("--listen"), QStringLiteral("0.0.0.0:0"),
+                  QStringLiteral("--public"), cert, rsa.certificate, key, rsa.key});
+    QByteArray out;
+    while (!out.contains("listening on") && server.waitForReadyRead(20000))
+        out += server.readAllStandardOutput();
+    const qsizetype at = out.indexOf("listening on 0.0.0.0:");
+    ASSERT_GE(at, 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(("pin is " + test::opensslPin(rsa.certificate)).toLatin1()));
+    const quint16 port = static_cast<quint16>(out.mid(at + 21).trimmed().toInt());
+    QSslSocket tls;
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    tls.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+    EXPECT_TRUE(tls.waitForEncrypted(10000)) << tls.errorString().toStdString();
+    EXPECT_FALSE(QString::fromUtf8(server.readAllStandardError()).contains("protects nothing"));
+    server.kill();
+    server.waitForFinished(5000);
 }

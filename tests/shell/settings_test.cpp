@@ -80,6 +80,70 @@ TEST(ServerSettings, UnusableValuesGiveOneLineErrors) {
     }
 }
 
+TEST(ServerSettings, TlsAndItsPinFromFileOrEnvironment) {
+    const QByteArray pin =
+        QByteArray::fromHex("9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08");
+    const QByteArray base64 = pin.toBase64(); // 44 characters, '=' at the end
+    Ini ini;
+    ServerSettingsResult r = loadServerSettings(ini.path(), QProcessEnvironment());
+    EXPECT_FALSE(r.settings.tls);
+    EXPECT_TRUE(r.settings.tlsPin.isEmpty());
+
+    ini.write("[server]\ntls=1\ntls_pin=" + base64 + "\n");
+    r = loadServerSettings(ini.path(), QProcessEnvironment());
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_TRUE(r.settings.tls);
+    EXPECT_EQ(r.settings.tlsPin, pin);
+
+    // Hex, in either case, from the environment over the file's.
+    r = loadServerSettings(
+        ini.path(), env({{"MIRELVANTA_SERVER_TLS_PIN",
+                          "9F86D081884C7D659A2FEAA0C55AD015A3BF4F1B2B0B822CD15D6C15B0F00A08"}}));
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(r.settings.tlsPin, pin);
+
+    // TLS without a pin: the system's authorities decide.
+    r = loadServerSettings(ini.path(), env({{"MIRELVANTA_SERVER_TLS_PIN", ""}}));
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_TRUE(r.settings.tls);
+    EXPECT_TRUE(r.settings.tlsPin.isEmpty());
+}
+
+TEST(ServerSettings, UnusableTlsValuesAreRefusedNotIgnored) {
+    const QByteArray pin = QByteArray(32, '\x5a').toBase64();
+    struct Case {
+        QByteArray ini;
+        std::initializer_list<std::pair<const char*, const char*>> vars;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {"[server]\ntls=2\n", {}, "tls"},
+        {"[server]\ntls=yes\n", {}, "tls"},
+        {"", {{"MIRELVANTA_SERVER_TLS", "true"}}, "MIRELVANTA_SERVER_TLS"},
+        // 63 and 65 hex digits, 31 and 33 bytes of base64, and not base64 at all.
+        {"[server]\ntls=1\ntls_pin=" + QByteArray(63, 'a') + "\n", {}, "tls_pin"},
+        {"[server]\ntls=1\ntls_pin=" + QByteArray(65, 'a') + "\n", {}, "tls_pin"},
+        {"[server]\ntls=1\ntls_pin=" + QByteArray(31, 'x').toBase64() + "\n", {}, "tls_pin"},
+        {"[server]\ntls=1\ntls_pin=" + QByteArray(33, 'x').toBase64() + "\n", {}, "tls_pin"},
+        {"[server]\ntls=1\n",
+         {{"MIRELVANTA_SERVER_TLS_PIN", "not a pin at all!"}},
+         "MIRELVANTA_SERVER_TLS_PIN"},
+        // A pin with TLS off would send the password in the clear all the same.
+        {"[server]\ntls_pin=" + pin + "\n", {}, "tls_pin"},
+        {"[server]\ntls=1\ntls_pin=" + pin + "\n",
+         {{"MIRELVANTA_SERVER_TLS", "0"}},
+         "MIRELVANTA_SERVER_TLS"},
+    };
+    for (const Case& c : cases) {
+        Ini ini;
+        ini.write(c.ini);
+        const ServerSettingsResult r = loadServerSettings(ini.path(), env(c.vars));
+        EXPECT_FALSE(r.ok()) << c.ini.toStdString();
+        EXPECT_TRUE(r.error.contains(QLatin1String(c.mentions))) << r.error.toStdString();
+        EXPECT_FALSE(r.error.contains('\n'));
+    }
+}
+
 TEST(ServerSettings, GarbageFileDoesNotCrash) {
     Ini ini;
     QByteArray junk;
