@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               SQLITE_OK,
           "restore");
     server->dealer = mv::server::Dealer(1);
-    server->toOperator = nullptr;
+    server->operatorLines = {};
     mv::server::OperatorConsole console(*server);
 
     static const mv::protocol::Rc4Key key(mv::protocol::kDefaultProtocolKey);
@@ -113,7 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (line.empty())
             continue;
         if (line[0] == '#') {
-            server->toOperator = [](std::string_view) {};
+            if (!server->operatorLines.attended())
+                server->operatorLines.add([](std::string_view) {});
             console.feed(line.substr(1));
             console.feed("\n");
             continue;

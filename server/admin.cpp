@@ -2,7 +2,6 @@
 
 #include "server/passwords.h"
 
-#include <cstdio>
 #include <sodium.h>
 
 namespace mv::server {
@@ -18,9 +17,9 @@ std::string randomPassword() {
     return p;
 }
 
-int failed(const std::string& what) {
-    std::fprintf(stderr, "mvserver: %s\n", what.c_str());
-    return 2;
+AdminOutcome failed(AdminOutcome out, std::string why) {
+    out.error = std::move(why);
+    return out;
 }
 
 const char* statusName(Withdrawal::Status s) {
@@ -32,68 +31,68 @@ const char* statusName(Withdrawal::Status s) {
     return "?";
 }
 
-int changeAccount(Store& store, const AdminRequest& r) {
+AdminOutcome changeAccount(Store& store, const AdminRequest& r) {
+    AdminOutcome out;
     std::optional<Account> a = store.accountByName(r.account);
     if (!a) {
         const std::string password = r.password.value_or(randomPassword());
         if (!store.createAccount(r.account, hashPassword(password), kOpeningBalance))
-            return failed("cannot create the account " + r.account);
+            return failed(out, "cannot create the account " + r.account);
         a = store.accountByName(r.account);
-        if (r.password)
-            std::printf("mvserver: created the account %s\n", r.account.c_str());
-        else
-            std::printf("mvserver: created the account %s with the password %s\n",
-                        r.account.c_str(), password.c_str());
+        // A password the operator chose is never repeated.
+        out.lines.push_back("mvserver: created the account " + r.account +
+                            (r.password ? "" : " with the password " + password));
     }
     if (r.bankAccount || r.phone) {
         if (!store.setBankDetails(a->id, r.bankAccount.value_or(a->bankAccount),
                                   r.phone.value_or(a->phone)))
-            return failed("cannot set the bank details of " + r.account);
-        std::printf("mvserver: %s: bank details set\n", r.account.c_str());
+            return failed(out, "cannot set the bank details of " + r.account);
+        out.lines.push_back("mvserver: " + r.account + ": bank details set");
     }
     if (r.grantBonus > 0) {
         if (!store.grantBonus(a->id, r.grantBonus))
-            return failed("cannot give infiniti credit to " + r.account);
-        std::printf("mvserver: %s: %lld infiniti credit given\n", r.account.c_str(),
-                    static_cast<long long>(r.grantBonus));
+            return failed(out, "cannot give infiniti credit to " + r.account);
+        out.lines.push_back("mvserver: " + r.account + ": " + std::to_string(r.grantBonus) +
+                            " infiniti credit given");
     }
-    return 0;
+    return out;
 }
 
 } // namespace
 
-int runAdmin(Store& store, const AdminRequest& r) {
+AdminOutcome runAdmin(Store& store, const AdminRequest& r) {
+    AdminOutcome out;
     if (!r.account.empty()) {
-        if (const int code = changeAccount(store, r))
-            return code;
+        out = changeAccount(store, r);
+        if (!out.ok())
+            return out;
     }
     for (const auto& [id, paid] : {std::pair{r.payWithdrawal, true}, {r.refuseWithdrawal, false}}) {
         if (id == 0)
             continue;
         if (!store.settleWithdrawal(id, paid))
-            return failed("no pending withdrawal " + std::to_string(id));
-        std::printf("mvserver: withdrawal %lld %s\n", static_cast<long long>(id),
-                    paid ? "paid" : "refused, the money is back in the balance");
+            return failed(out, "no pending withdrawal " + std::to_string(id));
+        out.lines.push_back("mvserver: withdrawal " + std::to_string(id) +
+                            (paid ? " paid" : " refused, the money is back in the balance"));
     }
     if (r.closeResetRequest) {
         if (!store.closeResetRequest(r.closeResetRequest))
-            return failed("no pending reset request " + std::to_string(r.closeResetRequest));
-        std::printf("mvserver: reset request %lld done\n",
-                    static_cast<long long>(r.closeResetRequest));
+            return failed(out, "no pending reset request " + std::to_string(r.closeResetRequest));
+        out.lines.push_back("mvserver: reset request " + std::to_string(r.closeResetRequest) +
+                            " done");
     }
     if (r.listResetRequests) {
         // The matching account, or "-": the player's data matched none.
         for (const ResetRequest& q : store.resetRequests(true))
-            std::printf("%lld\t%s\t%s\t%s\t%s\n", static_cast<long long>(q.id), q.when.c_str(),
-                        q.holder.c_str(), q.bankAccount.c_str(),
-                        q.account.empty() ? "-" : q.account.c_str());
+            out.lines.push_back(std::to_string(q.id) + "\t" + q.when + "\t" + q.holder + "\t" +
+                                q.bankAccount + "\t" + (q.account.empty() ? "-" : q.account));
     }
     if (r.listWithdrawals) {
         for (const Withdrawal& w : store.withdrawals())
-            std::printf("%lld\t%s\t%s\t%lld\t%s\n", static_cast<long long>(w.id), w.when.c_str(),
-                        w.account.c_str(), static_cast<long long>(w.amount), statusName(w.status));
+            out.lines.push_back(std::to_string(w.id) + "\t" + w.when + "\t" + w.account + "\t" +
+                                std::to_string(w.amount) + "\t" + statusName(w.status));
     }
-    return 0;
+    return out;
 }
 
 } // namespace mv::server

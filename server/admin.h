@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace mv::server {
 
@@ -25,8 +26,16 @@ struct AdminRequest {
     }
 };
 
-// Carries the request out, printing what it did; the program's exit code.
-int runAdmin(Store& store, const AdminRequest& request);
+// What a request did, line by line as it is printed, and the error that stopped it (without the
+// program's name); what went before the error stays done.
+struct AdminOutcome {
+    std::vector<std::string> lines;
+    std::optional<std::string> error = std::nullopt;
+    bool ok() const { return !error; }
+};
+
+// Carries the request out on the database.
+AdminOutcome runAdmin(Store& store, const AdminRequest& request);
 
 // The starting balance of a new account, given by the house.
 inline constexpr int64_t kOpeningBalance = 100000;

@@ -38,8 +38,8 @@ void ChatLine(Context& cx, Session& s, const protocol::Fields& f) {
     }
     if (!cx.store.addChatLine(a->id, a->name, text))
         return;
-    if (cx.toOperator) {
-        cx.toOperator(a->name + "> " + text);
+    if (cx.operatorLines.attended()) {
+        cx.operatorLines.send(a->name + "> " + text);
         return;
     }
     const std::string answer = chatBotAnswer(a->name, text);

@@ -65,6 +65,14 @@ void ConsoleOutput::write(std::string_view line) {
     send();
 }
 
+void ConsoleOutput::answer(std::string_view lines) {
+    if (m_gone)
+        return;
+    noteDropped(true);
+    m_queue += lines;
+    send();
+}
+
 bool ConsoleOutput::queue(std::string text) {
     if (m_queue.size() + text.size() > m_most)
         return false;
@@ -73,19 +81,22 @@ bool ConsoleOutput::queue(std::string text) {
 }
 
 // Said once there is room for it, before any line after the dropped ones.
-void ConsoleOutput::noteDropped() {
+void ConsoleOutput::noteDropped(bool always) {
     if (m_dropped == 0 || m_gone)
         return;
     const std::string note = "mvserver: " + std::to_string(m_dropped) +
                              (m_dropped == 1 ? " line" : " lines") +
                              " dropped: the console did not keep up\n";
-    if (queue(note)) {
+    if (always)
+        m_queue += note;
+    if (always || queue(note)) {
         m_dropped = 0;
         send();
     }
 }
 
 bool ConsoleOutput::send() {
+    const bool waited = !m_queue.empty();
     bool wrote = false;
     while (!m_queue.empty() && !m_gone) {
         const ssize_t n =
@@ -106,6 +117,15 @@ bool ConsoleOutput::send() {
     }
     if (m_writable)
         m_writable->setEnabled(!m_queue.empty() && !m_gone);
+    // Told from the event loop: the writer may be in the middle of something.
+    if (waited && m_queue.empty() && m_drained)
+        QMetaObject::invokeMethod(
+            m_writable.get(),
+            [this] {
+                if (m_drained && m_queue.empty())
+                    m_drained();
+            },
+            Qt::QueuedConnection);
     return wrote;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QSocketNotifier>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,13 +25,19 @@ public:
 
     // One line, without its end.
     void write(std::string_view line);
+    // Lines the reader asked for, each with its end: queued whole whatever the bound, after the
+    // count of any dropped lines. The caller asks for no more until the queue is empty again,
+    // which keeps it bounded.
+    void answer(std::string_view lines);
     size_t queued() const { return m_queue.size(); }
+    // Called from the event loop once what waited has all gone out (or nobody reads any more).
+    void onDrained(std::function<void()> drained) { m_drained = std::move(drained); }
 
 private:
     // Writes what the file takes now; whether it took any.
     bool send();
     bool queue(std::string text);
-    void noteDropped();
+    void noteDropped(bool always = false);
 
     int m_fd = -1;
     bool m_ownFd = false;    // a descriptor of its own, closed when this goes
@@ -41,6 +48,7 @@ private:
     std::string m_queue;
     int64_t m_dropped = 0;
     std::unique_ptr<QSocketNotifier> m_writable;
+    std::function<void()> m_drained;
 };
 
 } // namespace mv::server

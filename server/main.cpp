@@ -1,21 +1,27 @@
 // mvserver: the stand-in game server.
 #include "protocol/game_facts.h"
 #include "server/admin.h"
+#include "server/admin_options.h"
+#include "server/admin_socket.h"
+#include "server/admin_tool.h"
 #include "server/game_server.h"
 #include "server/handler_support.h"
 #include "server/operator_console.h"
 #include "server/passwords.h"
 #include "server/recovery.h"
 #include "server/store.h"
+#include "server/tls_setup.h"
 #include "server/update_signing.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QStandardPaths>
 #include <cstdio>
+#include <variant>
 
 #include <fcntl.h>
 #include <sodium.h>
@@ -28,16 +34,6 @@ namespace {
 int fail(const QString& message) {
     std::fprintf(stderr, "mvserver: %s\n", qPrintable(message));
     return 2;
-}
-
-bool validName(const QString& name) {
-    if (name.isEmpty() || name.size() > 20)
-        return false;
-    for (QChar c : name) {
-        if (!(c.isLetterOrNumber() && c.unicode() < 128))
-            return false;
-    }
-    return true;
 }
 
 // The operator's name reads back as one sender and fits the registration's sponsor code.
@@ -55,11 +51,10 @@ bool lockDatabase(const QString& dbPath) {
     return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
 }
 
-bool digitsOnly(const QString& text, int most) {
-    if (text.isEmpty() || text.size() > most)
-        return false;
-    return std::all_of(text.begin(), text.end(),
-                       [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+// The database where none is named: in the user's data folder.
+QString defaultDbPath() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+        .filePath(QStringLiteral("mvserver.db"));
 }
 
 // A whole number option of at least 1.
@@ -74,6 +69,10 @@ std::optional<int> count(const QCommandLineParser& parser, const QCommandLineOpt
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("mvserver"));
+    // The words after --admin are the command's, not the program's options.
+    if (const std::optional<int> code =
+            mv::server::adminToolRun(QCoreApplication::arguments(), defaultDbPath()))
+        return *code;
     if (sodium_init() < 0)
         return fail(QStringLiteral("the crypto library cannot start"));
 
@@ -112,7 +111,26 @@ int main(int argc, char** argv) {
         QStringLiteral("KEY"), QString::fromLatin1(mv::protocol::kDefaultProtocolKey));
     const QCommandLineOption publicOption(
         QStringLiteral("public"),
-        QStringLiteral("Allow listening on an address other than loopback."));
+        QStringLiteral("Allow listening on an address other than loopback; wants TLS "
+                       "(--tls-cert and --tls-key) or --allow-plaintext."));
+    const QCommandLineOption tlsCert(
+        QStringLiteral("tls-cert"),
+        QStringLiteral("Speak TLS (1.2 or later) on every connection, with this certificate "
+                       "(PEM: the server's certificate, then any intermediate ones)."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption tlsKey(
+        QStringLiteral("tls-key"),
+        QStringLiteral("With --tls-cert: the certificate's private key (PEM, not encrypted; "
+                       "keep it readable by the server's user only)."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption allowPlaintext(
+        QStringLiteral("allow-plaintext"),
+        QStringLiteral("With --public: serve without TLS, where anyone on the network reads "
+                       "every password."));
+    const QCommandLineOption printPin(
+        QStringLiteral("print-pin"),
+        QStringLiteral("With --tls-cert: print the certificate's public key pin as the "
+                       "client's settings take it (tls_pin=...), then exit."));
     const mv::server::ServerOptions defaults;
     auto limit = [](const char* name, const QString& text, const char* valueName, auto value) {
         return QCommandLineOption(QString::fromLatin1(name),
@@ -175,40 +193,20 @@ int main(int argc, char** argv) {
                        "quiet until the input ends. Output the terminal does not take at once "
                        "waits in a small queue; beyond it lines are dropped and counted."));
     // The operator's work on the database, done instead of serving.
-    const QCommandLineOption account(
-        QStringLiteral("account"),
-        QStringLiteral("Create this account (balance 100000; its password from "
-                       "MVSERVER_ACCOUNT_PASSWORD, else a random one, printed) or change it, "
-                       "then exit."),
-        QStringLiteral("NAME"));
-    const QCommandLineOption bankAccount(QStringLiteral("bank-account"),
-                                         QStringLiteral("With --account: its bank account number."),
-                                         QStringLiteral("DIGITS"));
-    const QCommandLineOption phone(QStringLiteral("phone"),
-                                   QStringLiteral("With --account: its phone number."),
-                                   QStringLiteral("DIGITS"));
-    const QCommandLineOption grantBonus(
-        QStringLiteral("grant-bonus"),
-        QStringLiteral("With --account: infiniti credit the house gives it."),
-        QStringLiteral("AMOUNT"));
-    const QCommandLineOption listWithdrawals(QStringLiteral("withdrawals"),
-                                             QStringLiteral("List the withdrawals, then exit."));
-    const QCommandLineOption payWithdrawal(
-        QStringLiteral("pay-withdrawal"),
-        QStringLiteral("Mark a pending withdrawal paid, then exit."), QStringLiteral("ID"));
-    const QCommandLineOption refuseWithdrawal(
-        QStringLiteral("refuse-withdrawal"),
-        QStringLiteral("Refuse a pending withdrawal (the money goes back to the balance), then "
-                       "exit."),
-        QStringLiteral("ID"));
-    const QCommandLineOption listResets(
-        QStringLiteral("reset-requests"),
-        QStringLiteral("List the pending password reset requests (id, time, holder, account "
-                       "number, the account they match or -), then exit."));
-    const QCommandLineOption closeReset(
-        QStringLiteral("reset-done"),
-        QStringLiteral("Mark a password reset request dealt with, then exit."),
-        QStringLiteral("ID"));
+    const mv::server::AdminOptions adminOptions;
+    const QCommandLineOption adminSocket(
+        QStringLiteral("admin-socket"),
+        QStringLiteral("The operator's socket, for the server's user only (default: the "
+                       "database's path and .sock). Before --admin: the socket to use."),
+        QStringLiteral("PATH"));
+    const QCommandLineOption noAdminSocket(QStringLiteral("no-admin-socket"),
+                                           QStringLiteral("Serve without the operator's socket."));
+    const QCommandLineOption adminTool(
+        QStringLiteral("admin"),
+        QStringLiteral("Last among the options: the words after it are one command to the "
+                       "running server's socket (a console line, /online, /watch, or an option "
+                       "such as --withdrawals), its answer printed; without words, watch the "
+                       "chat and send the lines typed. Exit 0: done, 1: failed, 2: no server."));
     // Signing program updates: done on the operator's own machine, with a key the game server
     // never holds.
     const QCommandLineOption signKey(
@@ -244,6 +242,10 @@ int main(int argc, char** argv) {
                        demoPassword,
                        key,
                        publicOption,
+                       tlsCert,
+                       tlsKey,
+                       allowPlaintext,
+                       printPin,
                        maxSendQueue,
                        framesPerRead,
                        maxConnections,
@@ -256,15 +258,18 @@ int main(int argc, char** argv) {
                        chatInterval,
                        operatorName,
                        humanOperator,
-                       listResets,
-                       closeReset,
-                       account,
-                       bankAccount,
-                       phone,
-                       grantBonus,
-                       listWithdrawals,
-                       payWithdrawal,
-                       refuseWithdrawal,
+                       adminOptions.listResets,
+                       adminOptions.closeReset,
+                       adminOptions.account,
+                       adminOptions.bankAccount,
+                       adminOptions.phone,
+                       adminOptions.grantBonus,
+                       adminOptions.listWithdrawals,
+                       adminOptions.payWithdrawal,
+                       adminOptions.refuseWithdrawal,
+                       adminSocket,
+                       noAdminSocket,
+                       adminTool,
                        signKey,
                        updateKey,
                        signUpdate,
@@ -293,6 +298,30 @@ int main(int argc, char** argv) {
     if (!options.address.isLoopback() && !parser.isSet(publicOption))
         return fail(
             QStringLiteral("%1 is not a loopback address; add --public to listen on it").arg(host));
+    if (parser.isSet(printPin)) {
+        if (!parser.isSet(tlsCert))
+            return fail(QStringLiteral("--print-pin wants --tls-cert FILE"));
+        QString error;
+        const QSslCertificate certificate =
+            mv::server::loadCertificate(parser.value(tlsCert), &error);
+        if (certificate.isNull())
+            return fail(error);
+        std::printf("tls_pin=%s\n", qPrintable(mv::server::publicKeyPin(certificate)));
+        return 0;
+    }
+    if (parser.isSet(tlsCert) != parser.isSet(tlsKey))
+        return fail(QStringLiteral("--tls-cert and --tls-key go together"));
+    if (parser.isSet(tlsCert)) {
+        QString error;
+        options.tls =
+            mv::server::loadTlsConfiguration(parser.value(tlsCert), parser.value(tlsKey), &error);
+        if (!options.tls)
+            return fail(error);
+    } else if (parser.isSet(publicOption) && !parser.isSet(allowPlaintext)) {
+        return fail(QStringLiteral("--public wants TLS (--tls-cert and --tls-key): the protocol's "
+                                   "cipher protects nothing. Add --allow-plaintext to serve "
+                                   "without it all the same"));
+    }
     options.port = static_cast<quint16>(port);
     options.protocolKey = parser.value(key).toStdString();
     if (options.protocolKey.empty())
@@ -331,7 +360,7 @@ int main(int argc, char** argv) {
         return fail(QStringLiteral("--operator-name wants 1 to 20 characters without ';', '>' or "
                                    "control characters"));
     const QString name = parser.value(demoUser);
-    if (!validName(name))
+    if (!mv::server::validAccountName(name))
         return fail(QStringLiteral("--demo-user wants up to 20 letters and digits"));
     const bool given =
         parser.isSet(demoPassword) || qEnvironmentVariableIsSet("MVSERVER_DEMO_PASSWORD");
@@ -341,43 +370,19 @@ int main(int argc, char** argv) {
     if (given && givenPassword.empty())
         return fail(QStringLiteral("the demo password must not be empty"));
 
-    mv::server::AdminRequest admin;
-    if (parser.isSet(account)) {
-        if (!validName(parser.value(account)))
-            return fail(QStringLiteral("--account wants up to 20 letters and digits"));
-        admin.account = parser.value(account).toStdString();
-        if (qEnvironmentVariableIsSet("MVSERVER_ACCOUNT_PASSWORD")) {
-            admin.password = qgetenv("MVSERVER_ACCOUNT_PASSWORD").toStdString();
-            if (admin.password->empty())
-                return fail(QStringLiteral("MVSERVER_ACCOUNT_PASSWORD must not be empty"));
-        }
+    std::optional<std::string> accountPassword;
+    if (qEnvironmentVariableIsSet("MVSERVER_ACCOUNT_PASSWORD")) {
+        accountPassword = qgetenv("MVSERVER_ACCOUNT_PASSWORD").toStdString();
+        if (accountPassword->empty() && parser.isSet(adminOptions.account))
+            return fail(QStringLiteral("MVSERVER_ACCOUNT_PASSWORD must not be empty"));
     }
-    for (const auto& [option, most, value] :
-         {std::tuple{&bankAccount, 20, &admin.bankAccount}, {&phone, 15, &admin.phone}}) {
-        if (!parser.isSet(*option))
-            continue;
-        if (admin.account.empty() || !digitsOnly(parser.value(*option), most))
-            return fail(QStringLiteral("--%1 wants --account and up to %2 digits")
-                            .arg(option->names().first())
-                            .arg(most));
-        *value = parser.value(*option).toStdString();
-    }
-    for (const auto& [option, value] : {std::pair{&grantBonus, &admin.grantBonus},
-                                        {&payWithdrawal, &admin.payWithdrawal},
-                                        {&refuseWithdrawal, &admin.refuseWithdrawal},
-                                        {&closeReset, &admin.closeResetRequest}}) {
-        if (!parser.isSet(*option))
-            continue;
-        const std::optional<int> n = count(parser, *option);
-        if (!n || (option == &grantBonus && admin.account.empty()))
-            return fail(QStringLiteral("--%1 wants a whole number from 1%2")
-                            .arg(option->names().first(), option == &grantBonus
-                                                              ? QStringLiteral(" and --account")
-                                                              : QString()));
-        *value = *n;
-    }
-    admin.listWithdrawals = parser.isSet(listWithdrawals);
-    admin.listResetRequests = parser.isSet(listResets);
+    std::variant<mv::server::AdminRequest, QString> asked =
+        adminOptions.read(parser, accountPassword);
+    if (const QString* error = std::get_if<QString>(&asked))
+        return fail(*error);
+    const mv::server::AdminRequest& admin = std::get<mv::server::AdminRequest>(asked);
+    if (parser.isSet(adminSocket) && parser.isSet(noAdminSocket))
+        return fail(QStringLiteral("--admin-socket and --no-admin-socket do not go together"));
 
     // Signing needs neither the database nor its folder.
     const bool signing = parser.isSet(updateKey) || parser.isSet(signUpdate);
@@ -414,23 +419,26 @@ int main(int argc, char** argv) {
     ::umask(077);
     QString dbPath = parser.value(db);
     if (dbPath.isEmpty()) {
-        const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        dbPath = defaultDbPath();
+        const QString dir = QFileInfo(dbPath).path();
         if (!QDir().mkpath(dir))
             return fail(QStringLiteral("cannot make the folder %1").arg(dir));
-        dbPath = QDir(dir).filePath(QStringLiteral("mvserver.db"));
     }
     if (admin.any()) {
         // The server reads the database at every request: this may run beside it.
         mv::server::Store store;
         if (const auto error = store.open(dbPath))
             return fail(*error);
-        return mv::server::runAdmin(store, admin);
+        const mv::server::AdminOutcome done = mv::server::runAdmin(store, admin);
+        for (const std::string& line : done.lines)
+            std::printf("%s\n", line.c_str());
+        return done.ok() ? 0 : fail(QString::fromStdString(*done.error));
     }
     if (!lockDatabase(dbPath))
         return fail(QStringLiteral("another server is using %1").arg(dbPath));
     if (const auto warning = mv::server::keyBesideDatabaseWarning(dbPath))
         std::fprintf(stderr, "mvserver: %s\n", warning->c_str());
-    if (parser.isSet(publicOption))
+    if (parser.isSet(publicOption) && !options.tls)
         std::fprintf(stderr, "mvserver: warning: the protocol's cipher protects nothing; anyone "
                              "on the network can read and change what is sent, passwords "
                              "included\n");
@@ -460,12 +468,31 @@ int main(int argc, char** argv) {
     }
     if (!existing)
         demo.grantBonus = mv::server::kDemoBonus;
-    if (mv::server::runAdmin(store, demo) != 0)
-        return fail(QStringLiteral("cannot set up the demo account"));
+    const mv::server::AdminOutcome demoDone = mv::server::runAdmin(store, demo);
+    for (const std::string& line : demoDone.lines)
+        std::printf("%s\n", line.c_str());
+    if (!demoDone.ok())
+        return fail(QStringLiteral("cannot set up the demo account: %1")
+                        .arg(QString::fromStdString(*demoDone.error)));
     server.dummyHash();
     mv::server::OperatorConsole console(server);
     if (parser.isSet(humanOperator))
         console.listen(STDIN_FILENO);
+    // An explicit socket that cannot be made stops the start; the default one only warns.
+    mv::server::AdminSocket operatorSocket(server, dbPath);
+    if (!parser.isSet(noAdminSocket)) {
+        const QString socketPath = parser.isSet(adminSocket) ? parser.value(adminSocket)
+                                                             : dbPath + QStringLiteral(".sock");
+        QString why;
+        if (!operatorSocket.listen(socketPath, &why)) {
+            if (parser.isSet(adminSocket))
+                return fail(QStringLiteral("cannot make the admin socket: %1").arg(why));
+            std::fprintf(stderr, "mvserver: no admin socket: %s\n", qPrintable(why));
+        }
+    }
+    if (options.tls)
+        std::printf("mvserver: TLS on, the certificate's pin is %s\n",
+                    qPrintable(mv::server::publicKeyPin(options.tls->localCertificate())));
     std::printf("mvserver: listening on %s:%d\n", qPrintable(options.address.toString()),
                 server.port());
     std::fflush(stdout);

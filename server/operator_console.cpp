@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <unistd.h>
+#include <utility>
 
 namespace mv::server {
 
@@ -66,23 +67,24 @@ std::vector<std::string_view> words(std::string_view text) {
 
 } // namespace
 
-std::string OperatorConsole::announceUpdate(std::string_view args) {
+OperatorConsole::Outcome OperatorConsole::announceUpdate(std::string_view args) {
+    const auto refused = [](std::string why) { return Outcome{std::move(why), false}; };
     const std::vector<std::string_view> w = words(args);
     if (w.size() != 3)
-        return "/update wants <download-url> <size> <manual-page-url>";
+        return refused("/update wants <download-url> <size> <manual-page-url>");
     for (const std::string_view address : {w[0], w[2]}) {
         if (!updateAddress(address))
-            return "not an http or https address with a host, in printable ASCII without ';' or "
-                   "blanks: " +
-                   chatText(address, 60);
+            return refused("not an http or https address with a host, in printable ASCII "
+                           "without ';' or blanks: " +
+                           chatText(address, 60));
     }
     if (!updateSize(w[1]))
-        return "the size wants 1 to " + std::to_string(protocol::kUpdateFileMost) +
-               " bytes in digits, not " + chatText(w[1], 20);
+        return refused("the size wants 1 to " + std::to_string(protocol::kUpdateFileMost) +
+                       " bytes in digits, not " + chatText(w[1], 20));
     const int reached = m_cx.sendToAll(
         protocol::encode(protocol::UpdateReply{.url = w[0], .size = w[1], .page = w[2]}));
-    return "update announced to " + std::to_string(reached) +
-           (reached == 1 ? " client" : " clients");
+    return {"update announced to " + std::to_string(reached) +
+            (reached == 1 ? " client" : " clients")};
 }
 
 std::optional<OperatorConsole::Addressee> OperatorConsole::addressee(std::string_view line,
@@ -119,7 +121,7 @@ std::optional<OperatorConsole::Addressee> OperatorConsole::addressee(std::string
     return found;
 }
 
-std::optional<std::string> OperatorConsole::command(std::string_view line) {
+OperatorConsole::Outcome OperatorConsole::run(std::string_view line) {
     // The addresses are taken as typed: a control character in one refuses it rather than
     // being dropped unseen. Only the line's end is let go.
     if (line.starts_with("/update") && (line.size() == 7 || line[7] == ' ' || isControl(line[7]))) {
@@ -127,6 +129,12 @@ std::optional<std::string> OperatorConsole::command(std::string_view line) {
             line.remove_suffix(1);
         return announceUpdate(line.substr(7));
     }
+    std::optional<std::string> note = chatCommand(line);
+    const bool done = !note;
+    return {std::move(note), done};
+}
+
+std::optional<std::string> OperatorConsole::chatCommand(std::string_view line) {
     const std::string whole = chatText(line, kLineMost);
     std::string_view rest = whole;
     if (trimmed(rest).empty())
@@ -188,15 +196,14 @@ std::vector<std::string> OperatorConsole::feed(std::string_view bytes) {
 }
 
 OperatorConsole::~OperatorConsole() {
-    if (m_out)
-        m_cx.toOperator = nullptr;
+    m_cx.operatorLines.remove(m_reader);
 }
 
 void OperatorConsole::listen(int in, int out, int err, size_t queueMost) {
     m_fd = in;
     m_out = std::make_unique<ConsoleOutput>(out, queueMost);
     m_err = std::make_unique<ConsoleOutput>(err, queueMost);
-    m_cx.toOperator = [this](std::string_view line) { m_out->write(line); };
+    m_reader = m_cx.operatorLines.add([this](std::string_view line) { m_out->write(line); });
     m_notifier = std::make_unique<QSocketNotifier>(in, QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { onReadable(); });
 }
@@ -208,8 +215,12 @@ void OperatorConsole::onReadable() {
         return;
     if (n <= 0) {
         m_notifier->setEnabled(false);
-        m_cx.toOperator = nullptr;
-        m_err->write("mvserver: the operator's console has ended; the bot answers the chat again");
+        m_cx.operatorLines.remove(std::exchange(m_reader, 0));
+        m_err->write(m_cx.operatorLines.attended()
+                         ? "mvserver: the operator's console has ended; the admin socket's "
+                           "watchers have the chat"
+                         : "mvserver: the operator's console has ended; the bot answers the "
+                           "chat again");
         return;
     }
     for (const std::string& note : feed(std::string_view(buffer, static_cast<size_t>(n))))

@@ -34,12 +34,18 @@ public:
 
     // One line; a note for the operator when it did not go through or to say what an
     // announcement reached, else nothing.
-    std::optional<std::string> command(std::string_view line);
+    std::optional<std::string> command(std::string_view line) { return run(line).note; }
+    struct Outcome {
+        std::optional<std::string> note;
+        bool done = true; // false: the line did not go through, and the note says why
+    };
+    Outcome run(std::string_view line);
     // Bytes as they are read: the whole lines among them are carried out; their notes.
     std::vector<std::string> feed(std::string_view bytes);
     // Takes the operator's lines from the file (standard input) while the event loop runs,
     // printing the players' lines to out (standard output) and the notes to err (standard
-    // error), never waiting for either. The chat's bot is quiet until the file ends.
+    // error), never waiting for either. The chat's bot is quiet until the file ends (and the
+    // admin socket has no watcher).
     void listen(int in, int out = 1, int err = 2, size_t queueMost = ConsoleOutput::kQueueMost);
 
 private:
@@ -49,13 +55,16 @@ private:
         std::string_view rest;
     };
     std::optional<Addressee> addressee(std::string_view line, std::string* note);
+    // The commands other than /update: a note only when the line did not go through.
+    std::optional<std::string> chatCommand(std::string_view line);
     void onReadable();
-    std::string announceUpdate(std::string_view args);
+    Outcome announceUpdate(std::string_view args);
 
     Context& m_cx;
     std::string m_partial;
     bool m_overlong = false;
     int m_fd = -1;
+    int m_reader = 0; // while it reads the players' lines
     std::unique_ptr<QSocketNotifier> m_notifier;
     std::unique_ptr<ConsoleOutput> m_out;
     std::unique_ptr<ConsoleOutput> m_err;

@@ -23,6 +23,7 @@ constexpr const char* kReceipt =
 
 struct Chat : Server {
     std::vector<std::string> printed; // what the console shows the operator
+    int reader = 0;
 
     // Bursts far beyond what these tests send.
     void adjust(ServerOptions& o) override { o.chatBurst = 10000; }
@@ -36,8 +37,10 @@ struct Chat : Server {
     }
     // A person takes the chat over.
     void attachOperator() {
-        server->toOperator = [this](std::string_view line) { printed.emplace_back(line); };
+        reader = server->operatorLines.add(
+            [this](std::string_view line) { printed.emplace_back(line); });
     }
+    void detachOperator() { server->operatorLines.remove(std::exchange(reader, 0)); }
 };
 
 std::string chat(std::string_view user, std::string_view text) {
@@ -214,7 +217,7 @@ TEST_F(Chat, WithAPersonAtTheConsoleTheBotIsQuietAndTheLinesAreShown) {
     EXPECT_EQ(printed, std::vector<std::string>{"budi> halo; ada orang?"});
     EXPECT_EQ(kept("budi"), std::vector<std::string>{"budi>halo; ada orang?"});
     // The console gone, the bot answers again.
-    server->toOperator = nullptr;
+    detachOperator();
     EXPECT_EQ(budi->request(chat("budi", "halo")).substr(0, 15), "s:CS-Mira>Halo ");
 }
 
@@ -408,7 +411,7 @@ TEST_F(ChatFlood, LinesBeyondTheBurstAreNeitherKeptNorShownAndThePlayerIsToldOnc
     for (const std::string& nothing : {chat("dewi", "   "), chat("budi", "bukan dewi")})
         dewi->send(nothing);
     // With the bot answering: each line taken is answered, the one beyond is told.
-    server->toOperator = nullptr;
+    detachOperator();
     for (int i = 1; i <= 4; ++i)
         dewi->send(chat("dewi", "halo " + std::to_string(i)));
     for (int i = 1; i <= 3; ++i)
