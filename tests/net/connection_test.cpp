@@ -2,10 +2,12 @@
 #include "client/net/dispatcher.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/scripted_peer.h"
+#include "tests/support/test_certificate.h"
 #include "tests/support/wait.h"
 #include "tests/support/wired_connection.h"
 
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace mv;
@@ -56,7 +58,22 @@ quint16 closedPort() {
     return p;
 }
 
-struct ConnectionLife : ::testing::Test {
+// Every case runs over plain TCP and over TLS to a peer whose key the client has pinned: the
+// watchdog, heartbeat, time-outs and nested dispatch behave the same on both.
+struct ConnectionLife : ::testing::TestWithParam<bool> {
+    static inline QTemporaryDir* certDir = nullptr;
+    static inline test::TestCertificate cert;
+    static inline QByteArray pin;
+    static void SetUpTestSuite() {
+        certDir = new QTemporaryDir;
+        cert = test::makeCertificate(*certDir, QStringLiteral("peer"));
+        pin = QByteArray::fromBase64(test::opensslPin(cert.certificate).toLatin1());
+    }
+    static void TearDownTestSuite() {
+        delete certDir;
+        certDir = nullptr;
+    }
+
     test::ScriptedPeer peer;
     test::FakeDialogs dialogs;
     test::FakeAppExit appExit;
@@ -68,12 +85,20 @@ struct ConnectionLife : ::testing::Test {
     void make(quint16 port) {
         shell::ServerSettings s;
         s.port = port;
+        s.tls = GetParam();
+        s.tlsPin = s.tls ? pin : QByteArray();
         wired = std::make_unique<test::WiredConnection>(s, dialogs, appExit);
         conn = &wired->conn;
         conn->setHost(&host);
         conn->setRequestWindows(&requests);
     }
-    void SetUp() override { make(peer.port()); }
+    void SetUp() override {
+        if (GetParam()) {
+            ASSERT_TRUE(cert.ok) << cert.error.toStdString();
+            ASSERT_TRUE(peer.useTls(cert.certificate, cert.key));
+        }
+        make(peer.port());
+    }
 
     // Connects and lets the watchdog send the login, as a login click does.
     void login() {
@@ -87,7 +112,7 @@ struct ConnectionLife : ::testing::Test {
 
 } // namespace
 
-TEST_F(ConnectionLife, WatchdogSendsTheLoginOnceWhenConnected) {
+TEST_P(ConnectionLife, WatchdogSendsTheLoginOnceWhenConnected) {
     conn->Connect();
     conn->onTimer1Tick(); // the attempt is still under way
     ASSERT_FALSE(requests.calls.empty());
@@ -106,7 +131,7 @@ TEST_F(ConnectionLife, WatchdogSendsTheLoginOnceWhenConnected) {
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
-TEST_F(ConnectionLife, RegistrationAndResetRequestsGoOutOnce) {
+TEST_P(ConnectionLife, RegistrationAndResetRequestsGoOutOnce) {
     for (bool reset : {false, true}) {
         peer.clearReceived();
         conn->RegisterMode = !reset;
@@ -125,7 +150,7 @@ TEST_F(ConnectionLife, RegistrationAndResetRequestsGoOutOnce) {
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
-TEST_F(ConnectionLife, FailedAttemptReportsAndGivesTheWindowBack) {
+TEST_P(ConnectionLife, FailedAttemptReportsAndGivesTheWindowBack) {
     make(closedPort());
     conn->Connect();
     ASSERT_TRUE(waitUntil([&] { return boxes() >= 1; }));
@@ -155,7 +180,7 @@ TEST_F(ConnectionLife, FailedAttemptReportsAndGivesTheWindowBack) {
     EXPECT_EQ(appExit.calls, 0);
 }
 
-TEST_F(ConnectionLife, SocketErrorAtTheTableEndsTheProgram) {
+TEST_P(ConnectionLife, SocketErrorAtTheTableEndsTheProgram) {
     make(closedPort());
     host.tableVisible = true;
     conn->Connect();
@@ -166,7 +191,7 @@ TEST_F(ConnectionLife, SocketErrorAtTheTableEndsTheProgram) {
     EXPECT_EQ(appExit.calls, 1);
 }
 
-TEST_F(ConnectionLife, FramesInOneReadAndSplitAcrossReads) {
+TEST_P(ConnectionLife, FramesInOneReadAndSplitAcrossReads) {
     login();
     peer.sendAll({"u:pertama;1", "u:kedua;1"});
     ASSERT_TRUE(waitUntil([&] { return boxes() == 2; }));
@@ -189,7 +214,7 @@ TEST_F(ConnectionLife, FramesInOneReadAndSplitAcrossReads) {
     EXPECT_EQ(appExit.calls, 0);
 }
 
-TEST_F(ConnectionLife, EmptyFrameIsIgnored) {
+TEST_P(ConnectionLife, EmptyFrameIsIgnored) {
     login();
     peer.sendRaw(std::string("\0\2", 2));
     peer.send("u:sesudahnya");
@@ -198,7 +223,7 @@ TEST_F(ConnectionLife, EmptyFrameIsIgnored) {
     EXPECT_EQ(appExit.calls, 0);
 }
 
-TEST_F(ConnectionLife, LengthBelowTwoIsAProtocolFailure) {
+TEST_P(ConnectionLife, LengthBelowTwoIsAProtocolFailure) {
     login();
     peer.sendRaw(std::string("\0\1", 2) + peer.frameOf("u:never shown"));
     ASSERT_TRUE(waitUntil([&] { return appExit.calls > 0; }));
@@ -208,7 +233,7 @@ TEST_F(ConnectionLife, LengthBelowTwoIsAProtocolFailure) {
     EXPECT_TRUE(peer.received().empty()); // the closing "y:" finds the socket shut
 }
 
-TEST_F(ConnectionLife, RepeatedTableCommandsAreSuppressed) {
+TEST_P(ConnectionLife, RepeatedTableCommandsAreSuppressed) {
     login();
     EXPECT_TRUE(conn->SendToServer("f:budi;7;d"));
     EXPECT_FALSE(conn->SendToServer("f:budi;7;d"));
@@ -227,7 +252,7 @@ TEST_F(ConnectionLife, RepeatedTableCommandsAreSuppressed) {
                                                          "E:2", "n:1", "n:1", "g:budi;7;b"}));
 }
 
-TEST_F(ConnectionLife, OversizedMessageIsRefusedWhole) {
+TEST_P(ConnectionLife, OversizedMessageIsRefusedWhole) {
     login();
     EXPECT_FALSE(conn->SendToServer(std::string(protocol::kMaxMessageSize + 1, 's')));
     EXPECT_TRUE(conn->SendToServer(std::string(protocol::kMaxMessageSize, 's')));
@@ -238,7 +263,7 @@ TEST_F(ConnectionLife, OversizedMessageIsRefusedWhole) {
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
-TEST_F(ConnectionLife, SendOnAClosedSocketReportsOnceAndEnds) {
+TEST_P(ConnectionLife, SendOnAClosedSocketReportsOnceAndEnds) {
     EXPECT_FALSE(conn->SendToServer("v:"));
     EXPECT_FALSE(conn->SendToServer("w:50"));
     EXPECT_EQ(dialogs.shown, std::vector<ShownBox>{kDisconnectedBox});
@@ -249,7 +274,7 @@ TEST_F(ConnectionLife, SendOnAClosedSocketReportsOnceAndEnds) {
     EXPECT_FALSE(conn->heartbeatRunning());
 }
 
-TEST_F(ConnectionLife, ForcedDisconnectClosesAndReports) {
+TEST_P(ConnectionLife, ForcedDisconnectClosesAndReports) {
     login();
     conn->startHeartbeat();
     conn->ForcedDisconnect();
@@ -259,7 +284,7 @@ TEST_F(ConnectionLife, ForcedDisconnectClosesAndReports) {
     EXPECT_TRUE(peer.received().empty());
 }
 
-TEST_F(ConnectionLife, ServerClosingEndsTheProgramWithOneMessage) {
+TEST_P(ConnectionLife, ServerClosingEndsTheProgramWithOneMessage) {
     login();
     conn->startHeartbeat();
     peer.close();
@@ -272,7 +297,7 @@ TEST_F(ConnectionLife, ServerClosingEndsTheProgramWithOneMessage) {
     EXPECT_EQ(appExit.calls, 1);
 }
 
-TEST_F(ConnectionLife, HeartbeatAndTheHourOfIdleness) {
+TEST_P(ConnectionLife, HeartbeatAndTheHourOfIdleness) {
     login();
     conn->startHeartbeat();
 
@@ -306,7 +331,7 @@ TEST_F(ConnectionLife, HeartbeatAndTheHourOfIdleness) {
         ASSERT_EQ(peer.received()[i], "y:") << i;
 }
 
-TEST_F(ConnectionLife, GantungFromTheServerThenCloseShowsNoSecondMessage) {
+TEST_P(ConnectionLife, GantungFromTheServerThenCloseShowsNoSecondMessage) {
     login();
     conn->startHeartbeat();
     dialogs.whileShown = [&](const ShownBox&) {
@@ -323,7 +348,7 @@ TEST_F(ConnectionLife, GantungFromTheServerThenCloseShowsNoSecondMessage) {
     EXPECT_TRUE(conn->IsClosing);
 }
 
-TEST_F(ConnectionLife, LogoutReplies) {
+TEST_P(ConnectionLife, LogoutReplies) {
     login();
     peer.send("m:0;Logout gagal");
     peer.send("m:7;apa ini");
@@ -338,7 +363,7 @@ TEST_F(ConnectionLife, LogoutReplies) {
     EXPECT_EQ(host.musicStopped, 1);
 }
 
-TEST_F(ConnectionLife, ServerNoticeKindTwoClosesFirst) {
+TEST_P(ConnectionLife, ServerNoticeKindTwoClosesFirst) {
     login();
     bool socketClosedDuringBox = false;
     dialogs.whileShown = [&](const ShownBox&) {
@@ -354,7 +379,7 @@ TEST_F(ConnectionLife, ServerNoticeKindTwoClosesFirst) {
 
 // A box shown by a handler runs the event loop until it is closed; what the server sends
 // meanwhile is handled then, not after the box.
-TEST_F(ConnectionLife, MessagesBehindAnOpenBoxAreHandledWhileItIsOpen) {
+TEST_P(ConnectionLife, MessagesBehindAnOpenBoxAreHandledWhileItIsOpen) {
     login();
     std::vector<std::string> seenWhileFirstOpen;
     dialogs.whileShown = [&](const ShownBox& box) {
@@ -373,7 +398,7 @@ TEST_F(ConnectionLife, MessagesBehindAnOpenBoxAreHandledWhileItIsOpen) {
     ASSERT_TRUE(peer.waitForDisconnect());
 }
 
-TEST_F(ConnectionLife, EveryFrameOfAFloodIsHandledInOrderWithBoundedBuffering) {
+TEST_P(ConnectionLife, EveryFrameOfAFloodIsHandledInOrderWithBoundedBuffering) {
     login();
     std::vector<std::string> frames;
     for (int i = 0; i < 3000; ++i)
@@ -395,3 +420,8 @@ TEST_F(ConnectionLife, EveryFrameOfAFloodIsHandledInOrderWithBoundedBuffering) {
     EXPECT_LE(largest, size_t{256 * 1024});
     EXPECT_EQ(appExit.calls, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(PlainAndTls, ConnectionLife, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return param.param ? "Tls" : "Plain";
+                         });

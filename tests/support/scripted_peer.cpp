@@ -2,7 +2,39 @@
 
 #include "tests/support/wait.h"
 
+#include <QFile>
+#include <QSslKey>
+#include <QSslSocket>
+
 namespace mv::test {
+
+void PeerListener::incomingConnection(qintptr descriptor) {
+    if (!tls) {
+        QTcpServer::incomingConnection(descriptor);
+        return;
+    }
+    auto* socket = new QSslSocket(this);
+    socket->setSocketDescriptor(descriptor);
+    socket->setSslConfiguration(*tls);
+    addPendingConnection(socket);
+    socket->startServerEncryption();
+}
+
+bool ScriptedPeer::useTls(const QString& certificate, const QString& key) {
+    const QList<QSslCertificate> chain = QSslCertificate::fromPath(certificate);
+    QFile keyFile(key);
+    if (chain.isEmpty() || !keyFile.open(QIODevice::ReadOnly))
+        return false;
+    const QSslKey privateKey(keyFile.readAll(), QSsl::Ec);
+    if (privateKey.isNull())
+        return false;
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setLocalCertificateChain(chain);
+    config.setPrivateKey(privateKey);
+    config.setPeerVerifyMode(QSslSocket::VerifyNone);
+    m_server.tls = config;
+    return true;
+}
 
 ScriptedPeer::ScriptedPeer(std::string key) : m_key(key), m_reader(m_key) {
     connect(&m_server, &QTcpServer::newConnection, this, &ScriptedPeer::onNewConnection);

@@ -5,12 +5,23 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSslConfiguration>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace mv::test {
+
+// Takes connections, starting a TLS handshake on each when given a configuration.
+class PeerListener final : public QTcpServer {
+public:
+    std::optional<QSslConfiguration> tls;
+
+protected:
+    void incomingConnection(qintptr descriptor) override;
+};
 
 // A game server played by the test: listens on 127.0.0.1 (any free port), speaks the real
 // frame codec, records what the client sends and sends what the test scripts.
@@ -21,6 +32,9 @@ public:
     ~ScriptedPeer() override;
 
     quint16 port() const { return m_server.serverPort(); }
+    // From now on connections are TLS, with this certificate and key (PEM files); false when
+    // they cannot be read.
+    bool useTls(const QString& certificate, const QString& key);
     bool connected() const;
     bool waitForClient(int timeoutMs = 5000);
     // True once the client's side of the connection has gone.
@@ -44,7 +58,7 @@ private:
     void onReadyRead();
 
     protocol::Rc4Key m_key;
-    QTcpServer m_server;
+    PeerListener m_server;
     QPointer<QTcpSocket> m_client;
     protocol::FrameReader m_reader;
     std::vector<std::string> m_received;
