@@ -32,6 +32,7 @@ constexpr double kLoginBudget = 1.5;
 const QString kPassword = QStringLiteral("muat1234");
 
 struct Side {
+    Side(const char* n, Transport t) : name(n), transport(t) {}
     const char* name;
     Transport transport;
     QTemporaryDir dir;
@@ -110,8 +111,8 @@ int main(int argc, char** argv) {
         std::printf("no TLS here: %s\n", qPrintable(cert.error));
         return 1;
     }
-    Side plain{.name = "plain", .transport = Transport::Plain};
-    Side tls{.name = "TLS", .transport = Transport::Tls};
+    Side plain("plain", Transport::Plain);
+    Side tls("TLS", Transport::Tls);
     if (!start(plain, {}) || !start(tls, {QStringLiteral("--tls-cert"), cert.certificate,
                                           QStringLiteral("--tls-key"), cert.key})) {
         std::printf("the servers could not be set up\n");
