@@ -1,5 +1,6 @@
 #include "bench/ratio.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -16,9 +17,17 @@ public:
             if (r.error_occurred)
                 failed.insert(r.benchmark_name());
             else if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                timeNs[r.benchmark_name()] = r.GetAdjustedCPUTime();
+                keepLeast(r.benchmark_name(), r.GetAdjustedCPUTime());
         }
         ConsoleReporter::ReportRuns(runs);
+    }
+
+private:
+    // Of repeated runs, the least disturbed: what else the machine does only ever adds time.
+    void keepLeast(const std::string& name, double ns) {
+        const auto [it, first] = timeNs.try_emplace(name, ns);
+        if (!first)
+            it->second = std::min(it->second, ns);
     }
 };
 } // namespace

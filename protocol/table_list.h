@@ -22,8 +22,9 @@ struct TableRecord {
 // The record with its length character in front; a record must stay within 255 characters.
 std::string encodeTableRecord(const TableRecord& r);
 
-// A parsed list: a copy of the body and one flat record per table pointing into it, so a
-// list of any length costs two buffers, reused from one list to the next.
+// A parsed list: a copy of the body and, per table, where its parts begin in it, so a list of
+// any length costs two buffers, reused from one list to the next. A table's fields are read
+// from the body when asked for: the lobby asks once per row, the parse for every list.
 class TableList {
 public:
     // Reads the records of a list body, in order. Returns false when a record breaks the
@@ -31,23 +32,25 @@ public:
     bool parse(std::string_view body);
 
     size_t size() const { return m_records.size(); }
-    uint16_t number(size_t i) const { return m_records[i].number; }
-    uint16_t playerStatus(size_t i) const { return m_records[i].status; }
-    int16_t jackpot(size_t i, int k) const { return m_records[i].jackpot[static_cast<size_t>(k)]; }
-    const std::array<int16_t, 5>& jackpots(size_t i) const { return m_records[i].jackpot; }
+    uint16_t number(size_t i) const { return twoBytes(m_records[i].start); }
+    uint16_t playerStatus(size_t i) const;
+    // k 1..4; 0 for k 0.
+    int16_t jackpot(size_t i, int k) const;
+    std::array<int16_t, 5> jackpots(size_t i) const;
     std::string_view player(size_t i) const;
     std::string_view specials(size_t i) const;
 
 private:
+    // Offsets into the body: the record after its length, its ';' and its end.
     struct Record {
-        uint16_t number;
-        uint16_t status;
-        std::array<int16_t, 5> jackpot; // 1..4
-        uint16_t player;                // offsets into the body
-        uint16_t specials;
-        uint8_t playerLength;
-        uint8_t specialsLength;
+        uint16_t start;
+        uint16_t semicolon;
+        uint16_t end;
     };
+    uint16_t twoBytes(size_t at) const {
+        return static_cast<uint16_t>(static_cast<unsigned char>(m_body[at]) << 8 |
+                                     static_cast<unsigned char>(m_body[at + 1]));
+    }
     std::string m_body;
     std::vector<Record> m_records;
 };

@@ -15,7 +15,10 @@ bin=build-release/bin
 status=0
 for b in bench_net bench_lobby bench_render; do
     echo "== $b"
-    QT_QPA_PLATFORM=offscreen "$bin/$b" --benchmark_min_time=0.5 || status=1
+    # Five short runs of each, the least disturbed of them compared: a shared machine only ever
+    # adds time, to either side of a ratio.
+    QT_QPA_PLATFORM=offscreen "$bin/$b" --benchmark_min_time=0.2 --benchmark_repetitions=5 ||
+        status=1
 done
 echo "== bench_login_flood"
 "$bin/bench_login_flood" || status=1

@@ -48,6 +48,10 @@ TEST(TableList, BrokenRecordsEndTheList) {
         {"no separator after the player", good + std::string(1, '\x0c') + std::string(12, 'x')},
         {"too short for the jackpots", good + std::string("\x05\x00\x01;ab", 6)},
         {"jackpot beyond 16 bits", good + lobbyRecord(5, "", {40000, 1, 1, 1}, "/")},
+        {"second jackpot beyond 15 bits", good + lobbyRecord(5, "", {1, 32768, 1, 1}, "/")},
+        {"third jackpot beyond 15 bits", good + lobbyRecord(5, "", {1, 1, 0xFFFF, 1}, "/")},
+        {"fourth jackpot beyond 15 bits",
+         good + lobbyRecord(5, seated(1, "AB"), {1, 1, 1, 32768}, "/")},
         // number 5, a player part of one character, ';', four jackpots, '/'
         {"player part of one character",
          good + std::string("\x0d\x00\x05x;\x00\x01\x00\x01\x00\x01\x00\x01/", 14)},
@@ -92,4 +96,39 @@ TEST(TableList, SpecialsColumnAndItsColours) {
     EXPECT_EQ(specialsAdvance('m'), 11);
     EXPECT_EQ(specialsAdvance('/'), 3);
     EXPECT_EQ(specialsAdvance('x'), 6);
+}
+
+// The separator after the player part is found many bytes at a time where the body has them,
+// one at a time near its end: a name of every length, with the record at every distance from
+// the end of the body and a ';' among the jackpots' bytes that follow, reads the same.
+TEST(TableList, EveryNameLengthAtEveryDistanceFromTheEnd) {
+    const std::string lettersAndDigits = "ABCDEFGHIJKLMNOPQRST";
+    for (size_t nameLength = 0; nameLength <= 20; ++nameLength) {
+        const std::string name = lettersAndDigits.substr(0, nameLength);
+        const std::string player = name.empty() ? std::string() : seated(9, name);
+        // 0x3B3B: both bytes of the first jackpot are ';'.
+        const std::string record = lobbyRecord(77, player, {0x3B3B, 2, 3, 4}, "/");
+        for (size_t tail = 0; tail <= 17; ++tail) {
+            SCOPED_TRACE("name of " + std::to_string(nameLength) + ", tail " +
+                         std::to_string(tail));
+            const std::string after =
+                tail == 0 ? std::string()
+                          : lobbyRecord(5, "", {1, 1, 1, 1}, std::string(tail, '/'));
+            mv::protocol::TableList list;
+            ASSERT_TRUE(list.parse(lobbyRecord(4, "", {1, 1, 1, 1}, "/") + record + after));
+            ASSERT_EQ(list.size(), tail == 0 ? 2u : 3u);
+            EXPECT_EQ(list.number(1), 77);
+            EXPECT_EQ(list.player(1), name);
+            EXPECT_EQ(list.playerStatus(1), name.empty() ? 0 : 9);
+            EXPECT_EQ(list.jackpot(1, 1), 0x3B3B);
+            EXPECT_EQ(list.jackpot(1, 4), 4);
+            EXPECT_EQ(list.specials(1), "/");
+            // Cut short before its ';' and jackpots, the record is broken wherever it stands.
+            const std::string cut = record.substr(0, 3 + player.size());
+            std::string shortened = cut;
+            shortened[0] = static_cast<char>(cut.size() - 1);
+            EXPECT_FALSE(list.parse(lobbyRecord(4, "", {1, 1, 1, 1}, "/") + shortened + after));
+            EXPECT_EQ(list.size(), 1u);
+        }
+    }
 }
