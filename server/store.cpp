@@ -4,17 +4,74 @@
 
 #include <ctime>
 #include <sqlite3.h>
+#include <string_view>
+#include <unordered_map>
 
 namespace mv::server {
 
+namespace {} // namespace
+
+// The statements of one connection, each prepared once at its first use and kept: the SQL
+// parser runs once per statement, not once per request. A statement in use when it is asked
+// for again (a query inside the loop over the same query's rows) is prepared anew for the
+// while.
+struct StatementCache {
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view sql) const { return std::hash<std::string_view>{}(sql); }
+    };
+    struct Entry {
+        sqlite3_stmt* statement = nullptr;
+        bool inUse = false;
+    };
+    sqlite3* db = nullptr;
+    std::unordered_map<std::string, Entry, Hash, std::equal_to<>> entries;
+
+    ~StatementCache() { clear(); }
+    void clear() {
+        for (auto& [sql, entry] : entries)
+            sqlite3_finalize(entry.statement);
+        entries.clear();
+    }
+};
+
 namespace {
 
-// A prepared statement that finalizes itself.
+// A statement from the connection's cache, reset and its values unbound when it goes.
 class Stmt {
 public:
-    Stmt(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &m_s, nullptr); }
-    Stmt(sqlite3* db, const std::string& sql) : Stmt(db, sql.c_str()) {}
-    ~Stmt() { sqlite3_finalize(m_s); }
+    Stmt(StatementCache& cache, std::string_view sql) {
+        auto it = cache.entries.find(sql);
+        if (it == cache.entries.end()) {
+            sqlite3_stmt* made = nullptr;
+            if (sqlite3_prepare_v2(cache.db, sql.data(), static_cast<int>(sql.size()), &made,
+                                   nullptr) != SQLITE_OK) {
+                sqlite3_finalize(made);
+                return;
+            }
+            it = cache.entries.emplace(std::string(sql), StatementCache::Entry{made}).first;
+        }
+        if (it->second.inUse) {
+            sqlite3_prepare_v2(cache.db, sql.data(), static_cast<int>(sql.size()), &m_s, nullptr);
+            m_own = true;
+            return;
+        }
+        it->second.inUse = true;
+        m_entry = &it->second;
+        m_s = it->second.statement;
+    }
+    Stmt(StatementCache& cache, const char* sql) : Stmt(cache, std::string_view(sql)) {}
+    Stmt(StatementCache& cache, const std::string& sql) : Stmt(cache, std::string_view(sql)) {}
+    ~Stmt() {
+        if (m_own) {
+            sqlite3_finalize(m_s);
+        } else if (m_entry) {
+            // A query left before its last row would hold its read open until then.
+            sqlite3_reset(m_s);
+            sqlite3_clear_bindings(m_s);
+            m_entry->inUse = false;
+        }
+    }
     Stmt(const Stmt&) = delete;
     Stmt& operator=(const Stmt&) = delete;
     bool ok() const { return m_s != nullptr; }
@@ -41,6 +98,8 @@ public:
 
 private:
     sqlite3_stmt* m_s = nullptr;
+    StatementCache::Entry* m_entry = nullptr; // the cache's, while this holds it
+    bool m_own = false;                       // prepared for this use alone
 };
 
 const char* const kSchema = R"SQL(
@@ -223,7 +282,10 @@ const protocol::TableClass* classByName(std::string_view tableClass) {
     return nullptr;
 }
 
+Store::Store() : m_statements(std::make_unique<StatementCache>()) {}
+
 Store::~Store() {
+    m_statements->clear(); // a connection with statements left does not close
     if (m_db)
         sqlite3_close(m_db);
 }
@@ -237,6 +299,7 @@ std::optional<QString> Store::open(const QString& path) {
     if (sqlite3_open_v2(file.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                         nullptr) != SQLITE_OK)
         return QStringLiteral("cannot open the database %1").arg(path);
+    m_statements->db = m_db;
     // A transaction waits this long for another process's (the operator's) to end.
     sqlite3_busy_timeout(m_db, 2000);
     // A committed change of money survives a power loss, not only a crash of the server: every
@@ -246,7 +309,7 @@ std::optional<QString> Store::open(const QString& path) {
     exec("PRAGMA foreign_keys=ON");
     int version = 0;
     {
-        Stmt s(m_db, "PRAGMA user_version");
+        Stmt s(*m_statements, "PRAGMA user_version");
         if (s.step() == SQLITE_ROW)
             version = static_cast<int>(s.integer(0));
     }
@@ -281,8 +344,8 @@ bool Store::createSchema() {
         for (const protocol::TableClass& c : protocol::kTableClasses) {
             const int unit = protocol::wholeCreditUnitOf(c.value);
             for (int n = c.firstTable; n <= c.lastTable; ++n) {
-                Stmt s(m_db, "INSERT INTO tables (number, class, unit, j1, j2, j3, j4) "
-                             "VALUES (?, ?, ?, ?, ?, ?, ?)");
+                Stmt s(*m_statements, "INSERT INTO tables (number, class, unit, j1, j2, j3, j4) "
+                                      "VALUES (?, ?, ?, ?, ?, ?, ?)");
                 s.bind(1, n).bind(2, std::string(c.tableClass)).bind(3, unit);
                 for (int k = 1; k <= 4; ++k)
                     s.bind(3 + k, kJackpotSeed[static_cast<size_t>(k)]);
@@ -317,11 +380,11 @@ bool Store::addMissingSeedEntries() {
     // The part of each jackpot that no ledger entry explains is the house's first seed, paid
     // when the schema was made; only its entry is missing.
     std::vector<LedgerEntry> missing;
-    Stmt s(m_db, "SELECT t.number, t.unit, t.j1 - IFNULL(SUM(l.j1_delta), 0),"
-                 " t.j2 - IFNULL(SUM(l.j2_delta), 0), t.j3 - IFNULL(SUM(l.j3_delta), 0),"
-                 " t.j4 - IFNULL(SUM(l.j4_delta), 0)"
-                 " FROM tables t LEFT JOIN ledger l ON l.table_number = t.number"
-                 " GROUP BY t.number");
+    Stmt s(*m_statements, "SELECT t.number, t.unit, t.j1 - IFNULL(SUM(l.j1_delta), 0),"
+                          " t.j2 - IFNULL(SUM(l.j2_delta), 0), t.j3 - IFNULL(SUM(l.j3_delta), 0),"
+                          " t.j4 - IFNULL(SUM(l.j4_delta), 0)"
+                          " FROM tables t LEFT JOIN ledger l ON l.table_number = t.number"
+                          " GROUP BY t.number");
     while (s.step() == SQLITE_ROW) {
         std::array<int, 5> seed{};
         for (int k = 1; k <= 4; ++k)
@@ -339,14 +402,14 @@ bool Store::addMissingSeedEntries() {
 bool Store::keepPhoneDigits() {
     // Registrations kept the number as typed, blanks and all.
     std::vector<std::pair<int64_t, std::string>> changed;
-    Stmt s(m_db, "SELECT id, phone FROM accounts");
+    Stmt s(*m_statements, "SELECT id, phone FROM accounts");
     while (s.step() == SQLITE_ROW) {
         const std::string phone = s.text(1);
         if (digitsOf(phone) != phone)
             changed.emplace_back(s.integer(0), digitsOf(phone));
     }
     for (const auto& [id, digits] : changed) {
-        Stmt u(m_db, "UPDATE accounts SET phone = ? WHERE id = ?");
+        Stmt u(*m_statements, "UPDATE accounts SET phone = ? WHERE id = ?");
         if (!u.bind(1, digits).bind(2, id).run())
             return false;
     }
@@ -404,7 +467,7 @@ Account accountFrom(const Stmt& s) {
 } // namespace
 
 std::optional<Account> Store::accountByName(const std::string& name) {
-    Stmt s(m_db, std::string(kAccountColumns) + " WHERE name = ? COLLATE NOCASE");
+    Stmt s(*m_statements, std::string(kAccountColumns) + " WHERE name = ? COLLATE NOCASE");
     s.bind(1, name);
     if (s.step() != SQLITE_ROW)
         return std::nullopt;
@@ -412,7 +475,7 @@ std::optional<Account> Store::accountByName(const std::string& name) {
 }
 
 std::optional<Account> Store::accountById(int64_t id) {
-    Stmt s(m_db, std::string(kAccountColumns) + " WHERE id = ?");
+    Stmt s(*m_statements, std::string(kAccountColumns) + " WHERE id = ?");
     s.bind(1, id);
     if (s.step() != SQLITE_ROW)
         return std::nullopt;
@@ -420,7 +483,7 @@ std::optional<Account> Store::accountById(int64_t id) {
 }
 
 std::optional<std::string> Store::passwordHash(int64_t account) {
-    Stmt s(m_db, "SELECT pw_hash FROM accounts WHERE id = ?");
+    Stmt s(*m_statements, "SELECT pw_hash FROM accounts WHERE id = ?");
     s.bind(1, account);
     if (s.step() != SQLITE_ROW)
         return std::nullopt;
@@ -429,7 +492,7 @@ std::optional<std::string> Store::passwordHash(int64_t account) {
 
 std::vector<int64_t> Store::accountIds() {
     std::vector<int64_t> ids;
-    Stmt s(m_db, "SELECT id FROM accounts ORDER BY id");
+    Stmt s(*m_statements, "SELECT id FROM accounts ORDER BY id");
     while (s.step() == SQLITE_ROW)
         ids.push_back(s.integer(0));
     return ids;
@@ -437,7 +500,7 @@ std::vector<int64_t> Store::accountIds() {
 
 std::vector<int> Store::strayTableHolds() {
     std::vector<int> out;
-    Stmt s(m_db, kStrayTableHolds);
+    Stmt s(*m_statements, kStrayTableHolds);
     while (s.step() == SQLITE_ROW)
         out.push_back(static_cast<int>(s.integer(0)));
     return out;
@@ -447,7 +510,7 @@ std::optional<int64_t> Store::createAccount(const std::string& name, const std::
                                             int64_t balance) {
     std::optional<int64_t> id;
     transaction([&] {
-        Stmt s(m_db, "INSERT INTO accounts (name, pw_hash, balance) VALUES (?, ?, ?)");
+        Stmt s(*m_statements, "INSERT INTO accounts (name, pw_hash, balance) VALUES (?, ?, ?)");
         s.bind(1, name).bind(2, pwHash).bind(3, balance);
         if (!s.run())
             return false;
@@ -464,13 +527,14 @@ std::optional<int64_t> Store::createAccount(const std::string& name, const std::
 
 bool Store::setBankDetails(int64_t account, const std::string& bankAccount,
                            const std::string& phone) {
-    Stmt s(m_db, "UPDATE accounts SET bank_account = ?, phone = ? WHERE id = ?");
+    Stmt s(*m_statements, "UPDATE accounts SET bank_account = ?, phone = ? WHERE id = ?");
     s.bind(1, bankAccount).bind(2, phone).bind(3, account);
     return s.run() && sqlite3_changes(m_db) == 1;
 }
 
 bool Store::bankAccountTaken(const std::string& bankAccount) {
-    Stmt s(m_db, "SELECT 1 FROM accounts WHERE bank_account = ? AND bank_account != '' LIMIT 1");
+    Stmt s(*m_statements,
+           "SELECT 1 FROM accounts WHERE bank_account = ? AND bank_account != '' LIMIT 1");
     s.bind(1, bankAccount);
     return s.step() == SQLITE_ROW;
 }
@@ -487,9 +551,10 @@ RegisterResult Store::registerAccount(const Registration& r, int64_t* id) {
             result = RegisterResult::BankAccountTaken;
             return false;
         }
-        Stmt s(m_db, "INSERT INTO accounts (name, pw_hash, balance, bank_account, phone, holder, "
-                     "email, bank, sponsor, registered_at) "
-                     "VALUES (?, ?, 0, ?, ?, ?, ?, ?, ?, datetime('now'))");
+        Stmt s(*m_statements,
+               "INSERT INTO accounts (name, pw_hash, balance, bank_account, phone, holder, "
+               "email, bank, sponsor, registered_at) "
+               "VALUES (?, ?, 0, ?, ?, ?, ?, ?, ?, datetime('now'))");
         s.bind(1, r.name).bind(2, r.pwHash).bind(3, r.bankAccount).bind(4, r.phone);
         s.bind(5, r.holder).bind(6, r.email).bind(7, r.bank).bind(8, r.sponsor);
         if (!s.run())
@@ -518,14 +583,15 @@ bool Store::grantBonus(int64_t account, int64_t amount) {
 }
 
 bool Store::setPasswordHash(int64_t account, const std::string& pwHash) {
-    Stmt s(m_db, "UPDATE accounts SET pw_hash = ? WHERE id = ?");
+    Stmt s(*m_statements, "UPDATE accounts SET pw_hash = ? WHERE id = ?");
     s.bind(1, pwHash).bind(2, account);
     return s.run();
 }
 
 bool Store::saveAccount(const Account& a) {
-    Stmt s(m_db, "UPDATE accounts SET balance = ?, bonus = ?, table_number = ?, credit = ?, "
-                 "round = ?, bonus_progress = ? WHERE id = ?");
+    Stmt s(*m_statements,
+           "UPDATE accounts SET balance = ?, bonus = ?, table_number = ?, credit = ?, "
+           "round = ?, bonus_progress = ? WHERE id = ?");
     s.bind(1, a.balance).bind(2, a.bonus);
     if (a.tableNumber > 0)
         s.bind(3, a.tableNumber);
@@ -551,8 +617,8 @@ TableRow tableFrom(const Stmt& s) {
 } // namespace
 
 std::optional<TableRow> Store::table(int number) {
-    Stmt s(m_db, "SELECT number, class, unit, j1, j2, j3, j4, specials, rounds, "
-                 "IFNULL(seated_account, 0) FROM tables WHERE number = ?");
+    Stmt s(*m_statements, "SELECT number, class, unit, j1, j2, j3, j4, specials, rounds, "
+                          "IFNULL(seated_account, 0) FROM tables WHERE number = ?");
     s.bind(1, number);
     if (s.step() != SQLITE_ROW)
         return std::nullopt;
@@ -561,8 +627,8 @@ std::optional<TableRow> Store::table(int number) {
 
 std::vector<TableRow> Store::tablesOfClass(const std::string& tableClass) {
     std::vector<TableRow> out;
-    Stmt s(m_db, "SELECT number, class, unit, j1, j2, j3, j4, specials, rounds, "
-                 "IFNULL(seated_account, 0) FROM tables WHERE class = ? ORDER BY number");
+    Stmt s(*m_statements, "SELECT number, class, unit, j1, j2, j3, j4, specials, rounds, "
+                          "IFNULL(seated_account, 0) FROM tables WHERE class = ? ORDER BY number");
     s.bind(1, tableClass);
     while (s.step() == SQLITE_ROW)
         out.push_back(tableFrom(s));
@@ -570,8 +636,9 @@ std::vector<TableRow> Store::tablesOfClass(const std::string& tableClass) {
 }
 
 bool Store::saveTable(const TableRow& t) {
-    Stmt s(m_db, "UPDATE tables SET j1 = ?, j2 = ?, j3 = ?, j4 = ?, specials = ?, rounds = ?, "
-                 "seated_account = ? WHERE number = ?");
+    Stmt s(*m_statements,
+           "UPDATE tables SET j1 = ?, j2 = ?, j3 = ?, j4 = ?, specials = ?, rounds = ?, "
+           "seated_account = ? WHERE number = ?");
     for (int k = 1; k <= 4; ++k)
         s.bind(k, t.jackpot[static_cast<size_t>(k)]);
     s.bind(5, t.specials).bind(6, t.rounds);
@@ -584,9 +651,10 @@ bool Store::saveTable(const TableRow& t) {
 }
 
 bool Store::addLedger(const LedgerEntry& e) {
-    Stmt s(m_db, "INSERT INTO ledger (account, table_number, kind, balance_delta, credit_delta, "
-                 "j1_delta, j2_delta, j3_delta, j4_delta, house_delta, bonus_delta, "
-                 "outside_delta) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    Stmt s(*m_statements,
+           "INSERT INTO ledger (account, table_number, kind, balance_delta, credit_delta, "
+           "j1_delta, j2_delta, j3_delta, j4_delta, house_delta, bonus_delta, "
+           "outside_delta) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     s.bind(1, e.account).bind(2, e.table).bind(3, e.kind).bind(4, e.balanceDelta);
     s.bind(5, e.creditDelta);
     for (int k = 1; k <= 4; ++k)
@@ -596,31 +664,31 @@ bool Store::addLedger(const LedgerEntry& e) {
 }
 
 int64_t Store::house() {
-    Stmt s(m_db, "SELECT money FROM house WHERE id = 1");
+    Stmt s(*m_statements, "SELECT money FROM house WHERE id = 1");
     return s.step() == SQLITE_ROW ? s.integer(0) : 0;
 }
 
 bool Store::addHouse(int64_t delta) {
-    Stmt s(m_db, "UPDATE house SET money = money + ? WHERE id = 1");
+    Stmt s(*m_statements, "UPDATE house SET money = money + ? WHERE id = 1");
     s.bind(1, delta);
     return s.run();
 }
 
 int64_t Store::outside() {
-    Stmt s(m_db, "SELECT money FROM outside WHERE id = 1");
+    Stmt s(*m_statements, "SELECT money FROM outside WHERE id = 1");
     return s.step() == SQLITE_ROW ? s.integer(0) : 0;
 }
 
 bool Store::addOutside(int64_t delta) {
-    Stmt s(m_db, "UPDATE outside SET money = money + ? WHERE id = 1");
+    Stmt s(*m_statements, "UPDATE outside SET money = money + ? WHERE id = 1");
     s.bind(1, delta);
     return s.run();
 }
 
 std::vector<BankRecord> Store::bankHistory(int64_t account, int limit) {
     std::vector<BankRecord> out;
-    Stmt s(m_db, "SELECT datetime(at, 'localtime'), kind, other, amount FROM bank_history "
-                 "WHERE account = ? ORDER BY id DESC LIMIT ?");
+    Stmt s(*m_statements, "SELECT datetime(at, 'localtime'), kind, other, amount FROM bank_history "
+                          "WHERE account = ? ORDER BY id DESC LIMIT ?");
     s.bind(1, account).bind(2, limit);
     while (s.step() == SQLITE_ROW)
         out.push_back({s.text(0), s.text(1), s.text(2), s.integer(3)});
@@ -630,8 +698,8 @@ std::vector<BankRecord> Store::bankHistory(int64_t account, int limit) {
 std::optional<int64_t> Store::addBankHistory(int64_t account, const std::string& kind,
                                              const std::string& other, int64_t amount,
                                              int64_t balanceAfter) {
-    Stmt s(m_db, "INSERT INTO bank_history (account, kind, other, amount, balance_after) "
-                 "VALUES (?, ?, ?, ?, ?)");
+    Stmt s(*m_statements, "INSERT INTO bank_history (account, kind, other, amount, balance_after) "
+                          "VALUES (?, ?, ?, ?, ?)");
     s.bind(1, account).bind(2, kind).bind(3, other).bind(4, amount).bind(5, balanceAfter);
     if (!s.run())
         return std::nullopt;
@@ -639,13 +707,13 @@ std::optional<int64_t> Store::addBankHistory(int64_t account, const std::string&
 }
 
 bool Store::setBankHistoryKind(int64_t line, const std::string& kind) {
-    Stmt s(m_db, "UPDATE bank_history SET kind = ? WHERE id = ?");
+    Stmt s(*m_statements, "UPDATE bank_history SET kind = ? WHERE id = ?");
     s.bind(1, kind).bind(2, line);
     return s.run();
 }
 
 std::optional<int64_t> Store::addWithdrawal(int64_t account, int64_t amount, int64_t historyLine) {
-    Stmt s(m_db, "INSERT INTO withdrawals (account, amount, history) VALUES (?, ?, ?)");
+    Stmt s(*m_statements, "INSERT INTO withdrawals (account, amount, history) VALUES (?, ?, ?)");
     s.bind(1, account).bind(2, amount).bind(3, historyLine);
     if (!s.run())
         return std::nullopt;
@@ -654,8 +722,8 @@ std::optional<int64_t> Store::addWithdrawal(int64_t account, int64_t amount, int
 
 std::vector<Withdrawal> Store::withdrawals() {
     std::vector<Withdrawal> out;
-    Stmt s(m_db, "SELECT w.id, datetime(w.at, 'localtime'), a.name, w.amount, w.status "
-                 "FROM withdrawals w JOIN accounts a ON a.id = w.account ORDER BY w.id");
+    Stmt s(*m_statements, "SELECT w.id, datetime(w.at, 'localtime'), a.name, w.amount, w.status "
+                          "FROM withdrawals w JOIN accounts a ON a.id = w.account ORDER BY w.id");
     while (s.step() == SQLITE_ROW)
         out.push_back({s.integer(0), s.text(1), s.text(2), s.integer(3),
                        static_cast<Withdrawal::Status>(s.integer(4))});
@@ -664,15 +732,15 @@ std::vector<Withdrawal> Store::withdrawals() {
 
 bool Store::settleWithdrawal(int64_t id, bool paid) {
     return transaction([&] {
-        Stmt w(m_db, "SELECT account, amount, history FROM withdrawals WHERE id = ? AND "
-                     "status = 0");
+        Stmt w(*m_statements, "SELECT account, amount, history FROM withdrawals WHERE id = ? AND "
+                              "status = 0");
         w.bind(1, id);
         if (w.step() != SQLITE_ROW)
             return false;
         const int64_t accountId = w.integer(0);
         const int64_t amount = w.integer(1);
         const int64_t line = w.integer(2);
-        Stmt mark(m_db, "UPDATE withdrawals SET status = ? WHERE id = ?");
+        Stmt mark(*m_statements, "UPDATE withdrawals SET status = ? WHERE id = ?");
         mark.bind(1, paid ? Withdrawal::Paid : Withdrawal::Refused).bind(2, id);
         if (!mark.run())
             return false;
@@ -694,7 +762,7 @@ bool Store::settleWithdrawal(int64_t id, bool paid) {
 }
 
 int64_t Store::totalMoney() {
-    Stmt s(m_db, std::string("SELECT ") + kTotalMoney);
+    Stmt s(*m_statements, std::string("SELECT ") + kTotalMoney);
     return s.step() == SQLITE_ROW ? s.integer(0) : 0;
 }
 
@@ -746,7 +814,7 @@ std::vector<std::string> Store::audit() {
     };
     std::vector<std::string> faults;
     for (const Check& c : checks) {
-        Stmt s(m_db, c.sql);
+        Stmt s(*m_statements, c.sql);
         if (!s.ok()) {
             faults.push_back(std::string(c.what) + ": " + sqlite3_errmsg(m_db));
             continue;
@@ -760,8 +828,9 @@ std::vector<std::string> Store::audit() {
 bool Store::addGameHistory(int64_t account, int table, int bet, int64_t win, int64_t creditBefore,
                            int64_t creditAfter, const std::string& cards, int row, bool pure,
                            bool jackpot) {
-    Stmt s(m_db, "INSERT INTO game_history (account, table_number, bet, win, credit_before, "
-                 "credit_after, cards, row, pure, jackpot) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    Stmt s(*m_statements,
+           "INSERT INTO game_history (account, table_number, bet, win, credit_before, "
+           "credit_after, cards, row, pure, jackpot) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     s.bind(1, account).bind(2, table).bind(3, bet).bind(4, win).bind(5, creditBefore);
     s.bind(6, creditAfter)
         .bind(7, cards)
@@ -773,9 +842,10 @@ bool Store::addGameHistory(int64_t account, int table, int bet, int64_t win, int
 
 std::vector<GameRecord> Store::gameHistory(int64_t account, int limit) {
     std::vector<GameRecord> out;
-    Stmt s(m_db, "SELECT strftime('%d-%m %H:%M:%S', at, 'localtime'), table_number, bet, win, "
-                 "credit_before, credit_after, cards, row, pure, jackpot FROM game_history "
-                 "WHERE account = ? ORDER BY id DESC LIMIT ?");
+    Stmt s(*m_statements,
+           "SELECT strftime('%d-%m %H:%M:%S', at, 'localtime'), table_number, bet, win, "
+           "credit_before, credit_after, cards, row, pure, jackpot FROM game_history "
+           "WHERE account = ? ORDER BY id DESC LIMIT ?");
     s.bind(1, account).bind(2, limit);
     while (s.step() == SQLITE_ROW)
         out.push_back({.when = s.text(0),
@@ -793,17 +863,18 @@ std::vector<GameRecord> Store::gameHistory(int64_t account, int limit) {
 
 bool Store::addSpecial(int table, int64_t account, const std::string& kind, int bet, int64_t score,
                        const std::string& cards) {
-    Stmt s(m_db, "INSERT INTO specials (table_number, account, kind, bet, score, cards) "
-                 "VALUES (?, ?, ?, ?, ?, ?)");
+    Stmt s(*m_statements, "INSERT INTO specials (table_number, account, kind, bet, score, cards) "
+                          "VALUES (?, ?, ?, ?, ?, ?)");
     s.bind(1, table).bind(2, account).bind(3, kind).bind(4, bet).bind(5, score).bind(6, cards);
     return s.run();
 }
 
 std::vector<SpecialResult> Store::specials(int table, int limit) {
     std::vector<SpecialResult> out;
-    Stmt s(m_db, "SELECT datetime(s.at, 'localtime'), s.kind, IFNULL(a.name, ''), s.bet, s.score, "
-                 "s.cards FROM specials s LEFT JOIN accounts a ON a.id = s.account "
-                 "WHERE s.table_number = ? ORDER BY s.id DESC LIMIT ?");
+    Stmt s(*m_statements,
+           "SELECT datetime(s.at, 'localtime'), s.kind, IFNULL(a.name, ''), s.bet, s.score, "
+           "s.cards FROM specials s LEFT JOIN accounts a ON a.id = s.account "
+           "WHERE s.table_number = ? ORDER BY s.id DESC LIMIT ?");
     s.bind(1, table).bind(2, limit);
     while (s.step() == SQLITE_ROW)
         out.push_back({s.text(0), s.text(1), s.text(2), s.integer(3), s.integer(4), s.text(5)});
@@ -818,22 +889,23 @@ constexpr const char* kExpired = "(done = 0 AND at <= datetime(?1, 'unixepoch'))
 bool Store::addResetRequest(const std::string& holder, const std::string& bankAccount) {
     const int64_t at = now();
     return transaction([&] {
-        Stmt expired(m_db, std::string("DELETE FROM reset_requests WHERE ") + kExpired);
+        Stmt expired(*m_statements, std::string("DELETE FROM reset_requests WHERE ") + kExpired);
         if (!expired.bind(1, at - kResetRequestMaxAge).run())
             return false;
         // Accounts the operator made have no holder and match nothing.
-        Stmt match(m_db, "SELECT id FROM accounts WHERE holder != '' AND holder = TRIM(?1) "
-                         "COLLATE NOCASE AND bank_account = TRIM(?2) ORDER BY id LIMIT 1");
+        Stmt match(*m_statements,
+                   "SELECT id FROM accounts WHERE holder != '' AND holder = TRIM(?1) "
+                   "COLLATE NOCASE AND bank_account = TRIM(?2) ORDER BY id LIMIT 1");
         match.bind(1, holder).bind(2, bankAccount);
         const int64_t account = match.step() == SQLITE_ROW ? match.integer(0) : 0;
         // A stranger can neither crowd out a player's request nor stack up one account's.
         if (account) {
-            Stmt older(m_db, "DELETE FROM reset_requests WHERE done = 0 AND account = ?");
+            Stmt older(*m_statements, "DELETE FROM reset_requests WHERE done = 0 AND account = ?");
             if (!older.bind(1, account).run())
                 return false;
         }
-        Stmt s(m_db, "INSERT INTO reset_requests (holder, bank_account, account, at) "
-                     "VALUES (?, ?, ?, datetime(?, 'unixepoch'))");
+        Stmt s(*m_statements, "INSERT INTO reset_requests (holder, bank_account, account, at) "
+                              "VALUES (?, ?, ?, datetime(?, 'unixepoch'))");
         s.bind(1, holder).bind(2, bankAccount);
         if (account)
             s.bind(3, account);
@@ -841,11 +913,13 @@ bool Store::addResetRequest(const std::string& holder, const std::string& bankAc
             s.bindNull(3);
         if (!s.bind(4, at).run())
             return false;
-        Stmt unmatched(m_db, "DELETE FROM reset_requests WHERE done = 0 AND account IS NULL AND "
-                             "id <= (SELECT id FROM reset_requests WHERE done = 0 AND account IS "
-                             "NULL ORDER BY id DESC LIMIT 1 OFFSET ?)");
-        Stmt trim(m_db, "DELETE FROM reset_requests WHERE done = 1 AND id <= (SELECT id FROM "
-                        "reset_requests WHERE done = 1 ORDER BY id DESC LIMIT 1 OFFSET ?)");
+        Stmt unmatched(*m_statements,
+                       "DELETE FROM reset_requests WHERE done = 0 AND account IS NULL AND "
+                       "id <= (SELECT id FROM reset_requests WHERE done = 0 AND account IS "
+                       "NULL ORDER BY id DESC LIMIT 1 OFFSET ?)");
+        Stmt trim(*m_statements,
+                  "DELETE FROM reset_requests WHERE done = 1 AND id <= (SELECT id FROM "
+                  "reset_requests WHERE done = 1 ORDER BY id DESC LIMIT 1 OFFSET ?)");
         return unmatched.bind(1, kUnmatchedResetsKept).run() &&
                trim.bind(1, kResetRequestsKept).run();
     });
@@ -853,10 +927,11 @@ bool Store::addResetRequest(const std::string& holder, const std::string& bankAc
 
 std::vector<ResetRequest> Store::resetRequests(bool pendingOnly) {
     std::vector<ResetRequest> out;
-    Stmt s(m_db, std::string("SELECT r.id, datetime(r.at, 'localtime'), r.holder, r.bank_account, "
-                             "IFNULL(a.name, ''), r.done FROM reset_requests r LEFT JOIN accounts "
-                             "a ON a.id = r.account WHERE NOT ") +
-                     kExpired + (pendingOnly ? " AND r.done = 0" : "") + " ORDER BY r.id");
+    Stmt s(*m_statements,
+           std::string("SELECT r.id, datetime(r.at, 'localtime'), r.holder, r.bank_account, "
+                       "IFNULL(a.name, ''), r.done FROM reset_requests r LEFT JOIN accounts "
+                       "a ON a.id = r.account WHERE NOT ") +
+               kExpired + (pendingOnly ? " AND r.done = 0" : "") + " ORDER BY r.id");
     s.bind(1, now() - kResetRequestMaxAge);
     while (s.step() == SQLITE_ROW)
         out.push_back(
@@ -865,21 +940,23 @@ std::vector<ResetRequest> Store::resetRequests(bool pendingOnly) {
 }
 
 bool Store::closeResetRequest(int64_t id) {
-    Stmt s(m_db, std::string("UPDATE reset_requests SET done = 1 WHERE id = ?2 AND done = 0 AND "
-                             "NOT ") +
-                     kExpired);
+    Stmt s(*m_statements,
+           std::string("UPDATE reset_requests SET done = 1 WHERE id = ?2 AND done = 0 AND "
+                       "NOT ") +
+               kExpired);
     s.bind(1, now() - kResetRequestMaxAge).bind(2, id);
     return s.run() && sqlite3_changes(m_db) == 1;
 }
 
 bool Store::addChatLine(int64_t account, const std::string& speaker, const std::string& text) {
     return transaction([&] {
-        Stmt s(m_db, "INSERT INTO chat_lines (account, speaker, text) VALUES (?, ?, ?)");
+        Stmt s(*m_statements, "INSERT INTO chat_lines (account, speaker, text) VALUES (?, ?, ?)");
         s.bind(1, account).bind(2, speaker).bind(3, text);
         if (!s.run())
             return false;
-        Stmt trim(m_db, "DELETE FROM chat_lines WHERE account = ?1 AND id <= (SELECT id FROM "
-                        "chat_lines WHERE account = ?1 ORDER BY id DESC LIMIT 1 OFFSET ?2)");
+        Stmt trim(*m_statements,
+                  "DELETE FROM chat_lines WHERE account = ?1 AND id <= (SELECT id FROM "
+                  "chat_lines WHERE account = ?1 ORDER BY id DESC LIMIT 1 OFFSET ?2)");
         trim.bind(1, account).bind(2, kChatLinesKept);
         return trim.run();
     });
@@ -887,8 +964,8 @@ bool Store::addChatLine(int64_t account, const std::string& speaker, const std::
 
 std::vector<ChatRecord> Store::chatLines(int64_t account, int limit) {
     std::vector<ChatRecord> out;
-    Stmt s(m_db, "SELECT datetime(at, 'localtime'), speaker, text FROM chat_lines "
-                 "WHERE account = ? ORDER BY id DESC LIMIT ?");
+    Stmt s(*m_statements, "SELECT datetime(at, 'localtime'), speaker, text FROM chat_lines "
+                          "WHERE account = ? ORDER BY id DESC LIMIT ?");
     s.bind(1, account).bind(2, limit);
     while (s.step() == SQLITE_ROW)
         out.push_back({s.text(0), s.text(1), s.text(2)});

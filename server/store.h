@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -135,9 +136,14 @@ struct SpecialResult {
 
 // The stand-in server's database. Every change of money is one transaction that also writes
 // its ledger entry.
+struct StatementCache;
+
 class Store {
 public:
+    Store();
     ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
     // Opens (and on first use creates) the database; an error text when it cannot.
     std::optional<QString> open(const QString& path);
     sqlite3* db() const { return m_db; }
@@ -233,6 +239,7 @@ private:
     int64_t now() const;
 
     sqlite3* m_db = nullptr;
+    std::unique_ptr<StatementCache> m_statements;
 };
 
 // The class of a table number, and a class by its text; nothing for neither.
