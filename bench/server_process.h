@@ -5,6 +5,7 @@
 // network's, not a polling interval's.
 #include "protocol/frame_codec.h"
 #include "protocol/game_facts.h"
+#include "tests/support/mvserver_process.h"
 #include "tests/support/protocol_client.h"
 
 #include <QCoreApplication>
@@ -130,17 +131,8 @@ struct BenchServer {
         process.start(program(), QStringList{QStringLiteral("--db"), db, QStringLiteral("--listen"),
                                              QStringLiteral("127.0.0.1:0")} +
                                      extra);
-        QByteArray out;
-        while (process.waitForReadyRead(20000)) {
-            out += process.readAllStandardOutput();
-            const qsizetype at = out.indexOf("listening on 127.0.0.1:");
-            const qsizetype end = out.indexOf('\n', at);
-            if (at >= 0 && end > at) {
-                port = static_cast<quint16>(out.mid(at + 23, end - at - 23).toInt());
-                return true;
-            }
-        }
-        return false;
+        port = test::waitForListening(process);
+        return port != 0;
     }
     ~BenchServer() {
         process.kill();

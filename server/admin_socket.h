@@ -27,6 +27,11 @@ namespace mv::server {
 //                            from the event loop on a connection of its own to the database
 // Nothing a connection is sent is waited for: what it does not read waits in a bounded queue,
 // and its next command is not read until its answers have gone.
+// Where the socket is made when no path is given: beside the database.
+inline QString defaultAdminSocketPath(const QString& dbPath) {
+    return dbPath + QStringLiteral(".sock");
+}
+
 class AdminSocket {
 public:
     static constexpr int kConnectionsMost = 8;

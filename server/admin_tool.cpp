@@ -244,7 +244,7 @@ std::optional<int> adminToolRun(const QStringList& arguments, const QString& def
     std::vector<std::string> words;
     for (const QString& word : arguments.mid(at + 1))
         words.push_back(word.toStdString());
-    const QString path = socket.isEmpty() ? db + QStringLiteral(".sock") : socket;
+    const QString path = socket.isEmpty() ? defaultAdminSocketPath(db) : socket;
     return runAdminTool(QFile::encodeName(path).toStdString(), words, io);
 }
 

@@ -481,8 +481,9 @@ int main(int argc, char** argv) {
     // An explicit socket that cannot be made stops the start; the default one only warns.
     mv::server::AdminSocket operatorSocket(server, dbPath);
     if (!parser.isSet(noAdminSocket)) {
-        const QString socketPath = parser.isSet(adminSocket) ? parser.value(adminSocket)
-                                                             : dbPath + QStringLiteral(".sock");
+        const QString socketPath = parser.isSet(adminSocket)
+                                       ? parser.value(adminSocket)
+                                       : mv::server::defaultAdminSocketPath(dbPath);
         QString why;
         if (!operatorSocket.listen(socketPath, &why)) {
             if (parser.isSet(adminSocket))

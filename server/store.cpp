@@ -60,8 +60,6 @@ public:
         m_entry = &it->second;
         m_s = it->second.statement;
     }
-    Stmt(StatementCache& cache, const char* sql) : Stmt(cache, std::string_view(sql)) {}
-    Stmt(StatementCache& cache, const std::string& sql) : Stmt(cache, std::string_view(sql)) {}
     ~Stmt() {
         if (m_own) {
             sqlite3_finalize(m_s);

@@ -6,6 +6,7 @@
 #include "protocol/outbound.h"
 #include "protocol/replies.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/mvserver_process.h"
 #include "tests/support/wait.h"
 #include "tests/support/wired_connection.h"
 
@@ -20,11 +21,7 @@
 
 namespace mv::test {
 
-struct AdminRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using AdminRun = ProgramRun;
 
 // One run of mvserver, listening on a free loopback port, killed when this goes.
 class ServerRig {
@@ -47,16 +44,7 @@ public:
                         QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
                                     QStringLiteral("--db"), dbPath()} +
                             extraArgs);
-        QByteArray out;
-        while (m_process.waitForReadyRead(20000) || m_process.bytesAvailable()) {
-            out += m_process.readAllStandardOutput();
-            const qsizetype at = out.indexOf("listening on 127.0.0.1:");
-            const qsizetype end = out.indexOf('\n', at);
-            if (at >= 0 && end > at) {
-                m_port = static_cast<quint16>(out.mid(at + 23, end - at - 23).toInt());
-                break;
-            }
-        }
+        m_port = waitForListening(m_process);
         return m_port != 0;
     }
     bool running() const { return m_process.state() == QProcess::Running; }
@@ -70,22 +58,10 @@ public:
 
     // An operator command on the server's database, beside the running server.
     AdminRun admin(const QStringList& args) const {
-        QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("MVSERVER_ACCOUNT_PASSWORD"), m_accountPassword);
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(MV_SERVER_BINARY),
-                QStringList{QStringLiteral("--db"), dbPath()} + args);
-        AdminRun run;
-        if (!p.waitForFinished(10000)) {
-            p.kill();
-            p.waitForFinished(1000);
-            return run;
-        }
-        run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        run.out = QString::fromUtf8(p.readAllStandardOutput());
-        run.err = QString::fromUtf8(p.readAllStandardError());
-        return run;
+        return runProgram(QStringLiteral(MV_SERVER_BINARY),
+                          QStringList{QStringLiteral("--db"), dbPath()} + args, env, {}, 10000);
     }
 
     void createAccount(const QString& name, const QString& bankAccount, const QString& phone,

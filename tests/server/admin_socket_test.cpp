@@ -8,6 +8,7 @@
 #include "server/handler_support.h"
 #include "server/operator_console.h"
 #include "tests/server/server_fixture.h"
+#include "tests/support/mvserver_process.h"
 
 #include <QDir>
 #include <QFile>
@@ -569,19 +570,9 @@ struct Program {
                       QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
                                   QStringLiteral("--db"), db()} +
                           args);
-        QByteArray out;
-        while (process.waitForReadyRead(20000) || process.bytesAvailable()) {
-            out += process.readAllStandardOutput();
-            const qsizetype at = out.indexOf("listening on 127.0.0.1:");
-            const qsizetype end = out.indexOf('\n', at);
-            if (at >= 0 && end > at) {
-                port = static_cast<quint16>(out.mid(at + 23, end - at - 23).toInt());
-                err = QString::fromUtf8(process.readAllStandardError());
-                return port != 0;
-            }
-        }
+        port = test::waitForListening(process);
         err = QString::fromUtf8(process.readAllStandardError());
-        return false;
+        return port != 0;
     }
     ~Program() {
         if (process.state() != QProcess::NotRunning) {
@@ -591,34 +582,16 @@ struct Program {
     }
 };
 
-struct ToolRun {
-    int code = -1;
-    QString out;
-    QString err;
-};
+using ToolRun = test::ProgramRun;
 
 // mvserver with these arguments, and what it printed.
 ToolRun run(const QStringList& args, const QString& accountPassword = QString(),
             const QByteArray& input = QByteArray()) {
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("MVSERVER_ACCOUNT_PASSWORD"));
     if (!accountPassword.isNull())
         env.insert(QStringLiteral("MVSERVER_ACCOUNT_PASSWORD"), accountPassword);
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(MV_SERVER_BINARY), args);
-    p.write(input);
-    p.closeWriteChannel();
-    ToolRun r;
-    if (!p.waitForFinished(20000)) {
-        p.kill();
-        p.waitForFinished(1000);
-        return r;
-    }
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return test::runProgram(QStringLiteral(MV_SERVER_BINARY), args, env, input);
 }
 
 } // namespace
@@ -647,7 +620,7 @@ TEST(AdminTool, RunsTheDatabasesCommandsOnTheRunningServer) {
     ToolRun made =
         tool(QStringLiteral("--account bob --bank-account 123 --phone 0812 --grant-bonus 50"),
              QStringLiteral("bob pass1"));
-    EXPECT_EQ(made.code, 0) << made.err.toStdString();
+    EXPECT_EQ(made.exitCode, 0) << made.err.toStdString();
     EXPECT_EQ(made.out, QStringLiteral("mvserver: created the account bob\n"
                                        "mvserver: bob: bank details set\n"
                                        "mvserver: bob: 50 infiniti credit given\n"));
@@ -655,7 +628,7 @@ TEST(AdminTool, RunsTheDatabasesCommandsOnTheRunningServer) {
     EXPECT_EQ(bob.request("i:bob;bob pass1;31;mac").substr(0, 4), "i:2;");
 
     const ToolRun random = tool(QStringLiteral("--account cici"));
-    EXPECT_EQ(random.code, 0);
+    EXPECT_EQ(random.exitCode, 0);
     const QRegularExpressionMatch told =
         QRegularExpression(QStringLiteral("^mvserver: created the account cici with the password "
                                           "([a-z0-9]{10})\n$"))
@@ -724,7 +697,7 @@ TEST(AdminTool, RunsTheDatabasesCommandsOnTheRunningServer) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.words.toStdString());
         const ToolRun r = tool(k.words);
-        EXPECT_EQ(r.code, k.code) << r.err.toStdString();
+        EXPECT_EQ(r.exitCode, k.code) << r.err.toStdString();
         EXPECT_TRUE(QRegularExpression(QStringLiteral("^") + k.out + QStringLiteral("$"))
                         .match(r.out)
                         .hasMatch())
@@ -735,7 +708,7 @@ TEST(AdminTool, RunsTheDatabasesCommandsOnTheRunningServer) {
             !k.out.contains(QStringLiteral("pending"))) {
             const ToolRun direct = run(QStringList{QStringLiteral("--db"), server.db()} +
                                        k.words.split(QLatin1Char(' ')));
-            EXPECT_EQ(direct.code, 2);
+            EXPECT_EQ(direct.exitCode, 2);
             EXPECT_EQ(direct.err, r.out);
         }
     }
@@ -806,7 +779,7 @@ TEST(AdminTool, SaysWhenItCannotReachAServer) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.args.join(QLatin1Char(' ')).toStdString());
         const ToolRun r = run(k.args);
-        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.exitCode, 2);
         EXPECT_EQ(r.out, QString());
         EXPECT_EQ(r.err, k.err);
     }

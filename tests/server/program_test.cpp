@@ -1,6 +1,7 @@
 // The mvserver program itself: killed at any point of a round and started again on the same
 // database, one database to one server, its options and its files.
 #include "server/store.h"
+#include "tests/support/mvserver_process.h"
 #include "tests/support/protocol_client.h"
 #include "tests/support/test_certificate.h"
 
@@ -39,17 +40,8 @@ struct Program {
         process.start(QStringLiteral(MV_SERVER_BINARY),
                       QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")} +
                           args);
-        QByteArray out;
-        while (process.waitForReadyRead(20000) || process.bytesAvailable()) {
-            out += process.readAllStandardOutput();
-            const qsizetype at = out.indexOf("listening on 127.0.0.1:");
-            const qsizetype end = out.indexOf('\n', at);
-            if (at >= 0 && end > at) {
-                port = static_cast<quint16>(out.mid(at + 23, end - at - 23).toInt());
-                return port != 0;
-            }
-        }
-        return false;
+        port = test::waitForListening(process);
+        return port != 0;
     }
     void kill() {
         process.kill();
@@ -484,12 +476,11 @@ TEST(Program, TlsOptionsAreCheckedAndThePinIsTheKeys) {
         f.write("-----BEGIN CERTIFICATE-----\n\x01\x02zz\n-----END CERTIFICATE-----\n");
     }
     auto run = [&](const QStringList& args) {
-        QProcess p;
-        p.start(QStringLiteral(MV_SERVER_BINARY),
-                QStringList{QStringLiteral("--db"), dir.filePath(QStringLiteral("x.db"))} + args);
-        EXPECT_TRUE(p.waitForFinished(10000));
-        return std::tuple{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-                          QString::fromUtf8(p.readAllStandardError())};
+        const test::ProgramRun r = test::runProgram(
+            QStringLiteral(MV_SERVER_BINARY),
+            QStringList{QStringLiteral("--db"), dir.filePath(QStringLiteral("x.db"))} + args,
+            QProcessEnvironment::systemEnvironment());
+        return std::tuple{r.exitCode, r.out, r.err};
     };
     for (const test::TestCertificate* c : {&ec, &rsa}) {
         const auto [code, out, err] =
@@ -531,12 +522,10 @@ TEST(Program, TlsOptionsAreCheckedAndThePinIsTheKeys) {
                   QStringLiteral("--listen"), QStringLiteral("0.0.0.0:0"),
                   QStringLiteral("--public"), cert, rsa.certificate, key, rsa.key});
     QByteArray out;
-    while (!out.contains("listening on") && server.waitForReadyRead(20000))
-        out += server.readAllStandardOutput();
-    const qsizetype at = out.indexOf("listening on 0.0.0.0:");
-    ASSERT_GE(at, 0) << out.toStdString();
+    const quint16 port = test::waitForListening(server, &out);
+    ASSERT_TRUE(out.contains("listening on 0.0.0.0:")) << out.toStdString();
+    ASSERT_NE(port, 0);
     EXPECT_TRUE(out.contains(("pin is " + test::opensslPin(rsa.certificate)).toLatin1()));
-    const quint16 port = static_cast<quint16>(out.mid(at + 21).trimmed().toInt());
     QSslSocket tls;
     tls.setPeerVerifyMode(QSslSocket::VerifyNone);
     tls.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
