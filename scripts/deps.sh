@@ -9,6 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev clang-format
     libssl-dev libsodium-dev libsqlite3-dev openssl ca-certificates
+    libpq-dev postgresql haproxy # the shared store and the front-ends before it
     procps xvfb xauth xdotool x11-utils openbox libxcb1-dev fonts-dejavu-core fonts-dejavu-extra
 )
 

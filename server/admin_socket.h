@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/sql_database.h"
+
 #include "server/admin.h"
 #include "server/console_output.h"
 #include "server/game_server.h"
@@ -27,9 +29,10 @@ namespace mv::server {
 //                            from the event loop on a connection of its own to the database
 // Nothing a connection is sent is waited for: what it does not read waits in a bounded queue,
 // and its next command is not read until its answers have gone.
-// Where the socket is made when no path is given: beside the database.
+// Where the socket is made when no path is given: beside the database file. A PostgreSQL
+// database has no folder of the server's: none, and --admin-socket says where.
 inline QString defaultAdminSocketPath(const QString& dbPath) {
-    return dbPath + QStringLiteral(".sock");
+    return isPostgresAddress(dbPath.toStdString()) ? QString() : dbPath + QStringLiteral(".sock");
 }
 
 class AdminSocket {

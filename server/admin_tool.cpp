@@ -245,6 +245,8 @@ std::optional<int> adminToolRun(const QStringList& arguments, const QString& def
     for (const QString& word : arguments.mid(at + 1))
         words.push_back(word.toStdString());
     const QString path = socket.isEmpty() ? defaultAdminSocketPath(db) : socket;
+    if (path.isEmpty())
+        return failure(io, "with a PostgreSQL database, give --admin-socket PATH");
     return runAdminTool(QFile::encodeName(path).toStdString(), words, io);
 }
 

@@ -65,6 +65,7 @@ void finishWithdraw(const std::string& amountText, Context& cx, Session& s, bool
     // Read and written in one transaction: a command of the operator's beside the server (a
     // refused withdrawal, infiniti credit given) is never written over.
     const bool stored = cx.store.transaction([&] {
+        out = {}; // afresh at each attempt
         std::optional<Account> a = cx.store.accountById(s.account);
         if (!a)
             return false;
@@ -100,6 +101,7 @@ void finishTransfer(const std::string& receiverName, const std::string& amountTe
     std::optional<Account> to;
     int64_t amount = 0;
     const bool stored = cx.store.transaction([&] {
+        out = {}; // afresh at each attempt
         std::optional<Account> a = cx.store.accountById(s.account);
         if (!a)
             return false;
@@ -186,6 +188,7 @@ void BonusTransfer(Context& cx, Session& s, const protocol::Fields&) {
     std::optional<int64_t> bonus; // as read; none when it could not be
     int64_t balance = 0;
     const bool stored = cx.store.transaction([&] {
+        bonus.reset(); // afresh at each attempt
         std::optional<Account> a = cx.store.accountById(s.account);
         if (!a)
             return false;

@@ -24,7 +24,7 @@ std::optional<Seat> playStep(Context& cx, Session& s, const protocol::Fields& f,
     std::optional<Seat> seat;
     bool taken = true;
     const bool stored = cx.store.transaction([&] {
-        seat = namedSeat(cx, s, f);
+        seat = namedSeat(cx, s, f); // afresh at each attempt
         LedgerEntry e;
         taken = seat && step(*seat, e);
         return taken && cx.store.saveAccount(seat->account) && cx.store.addLedger(e) &&

@@ -8,6 +8,7 @@
 #include "server/handler_support.h"
 #include "server/operator_console.h"
 #include "server/passwords.h"
+#include "server/pg_database.h"
 #include "server/recovery.h"
 #include "server/store.h"
 #include "server/tls_setup.h"
@@ -88,9 +89,12 @@ int main(int argc, char** argv) {
             .arg(mv::protocol::kDefaultPort),
         QStringLiteral("HOST:PORT"),
         QStringLiteral("127.0.0.1:%1").arg(mv::protocol::kDefaultPort));
-    const QCommandLineOption db(QStringLiteral("db"),
-                                QStringLiteral("The database file (created on first use)."),
-                                QStringLiteral("FILE"));
+    const QCommandLineOption db(
+        QStringLiteral("db"),
+        QStringLiteral("The database: an SQLite file (created on first use), or a PostgreSQL "
+                       "database as postgresql://[USER@]HOST[:PORT]/NAME (its password from "
+                       "~/.pgpass or PGPASSFILE, never on the command line)."),
+        QStringLiteral("FILE|URL"));
     const QCommandLineOption seed(QStringLiteral("seed"),
                                   QStringLiteral("Deal reproducible decks from this seed (tests)."),
                                   QStringLiteral("N"));
@@ -434,9 +438,10 @@ int main(int argc, char** argv) {
             std::printf("%s\n", line.c_str());
         return done.ok() ? 0 : fail(QString::fromStdString(*done.error));
     }
-    if (!lockDatabase(dbPath))
+    const bool postgres = mv::server::isPostgresAddress(dbPath.toStdString());
+    if (!postgres && !lockDatabase(dbPath))
         return fail(QStringLiteral("another server is using %1").arg(dbPath));
-    if (const auto warning = mv::server::keyBesideDatabaseWarning(dbPath))
+    if (const auto warning = postgres ? std::nullopt : mv::server::keyBesideDatabaseWarning(dbPath))
         std::fprintf(stderr, "mvserver: %s\n", warning->c_str());
     if (parser.isSet(publicOption) && !options.tls)
         std::fprintf(stderr, "mvserver: warning: the protocol's cipher protects nothing; anyone "
@@ -445,6 +450,10 @@ int main(int argc, char** argv) {
     mv::server::Store store;
     if (const auto error = store.open(dbPath))
         return fail(*error);
+    if (postgres && !store.holdServerLock())
+        return fail(
+            QStringLiteral("another server is using %1")
+                .arg(QString::fromStdString(mv::server::redactedAddress(dbPath.toStdString()))));
 
     mv::server::GameServer server(store, options);
     QString error;
@@ -485,7 +494,10 @@ int main(int argc, char** argv) {
                                        ? parser.value(adminSocket)
                                        : mv::server::defaultAdminSocketPath(dbPath);
         QString why;
-        if (!operatorSocket.listen(socketPath, &why)) {
+        if (socketPath.isEmpty()) {
+            std::fprintf(stderr, "mvserver: no admin socket: with a PostgreSQL database, give "
+                                 "--admin-socket PATH\n");
+        } else if (!operatorSocket.listen(socketPath, &why)) {
             if (parser.isSet(adminSocket))
                 return fail(QStringLiteral("cannot make the admin socket: %1").arg(why));
             std::fprintf(stderr, "mvserver: no admin socket: %s\n", qPrintable(why));

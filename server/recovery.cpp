@@ -5,7 +5,6 @@
 
 #include <set>
 #include <span>
-#include <sqlite3.h>
 
 namespace mv::server {
 
@@ -115,6 +114,7 @@ std::string recoverAccount(Context& cx, int64_t id, std::string& name) {
         done += (done.empty() ? "" : ", ") + std::string(what);
     };
     const bool ok = store.transaction([&] {
+        done.clear(); // afresh at each attempt
         std::optional<Account> found = store.accountById(id);
         if (!found)
             return true;
@@ -190,7 +190,7 @@ std::string recoverAccount(Context& cx, int64_t id, std::string& name) {
         return store.saveAccount(a) && store.saveTable(*t);
     });
     if (!ok)
-        return "could not be recovered: " + std::string(sqlite3_errmsg(store.db()));
+        return "could not be recovered: " + store.database().error();
     return done;
 }
 

@@ -108,6 +108,7 @@ void StartRound(Context& cx, Session& s, const protocol::Fields& f) {
     std::optional<Seat> seat;
     Round next;
     const bool ok = cx.store.transaction([&] {
+        next = Round{}; // afresh at each attempt
         seat = cx.seatOf(s);
         if (!seat || seat->account.credit <= 0)
             return false;

@@ -104,7 +104,7 @@ void TakeSeat(Context& cx, Session& s, const protocol::Fields& f) {
     // Read and written in one transaction: the account's row goes back whole, and must not
     // undo what the operator's commands committed meanwhile.
     const bool seated = cx.store.transaction([&] {
-        a = cx.store.accountById(s.account);
+        a = cx.store.accountById(s.account); // afresh at each attempt
         t = cx.store.table(number);
         if (!a || !t || !classOfTable(number))
             return false;

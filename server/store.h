@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/game_facts.h"
+#include "server/sql_database.h"
 #include <QString>
 
 #include <array>
@@ -10,9 +11,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace mv::server {
 
@@ -135,22 +133,32 @@ struct SpecialResult {
 };
 
 // The stand-in server's database. Every change of money is one transaction that also writes
-// its ledger entry.
-struct StatementCache;
-
+// its ledger entry. One implementation over the narrow SQL seam (SqlDatabase), its parts by
+// concern: accounts (store_accounts.cpp), tables, seats and the holdings of money
+// (store_tables.cpp), the bank and the bonus (store_bank.cpp), the game history
+// (store_history.cpp), chat and reset requests (store_messages.cpp), the audit
+// (store_audit.cpp), the schema (store_schema.cpp).
 class Store {
 public:
     Store();
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
-    // Opens (and on first use creates) the database; an error text when it cannot.
-    std::optional<QString> open(const QString& path);
-    sqlite3* db() const { return m_db; }
+    // Opens (and on first use creates) the database: a postgresql:// address, or an SQLite
+    // file. An error text when it cannot; it never holds the address's password.
+    std::optional<QString> open(const QString& where);
+    SqlDatabase& database() const { return *m_db; }
+    SqlDialect dialect() const { return m_db->dialect(); }
+    // One server on a PostgreSQL database: false when another holds it. (An SQLite file is
+    // held by a lock file beside it, which the program takes before opening it.)
+    bool holdServerLock();
 
-    // Runs work in one transaction; rolls back when it returns false or throws. The write lock
-    // is taken at its start, so what work reads stays true until it commits, whatever another
-    // process (the operator's commands) does with the file. Money is read inside it.
+    // Runs work in one transaction; rolls back when it returns false or throws. What work reads
+    // stays true until it commits, whatever another process (the operator's commands, another
+    // front-end) does: SQLite takes the write lock at the start; on PostgreSQL the transaction
+    // is serializable, and work runs again, up to kTransactionAttempts times in all, when it
+    // lost to another's. So work reads money inside it and sets what it reports afresh each
+    // time. Nested calls fail.
     bool transaction(const std::function<bool()>& work);
     // Called just before each transaction takes the lock: where another process's commit can
     // fall between two of ours (tests put one there).
@@ -231,16 +239,19 @@ public:
     std::vector<ChatRecord> chatLines(int64_t account, int limit);
 
 private:
-    bool exec(const char* sql);
     bool createSchema();
+    bool createPostgresSchema();
     bool upgradeSchema(int from);
     bool addMissingSeedEntries();
     bool keepPhoneDigits();
+    bool seedTables();
+    int schemaVersion();
     int64_t now() const;
 
-    sqlite3* m_db = nullptr;
-    std::unique_ptr<StatementCache> m_statements;
+    std::unique_ptr<SqlDatabase> m_db;
 };
+
+inline constexpr int kTransactionAttempts = 5;
 
 // The class of a table number, and a class by its text; nothing for neither.
 const protocol::TableClass* classOfTable(int number);

@@ -466,7 +466,7 @@ TEST_F(Accounts, EveryAccountMayHaveAResetRequestPendingHoweverManyAccountsThere
         std::to_string(kMany) +
         ") INSERT INTO accounts (name, pw_hash, balance, holder, bank_account) "
         "SELECT 'P' || i, 'x', 0, 'HOLDER' || i, '8' || i FROM n";
-    ASSERT_EQ(sqlite3_exec(store.db(), make.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_TRUE(test::execSql(store, make));
     for (int i = 1; i <= kMany; ++i)
         ASSERT_TRUE(store.addResetRequest("HOLDER" + std::to_string(i), "8" + std::to_string(i)))
             << i;
@@ -522,7 +522,7 @@ TEST_F(Accounts, DealtWithResetRequestsStayBoundedTheOldestGoingFirst) {
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
         std::to_string(kResetRequestsKept) +
         ") INSERT INTO reset_requests (holder, bank_account, done) SELECT 'SIAPA', i, 1 FROM n";
-    ASSERT_EQ(sqlite3_exec(store.db(), dealt.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_TRUE(test::execSql(store, dealt));
     ASSERT_TRUE(store.addResetRequest("SIAPA", "baru1"));
     EXPECT_EQ(store.resetRequests(false).size(), static_cast<size_t>(kResetRequestsKept) + 1);
     // Two more dealt with: two old ones go.

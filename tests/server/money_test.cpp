@@ -2,6 +2,7 @@
 // store's own guards and the audit that checks them all.
 #include "protocol/replies.h"
 #include "tests/server/server_fixture.h"
+#include "tests/support/test_database.h"
 
 #include <QProcess>
 #include <cstring>
@@ -17,12 +18,7 @@ using test::Server;
 namespace {
 
 bool sql(Store& store, const std::string& text) {
-    char* error = nullptr;
-    const bool ok = sqlite3_exec(store.db(), text.c_str(), nullptr, nullptr, &error) == SQLITE_OK;
-    if (!ok)
-        ADD_FAILURE() << (error ? error : "?") << " in " << text;
-    sqlite3_free(error);
-    return ok;
+    return test::execSql(store, text);
 }
 
 // The faults the audit reports, each cut to the kind before its colon.
@@ -39,17 +35,14 @@ std::vector<std::string> faultKinds(Store& store) {
 // What an account holds beyond what its ledger explains, balance and bonus; a change written
 // over a commit of another process's opens a gap.
 std::pair<int64_t, int64_t> ledgerGap(Store& store, const std::string& name) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(store.db(),
-                       "SELECT a.balance - IFNULL(SUM(l.balance_delta), 0), a.bonus - "
-                       "IFNULL(SUM(l.bonus_delta), 0) FROM accounts a LEFT JOIN ledger l ON "
-                       "l.account = a.id WHERE a.name = ? GROUP BY a.id",
-                       -1, &st, nullptr);
-    sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    server::Stmt s(store.database(),
+                   "SELECT a.balance - COALESCE(SUM(l.balance_delta), 0), a.bonus - "
+                   "COALESCE(SUM(l.bonus_delta), 0) FROM accounts a LEFT JOIN ledger l ON "
+                   "l.account = a.id WHERE a.name = ? GROUP BY a.id");
+    s.bind(1, name);
     std::pair<int64_t, int64_t> gap{-1, -1};
-    if (sqlite3_step(st) == SQLITE_ROW)
-        gap = {sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1)};
-    sqlite3_finalize(st);
+    if (s.next())
+        gap = {s.integer(0), s.integer(1)};
     return gap;
 }
 
@@ -140,8 +133,7 @@ TEST_F(Server, TheLastStageAndItsResultAreStoredTogether) {
     c->request("d:3");
     const Account before = account("budi");
     // The result cannot be written: the bet of the last stage is not kept either.
-    sql(store, "CREATE TRIGGER no_history BEFORE INSERT ON game_history "
-               "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    test::failInserts(store, "game_history");
     c->send("d:4");
     EXPECT_TRUE(c->quiet());
     const Account after = account("budi");
@@ -149,7 +141,7 @@ TEST_F(Server, TheLastStageAndItsResultAreStoredTogether) {
     EXPECT_EQ(after.round, before.round);
     EXPECT_EQ(store.audit(), std::vector<std::string>{});
     // Once it can, the same request finishes the round.
-    sql(store, "DROP TRIGGER no_history");
+    test::allowInserts(store, "game_history");
     const std::vector<std::string> e = fieldsOf(c->request("d:4"));
     ASSERT_EQ(e.size(), 17u);
     EXPECT_EQ(e[14], "4");
@@ -209,7 +201,7 @@ TEST_F(Server, NoUnseenCardIsStored) {
 TEST(Store, NoHoldingGoesBelowZero) {
     QTemporaryDir dir;
     Store store;
-    ASSERT_FALSE(store.open(dir.filePath("s.db")).has_value());
+    ASSERT_FALSE(store.open(test::freshDatabase(dir)).has_value());
     const int64_t id = *store.createAccount("budi", "hash", 500);
     EXPECT_FALSE(store.createAccount("dewi", "hash", -1).has_value());
     struct Case {
@@ -246,7 +238,7 @@ TEST(Store, NoHoldingGoesBelowZero) {
 TEST(Store, AFailedCommitLeavesNothingBehind) {
     QTemporaryDir dir;
     Store store;
-    ASSERT_FALSE(store.open(dir.filePath("s.db")).has_value());
+    ASSERT_FALSE(store.open(test::freshDatabase(dir)).has_value());
     // A deferred constraint fails at COMMIT, after the work itself went well.
     sql(store, "CREATE TABLE claims (account INTEGER REFERENCES accounts(id) "
                "DEFERRABLE INITIALLY DEFERRED)");
@@ -268,6 +260,7 @@ TEST(Store, TheAuditFindsEveryKindOfFault) {
         const char* name;
         std::string damage;
         std::vector<std::string> faults;
+        bool unguarded = false; // the database's guard against money below zero taken away first
     };
     const Case cases[] = {
         {.name = "a balance raised",
@@ -293,18 +286,21 @@ TEST(Store, TheAuditFindsEveryKindOfFault) {
          .damage = "DELETE FROM ledger WHERE kind = 'opening'",
          .faults = {"account differs from its ledger", "house differs from the ledger"}},
         {.name = "money below zero behind the guards' back",
-         .damage = "DROP TRIGGER accounts_money_update;"
-                   "UPDATE accounts SET balance = -10 WHERE name = 'budi';"
+         .damage = "UPDATE accounts SET balance = -10 WHERE name = 'budi';"
                    "UPDATE house SET money = money + 510;" +
                    entry + "(1, 0, 'x', -510, 0, 0, 0, 0, 0, 510)",
-         .faults = {"money below zero"}},
+         .faults = {"money below zero"},
+         .unguarded = true},
     };
     for (const Case& k : cases) {
         QTemporaryDir dir;
         Store store;
-        ASSERT_FALSE(store.open(dir.filePath("s.db")).has_value());
+        ASSERT_FALSE(store.open(test::freshDatabase(dir)).has_value());
         ASSERT_TRUE(store.createAccount("budi", "hash", 500).has_value());
         ASSERT_EQ(store.audit(), std::vector<std::string>{}) << k.name;
+        if (k.unguarded) {
+            ASSERT_TRUE(test::dropMoneyGuard(store)) << k.name;
+        }
         ASSERT_TRUE(sql(store, k.damage)) << k.name;
         EXPECT_EQ(faultKinds(store), k.faults) << k.name;
     }
@@ -358,7 +354,7 @@ TEST_F(Server, TheOperatorsCommandsBesideTheServerAreNeverUndone) {
         {.request = "i:budi;rahasia;31;mac", .answer = "i:2;", .newSession = true},
         {.request = "m:0;budi", .answer = "m:1;"},
     };
-    const QString db = dir.filePath("test.db");
+    const QString db = where;
     auto budi = login();
     auto dewi = login("dewi", "sandi");
     // The withdrawals the operator refuses, one a step.
@@ -427,9 +423,7 @@ TEST_F(Server, ARequestWhoseMoneyCannotBeStoredIsStillAnswered) {
     ASSERT_TRUE(store.grantBonus(account("budi").id, 300));
     waitingWin("budi", 40, 140);
     // From here on no money moves: every ledger entry is refused, as by a full disk.
-    const char* const kFail = "CREATE TRIGGER no_ledger BEFORE INSERT ON ledger "
-                              "BEGIN SELECT RAISE(ABORT, 'disk full'); END";
-    sql(store, kFail);
+    test::failInserts(store, "ledger");
     struct Case {
         const char* request;
         const char* answer; // empty: none, the client sends the request again
@@ -460,15 +454,15 @@ TEST_F(Server, ARequestWhoseMoneyCannotBeStoredIsStillAnswered) {
     const std::string kNotice = "u:Data permainan gagal disimpan, silakan login kembali;2";
     EXPECT_EQ(c->request("f:BUDI;481;d"), kNotice);
     EXPECT_TRUE(test::waitUntil([&] { return !c->connected(); }, 3000));
-    sql(store, "DROP TRIGGER no_ledger");
+    test::allowInserts(store, "ledger");
     auto again = std::make_unique<ProtocolClient>(server->port());
     EXPECT_EQ(fieldsOf(again->request("i:budi;rahasia;31;mac")).at(0), "4");
     EXPECT_EQ(again->request("b:481;budi").substr(0, 3), "b:1");
     EXPECT_EQ(again->next().substr(0, 3), "pg:");
     ASSERT_EQ(again->request("f:BUDI;481;d").substr(0, 2), "f:");
-    sql(store, kFail);
+    test::failInserts(store, "ledger");
     EXPECT_EQ(again->request("g:BUDI;481;b"), kNotice);
-    sql(store, "DROP TRIGGER no_ledger");
+    test::allowInserts(store, "ledger");
     auto third = std::make_unique<ProtocolClient>(server->port());
     EXPECT_EQ(fieldsOf(third->request("i:budi;rahasia;31;mac")).at(0), "4");
     EXPECT_EQ(third->request("b:481;budi").substr(0, 3), "b:1");
@@ -477,13 +471,14 @@ TEST_F(Server, ARequestWhoseMoneyCannotBeStoredIsStillAnswered) {
 }
 
 TEST(Store, ATransactionHoldsTheWriteLockFromItsStart) {
+    MV_SQLITE_ONLY();
     QTemporaryDir dir;
     Store server;
     Store operatorSide;
     ASSERT_FALSE(server.open(dir.filePath("s.db")).has_value());
     ASSERT_FALSE(operatorSide.open(dir.filePath("s.db")).has_value());
     const int64_t id = *server.createAccount("budi", "hash", 500);
-    sqlite3_busy_timeout(operatorSide.db(), 0);
+    sqlite3_busy_timeout(test::sqliteOf(operatorSide), 0);
     // Between this transaction's read and its write, another writer must wait.
     bool grantedMeanwhile = true;
     EXPECT_TRUE(server.transaction([&] {
@@ -501,11 +496,13 @@ TEST(Store, ATransactionHoldsTheWriteLockFromItsStart) {
 }
 
 TEST(Store, ACommitReachesTheDiskBeforeItIsAnswered) {
+    MV_SQLITE_ONLY();
     QTemporaryDir dir;
     Store store;
-    ASSERT_FALSE(store.open(dir.filePath("s.db")).has_value());
+    ASSERT_FALSE(store.open(test::freshDatabase(dir)).has_value());
     sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(store.db(), "PRAGMA synchronous", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_prepare_v2(test::sqliteOf(store), "PRAGMA synchronous", -1, &st, nullptr),
+              SQLITE_OK);
     ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
     EXPECT_EQ(sqlite3_column_int(st, 0), 2) << "FULL: the write-ahead log is synced per commit";
     sqlite3_finalize(st);

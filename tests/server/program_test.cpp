@@ -1,9 +1,11 @@
 // The mvserver program itself: killed at any point of a round and started again on the same
 // database, one database to one server, its options and its files.
+#include "server/pg_database.h"
 #include "server/store.h"
 #include "tests/support/mvserver_process.h"
 #include "tests/support/protocol_client.h"
 #include "tests/support/test_certificate.h"
+#include "tests/support/test_database.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -140,8 +142,9 @@ void expectSound(const QString& db) {
 
 TEST(Program, KilledAtEveryPointOfARoundItComesBackWhole) {
     QTemporaryDir dir;
-    const QStringList seeded = {QStringLiteral("--db"), dir.filePath("whole.db"),
-                                QStringLiteral("--seed"), QStringLiteral("6")};
+    const QString whole = test::freshDatabase(dir, QStringLiteral("whole.db"));
+    const QStringList seeded = {QStringLiteral("--db"), whole, QStringLiteral("--seed"),
+                                QStringLiteral("6")};
     std::vector<std::string> trail;
     size_t requests = 0;
     {
@@ -150,14 +153,15 @@ TEST(Program, KilledAtEveryPointOfARoundItComesBackWhole) {
         requests = playUntil(server.port, SIZE_MAX, true, &trail);
     }
     ASSERT_EQ(requests, 13u);
-    expectSound(dir.filePath("whole.db"));
+    expectSound(whole);
 
     // After each request, once with its answer in and once the moment it is sent.
     for (size_t k = 1; k <= requests; ++k) {
         for (const bool answered : {true, false}) {
             SCOPED_TRACE("killed after \"" + trail[k - 1] + "\"" +
                          (answered ? ", answered" : ", just sent"));
-            const QString db = dir.filePath(QStringLiteral("k%1%2.db").arg(k).arg(answered));
+            const QString db =
+                test::freshDatabase(dir, QStringLiteral("k%1%2.db").arg(k).arg(answered));
             {
                 Program server;
                 ASSERT_TRUE(server.start(
@@ -176,7 +180,8 @@ TEST(Program, KilledAtEveryPointOfARoundItComesBackWhole) {
 
 TEST(Program, ASecondServerOnTheSameDatabaseRefusesToStart) {
     QTemporaryDir dir;
-    const QStringList args = {QStringLiteral("--db"), dir.filePath("one.db")};
+    const QString db = test::freshDatabase(dir, QStringLiteral("one.db"));
+    const QStringList args = {QStringLiteral("--db"), db};
     Program first;
     ASSERT_TRUE(first.start(args));
     Program second;
@@ -184,7 +189,8 @@ TEST(Program, ASecondServerOnTheSameDatabaseRefusesToStart) {
     second.process.waitForFinished(5000);
     EXPECT_EQ(second.process.exitCode(), 2);
     EXPECT_EQ(second.process.readAllStandardError().toStdString(),
-              "mvserver: another server is using " + dir.filePath("one.db").toStdString() + "\n");
+              "mvserver: another server is using " + server::redactedAddress(db.toStdString()) +
+                  "\n");
     // The first one's demo password still holds.
     ProtocolClient c(first.port);
     EXPECT_EQ(c.request("i:demo;" + std::string(kPassword) + ";31;mac").substr(0, 4), "i:2;");

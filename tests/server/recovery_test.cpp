@@ -5,6 +5,7 @@
 #include "server/recovery.h"
 #include "server/round_play.h"
 #include "tests/support/protocol_client.h"
+#include "tests/support/test_database.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ struct Rig {
     Session player{key};
 
     Rig() {
-        EXPECT_FALSE(store.open(dir.filePath("r.db")).has_value());
+        EXPECT_FALSE(store.open(test::freshDatabase(dir)).has_value());
         player.account = *store.createAccount("budi", hashPassword("rahasia", true), 100000);
         ServerOptions o;
         o.seed = 11;
@@ -72,9 +73,7 @@ struct Rig {
             return store.saveAccount(a) && store.addLedger(e) && store.addHouse(credits);
         }));
     }
-    bool sql(const std::string& text) {
-        return sqlite3_exec(store.db(), text.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
+    bool sql(const std::string& text) { return store.database().exec(text); }
     std::string recoveredAs() {
         const std::vector<std::string> lines = recoverAtStart(*server);
         return lines.empty() ? std::string() : lines.front();
@@ -297,7 +296,7 @@ const std::string kBeforeTheBank =
 int schemaVersion(Store& store) {
     int version = -1;
     sqlite3_exec(
-        store.db(), "PRAGMA user_version",
+        test::sqliteOf(store), "PRAGMA user_version",
         [](void* out, int, char** values, char**) {
             *static_cast<int*>(out) = std::atoi(values[0]);
             return 0;
@@ -307,6 +306,7 @@ int schemaVersion(Store& store) {
 }
 
 TEST(RecoveryOfAnOlderDatabase, TheBankComesToADatabaseOfTheVersionBefore) {
+    MV_SQLITE_ONLY();
     QTemporaryDir dir;
     const QString path = dir.filePath("v2.db");
     {
@@ -314,7 +314,8 @@ TEST(RecoveryOfAnOlderDatabase, TheBankComesToADatabaseOfTheVersionBefore) {
         ASSERT_FALSE(old.open(path).has_value());
         ASSERT_TRUE(old.createAccount("budi", "hash", 1000).has_value());
         const std::string v2 = kBeforeTheBank + "PRAGMA user_version = 2;";
-        ASSERT_EQ(sqlite3_exec(old.db(), v2.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(test::sqliteOf(old), v2.c_str(), nullptr, nullptr, nullptr),
+                  SQLITE_OK);
     }
     Store store;
     ASSERT_FALSE(store.open(path).has_value());
@@ -331,6 +332,7 @@ TEST(RecoveryOfAnOlderDatabase, TheBankComesToADatabaseOfTheVersionBefore) {
 }
 
 TEST(RecoveryOfAnOlderDatabase, RoundsOfTheVersionBeforeTheSpecialsAreKeptAsNeitherPureNorJackpot) {
+    MV_SQLITE_ONLY();
     QTemporaryDir dir;
     const QString path = dir.filePath("v3.db");
     int64_t id = 0;
@@ -344,7 +346,8 @@ TEST(RecoveryOfAnOlderDatabase, RoundsOfTheVersionBeforeTheSpecialsAreKeptAsNeit
         ASSERT_TRUE(
             old.addGameHistory(id, 12, 50, 0, 0, 0, "2|17|32|47|10|25|40", 0, false, false));
         const std::string v3 = kBeforeTheSpecials + "PRAGMA user_version = 3;";
-        ASSERT_EQ(sqlite3_exec(old.db(), v3.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(test::sqliteOf(old), v3.c_str(), nullptr, nullptr, nullptr),
+                  SQLITE_OK);
     }
     {
         Store store;
@@ -379,6 +382,7 @@ TEST(RecoveryOfAnOlderDatabase, RoundsOfTheVersionBeforeTheSpecialsAreKeptAsNeit
 }
 
 TEST(RecoveryOfAnOlderDatabase, ADatabaseOfTheVersionBeforeRegistrationTakesPlayersAndTheirChat) {
+    MV_SQLITE_ONLY();
     QTemporaryDir dir;
     const QString path = dir.filePath("v4.db");
     int64_t budi = 0;
@@ -388,7 +392,8 @@ TEST(RecoveryOfAnOlderDatabase, ADatabaseOfTheVersionBeforeRegistrationTakesPlay
         budi = *old.createAccount("budi", hashPassword("rahasia", true), 1000);
         ASSERT_TRUE(old.setBankDetails(budi, "1110001", "0811"));
         const std::string v4 = kBeforeThePlayers + "PRAGMA user_version = 4;";
-        ASSERT_EQ(sqlite3_exec(old.db(), v4.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(test::sqliteOf(old), v4.c_str(), nullptr, nullptr, nullptr),
+                  SQLITE_OK);
     }
     Registration sari{.name = "SARI",
                       .pwHash = hashPassword("abc123", true),
@@ -436,6 +441,7 @@ TEST(RecoveryOfAnOlderDatabase, ADatabaseOfTheVersionBeforeRegistrationTakesPlay
 }
 
 TEST(RecoveryOfAnOlderDatabase, SeedsGetTheirEntriesAndDebtsAreWrittenOff) {
+    MV_SQLITE_ONLY();
     QTemporaryDir dir;
     const QString path = dir.filePath("old.db");
     {
@@ -448,7 +454,7 @@ TEST(RecoveryOfAnOlderDatabase, SeedsGetTheirEntriesAndDebtsAreWrittenOff) {
             "DROP TRIGGER tables_money_update; DELETE FROM ledger WHERE kind = 'jackpot seed';"
             "PRAGMA user_version = 1;";
         // The ledger entry below is written with today's columns, which then go.
-        ASSERT_EQ(sqlite3_exec(old.db(), older, nullptr, nullptr, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(test::sqliteOf(old), older, nullptr, nullptr, nullptr), SQLITE_OK);
         const int64_t id = *old.createAccount("budi", "hash", 1000);
         Account a = *old.accountById(id);
         TableRow t = *old.table(101);
@@ -464,8 +470,9 @@ TEST(RecoveryOfAnOlderDatabase, SeedsGetTheirEntriesAndDebtsAreWrittenOff) {
             return old.saveAccount(a) && old.saveTable(t) && old.addLedger(e) && old.addHouse(80);
         }));
         EXPECT_NE(old.audit(), std::vector<std::string>{});
-        ASSERT_EQ(sqlite3_exec(old.db(), kBeforeTheBank.c_str(), nullptr, nullptr, nullptr),
-                  SQLITE_OK);
+        ASSERT_EQ(
+            sqlite3_exec(test::sqliteOf(old), kBeforeTheBank.c_str(), nullptr, nullptr, nullptr),
+            SQLITE_OK);
     }
     Store store;
     ASSERT_FALSE(store.open(path).has_value());
@@ -486,8 +493,8 @@ namespace {
 std::string bankHistoryPlan(Store& store) {
     std::string plan;
     sqlite3_exec(
-        store.db(),
-        "EXPLAIN QUERY PLAN SELECT datetime(at, 'localtime'), kind, other, amount FROM "
+        test::sqliteOf(store),
+        "EXPLAIN QUERY PLAN SELECT at, kind, other, amount FROM "
         "bank_history WHERE account = 1 ORDER BY id DESC LIMIT 30",
         [](void* out, int n, char** values, char**) {
             *static_cast<std::string*>(out) += std::string(values[n - 1]) + "\n";
@@ -499,6 +506,7 @@ std::string bankHistoryPlan(Store& store) {
 } // namespace
 
 TEST(RecoveryOfAnOlderDatabase, TheVersionBeforeKeepsPhonesAsDigitsAndOneResetRequestPerAccount) {
+    MV_SQLITE_ONLY();
     QTemporaryDir dir;
     const QString path = dir.filePath("v5.db");
     int64_t budi = 0;
@@ -519,7 +527,8 @@ TEST(RecoveryOfAnOlderDatabase, TheVersionBeforeKeepsPhonesAsDigitsAndOneResetRe
                                       &sari),
                   RegisterResult::Registered);
         const std::string v5 = std::string(kBeforeTheDigits) + "PRAGMA user_version = 5;";
-        ASSERT_EQ(sqlite3_exec(old.db(), v5.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(test::sqliteOf(old), v5.c_str(), nullptr, nullptr, nullptr),
+                  SQLITE_OK);
         EXPECT_NE(bankHistoryPlan(old).find("SCAN"), std::string::npos) << bankHistoryPlan(old);
         // As that version kept them: every request of an account pending beside the others.
         const std::string requests =
@@ -537,7 +546,8 @@ TEST(RecoveryOfAnOlderDatabase, TheVersionBeforeKeepsPhonesAsDigitsAndOneResetRe
             "('SIAPA', '2', NULL, 0),"
             "('Sari Dewi', '5550001', " +
             std::to_string(sari) + ", 0)";
-        ASSERT_EQ(sqlite3_exec(old.db(), requests.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(test::sqliteOf(old), requests.c_str(), nullptr, nullptr, nullptr),
+                  SQLITE_OK);
     }
     {
         Store store;

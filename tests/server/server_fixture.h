@@ -5,6 +5,7 @@
 #include "server/game_server.h"
 #include "server/passwords.h"
 #include "tests/support/protocol_client.h"
+#include "tests/support/test_database.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -15,13 +16,15 @@ namespace mv::test {
 // a test does, the money must add up afterwards, with every holding matching its ledger.
 struct Server : ::testing::Test {
     QTemporaryDir dir;
+    QString where; // the database
     server::Store store;
     std::unique_ptr<server::GameServer> server;
 
     virtual void adjust(server::ServerOptions&) {}
 
     void SetUp() override {
-        ASSERT_FALSE(store.open(dir.filePath("test.db")).has_value());
+        where = freshDatabase(dir);
+        ASSERT_FALSE(store.open(where).has_value());
         ASSERT_TRUE(store.createAccount("budi", server::hashPassword("rahasia", true), 100000));
         ASSERT_TRUE(store.createAccount("dewi", server::hashPassword("sandi", true), 100000));
         ASSERT_TRUE(store.setBankDetails(account("budi").id, "1110001", "0811"));

@@ -5,10 +5,10 @@
 #include "server/game_server.h"
 #include "server/passwords.h"
 #include "tests/support/protocol_client.h"
+#include "tests/support/test_database.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <map>
 #include <random>
@@ -41,14 +41,7 @@ std::string phoneOf(int i) {
 }
 
 int64_t scalar(Store& store, const std::string& sql) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(store.db(), sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
-        ADD_FAILURE() << sqlite3_errmsg(store.db()) << " in " << sql;
-        return -1;
-    }
-    const int64_t v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
-    sqlite3_finalize(st);
-    return v;
+    return test::scalarSql(store, sql);
 }
 
 // One simulated player: a state machine fed with each reply, answering with the next request.
@@ -271,7 +264,7 @@ struct Player {
 TEST(Soak, ManyPlayersManyRoundsLoseNoMoney) {
     QTemporaryDir dir;
     Store store;
-    ASSERT_FALSE(store.open(dir.filePath("soak.db")).has_value());
+    ASSERT_FALSE(store.open(test::freshDatabase(dir)).has_value());
     const int64_t balance = 10'000'000;
     for (int i = 0; i < kPlayers; ++i) {
         const std::string name = nameOf(i);
@@ -285,7 +278,7 @@ TEST(Soak, ManyPlayersManyRoundsLoseNoMoney) {
     // the house pays or takes.
     auto holdings = [&] {
         return scalar(store, "SELECT (SELECT SUM(balance + bonus) FROM accounts)"
-                             " + (SELECT IFNULL(SUM(a.credit * t.unit), 0) FROM accounts a"
+                             " + (SELECT COALESCE(SUM(a.credit * t.unit), 0) FROM accounts a"
                              "    JOIN tables t ON t.number = a.table_number)"
                              " + (SELECT SUM((j1 + j2 + j3 + j4) * unit) FROM tables)") +
                store.outside();
@@ -414,5 +407,9 @@ TEST(Soak, ManyPlayersManyRoundsLoseNoMoney) {
     EXPECT_EQ(store.audit(), std::vector<std::string>{});
     EXPECT_EQ(scalar(store, "SELECT COUNT(*) FROM game_history"), kPlayers * kRounds);
     EXPECT_EQ(scalar(store, "SELECT SUM(credit) FROM accounts"), 0);
-    EXPECT_LE(scalar(store, "SELECT MAX(MAX(j1, j2, j3, j4)) FROM tables"), 32767);
+    EXPECT_LE(scalar(store,
+                     "SELECT MAX(j) FROM (SELECT j1 AS j FROM tables UNION ALL SELECT j2 FROM "
+                     "tables UNION ALL SELECT j3 FROM tables UNION ALL SELECT j4 "
+                     "FROM tables) AS jackpots"),
+              32767);
 }
