@@ -12,7 +12,7 @@ constexpr const char* kTooFast = "Pesan terlalu cepat. Tunggu sebentar, lalu kir
 } // namespace
 
 void OperatorName(Context& cx, Session& s, const protocol::Fields&) {
-    cx.send(s, protocol::encode(protocol::OperatorNameReply{.name = cx.options.operatorName}));
+    cx.send(s, protocol::encode(protocol::OperatorNameReply{.name = cx.operatorName()}));
 }
 
 void ChatLine(Context& cx, Session& s, const protocol::Fields& f) {
@@ -43,9 +43,8 @@ void ChatLine(Context& cx, Session& s, const protocol::Fields& f) {
         return;
     }
     const std::string answer = chatBotAnswer(a->name, text);
-    cx.store.addChatLine(a->id, cx.options.operatorName, answer);
-    cx.send(s, protocol::encode(
-                   protocol::ChatLineReply{.line = cx.options.operatorName + ">" + answer}));
+    cx.store.addChatLine(a->id, cx.operatorName(), answer);
+    cx.send(s, protocol::encode(protocol::ChatLineReply{.line = cx.operatorName() + ">" + answer}));
 }
 
 } // namespace mv::server::handlers

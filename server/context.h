@@ -60,11 +60,26 @@ public:
         return m_last;
     }
     void remove(int id) { m_readers.erase(id); }
-    bool attended() const { return !m_readers.empty(); }
+    int count() const { return static_cast<int>(m_readers.size()); }
+    // Here or, with front-ends sharing the database, at another.
+    bool attended() const { return !m_readers.empty() || (elsewhere && elsewhere->attended()); }
+    // A player's line to every reader, here and at the other front-ends.
     void send(std::string_view line) const {
+        sendHere(line);
+        if (elsewhere)
+            elsewhere->send(line);
+    }
+    void sendHere(std::string_view line) const {
         for (const auto& [id, reader] : m_readers)
             reader(line);
     }
+    // The other front-ends' readers.
+    struct Elsewhere {
+        virtual ~Elsewhere() = default;
+        virtual bool attended() = 0;
+        virtual void send(std::string_view line) = 0;
+    };
+    Elsewhere* elsewhere = nullptr;
 
 private:
     std::map<int, Reader> m_readers;
@@ -96,8 +111,13 @@ public:
     virtual int sendToAccount(int64_t account, std::string_view text) = 0;
     // A message to every connected session, logged in or not; how many it went to.
     virtual int sendToAll(std::string_view text) = 0;
-    // A newer login takes over: every other session of the account is closed.
-    virtual void closeOtherSessionsOf(int64_t account, const Session& keep) = 0;
+    // A newer login takes over: every other session of the account is closed, at every
+    // front-end.
+    virtual void closeOtherSessionsOf(int64_t account, Session& keep) = 0;
+    // Whether another front-end holds the account's session (none does on SQLite).
+    virtual bool heldElsewhere(int64_t) { return false; }
+    // The name the chat's operator goes by: the option's, or the one the front-ends share.
+    virtual std::string operatorName() const { return options.operatorName; }
     // Checks a password against its hash away from the event loop (an empty hash: an unknown
     // name, checked as long as a known one), then calls done with the answer if the session is
     // still there. The session takes no request until then. A wrong one counts against the

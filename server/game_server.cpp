@@ -152,8 +152,49 @@ void GameServer::onDisconnected(QTcpSocket* socket) {
         return;
     // The seat, its credit and any round stay with the account for the next login.
     it->second->closing = true;
+    ended(*it->second);
     socket->deleteLater();
     m_sessions.erase(it);
+}
+
+void GameServer::ended(Session& s) {
+    if (!m_cluster || !s.claimed)
+        return;
+    // A newer login here holds the account's session now.
+    for (const auto& [socket, other] : m_sessions) {
+        if (other.get() != &s && other->claimed == s.claimed)
+            return;
+    }
+    m_cluster->releaseSession(s.claimed);
+}
+
+void GameServer::joinCluster(Cluster* cluster) {
+    m_cluster = cluster;
+    m_readersElsewhere.cluster = cluster;
+    operatorLines.elsewhere = cluster ? &m_readersElsewhere : nullptr;
+    m_throttle.keepIn(cluster);
+    if (!cluster)
+        return;
+    cluster->onToAll = [this](std::string_view text) { sendToAllHere(text); };
+    cluster->onToAccount = [this](int64_t account, std::string_view text) {
+        sendHere(account, text);
+    };
+    cluster->onSessionTaken = [this](int64_t account) {
+        for (auto& [socket, session] : m_sessions) {
+            if (session->account == account)
+                close(*session);
+        }
+    };
+    cluster->onChatLine = [this](std::string_view line) { operatorLines.sendHere(line); };
+}
+
+bool GameServer::heldElsewhere(int64_t account) {
+    return m_cluster && m_cluster->heldElsewhere(account);
+}
+
+std::string GameServer::operatorName() const {
+    return m_cluster && !m_cluster->operatorName().empty() ? m_cluster->operatorName()
+                                                           : options.operatorName;
 }
 
 std::vector<std::pair<int64_t, QString>> GameServer::loggedIn() const {
@@ -166,6 +207,15 @@ std::vector<std::pair<int64_t, QString>> GameServer::loggedIn() const {
 }
 
 void GameServer::onTick() {
+    // Taken for dead by the other front-ends: its players may have logged in elsewhere since,
+    // and log in again here.
+    const bool stillOurs = !m_cluster || m_cluster->beat(operatorLines.count());
+    if (!stillOurs) {
+        for (auto& [socket, session] : m_sessions) {
+            if (session->account)
+                close(*session);
+        }
+    }
     const qint64 now = nowSeconds();
     for (auto& [socket, session] : m_sessions) {
         const bool idle = now - session->lastSeen > options.idleSeconds;
@@ -195,14 +245,27 @@ void GameServer::close(Session& s) {
     }
 }
 
-void GameServer::closeOtherSessionsOf(int64_t account, const Session& keep) {
+void GameServer::closeOtherSessionsOf(int64_t account, Session& keep) {
     for (auto& [socket, other] : m_sessions) {
         if (other.get() != &keep && other->account == account)
             close(*other);
     }
+    if (m_cluster) {
+        m_cluster->claimSession(account, keep.peer);
+        keep.claimed = account;
+    }
 }
 
 int GameServer::sendToAccount(int64_t account, std::string_view text) {
+    int reached = sendHere(account, text);
+    if (m_cluster && m_cluster->heldElsewhere(account)) {
+        m_cluster->publishToAccount(account, text);
+        ++reached;
+    }
+    return reached;
+}
+
+int GameServer::sendHere(int64_t account, std::string_view text) {
     int reached = 0;
     for (auto& [socket, session] : m_sessions) {
         if (session->account == account && !session->closing) {
@@ -214,6 +277,12 @@ int GameServer::sendToAccount(int64_t account, std::string_view text) {
 }
 
 int GameServer::sendToAll(std::string_view text) {
+    if (m_cluster)
+        m_cluster->publishToAll(text);
+    return sendToAllHere(text);
+}
+
+int GameServer::sendToAllHere(std::string_view text) {
     int reached = 0;
     for (auto& [socket, session] : m_sessions) {
         if (!session->closing) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/cluster.h"
 #include "server/context.h"
 #include "server/login_throttle.h"
 #include "server/router.h"
@@ -61,7 +62,13 @@ public:
     // Context
     void send(Session& s, std::string_view text) override;
     void close(Session& s) override;
-    void closeOtherSessionsOf(int64_t account, const Session& keep) override;
+    void closeOtherSessionsOf(int64_t account, Session& keep) override;
+    bool heldElsewhere(int64_t account) override;
+    std::string operatorName() const override;
+
+    // Front-ends sharing a PostgreSQL database: sessions, broadcasts, the chat's readers and
+    // the failed logins go through the cluster from now on.
+    void joinCluster(Cluster* cluster);
     int sendToAccount(int64_t account, std::string_view text) override;
     int sendToAll(std::string_view text) override;
     void checkPassword(Session& s, std::string hash, std::string password,
@@ -80,12 +87,22 @@ private:
     void pumpLater(Session& s);
     void checkPasswordOf(Session& s, std::string hash, std::string password, PasswordChecked done,
                          bool login);
+    int sendHere(int64_t account, std::string_view text);
+    int sendToAllHere(std::string_view text);
+    void ended(Session& s);
 
     protocol::Rc4Key m_key;
     Router m_router;
     Listener m_listener;
     QTimer m_tick;
     LoginThrottle m_throttle;
+    Cluster* m_cluster = nullptr;
+    // The chat's readers at the other front-ends.
+    struct ReadersElsewhere final : OperatorLines::Elsewhere {
+        Cluster* cluster = nullptr;
+        bool attended() override { return cluster->attendedElsewhere(); }
+        void send(std::string_view line) override { cluster->publishChatLine(line); }
+    } m_readersElsewhere;
     std::once_flag m_dummyOnce;
     std::string m_dummyHash;
     std::map<QTcpSocket*, std::unique_ptr<Session>> m_sessions;

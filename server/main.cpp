@@ -450,12 +450,19 @@ int main(int argc, char** argv) {
     mv::server::Store store;
     if (const auto error = store.open(dbPath))
         return fail(*error);
-    if (postgres && !store.holdServerLock())
-        return fail(
-            QStringLiteral("another server is using %1")
-                .arg(QString::fromStdString(mv::server::redactedAddress(dbPath.toStdString()))));
+    // On PostgreSQL any number of servers share the database, each a front-end.
+    std::unique_ptr<mv::server::Cluster> cluster;
+    if (postgres) {
+        std::string why;
+        cluster = mv::server::Cluster::join(
+            store, dbPath.toStdString(),
+            parser.isSet(operatorName) ? &options.operatorName : nullptr, &why);
+        if (!cluster)
+            return fail(QString::fromStdString(why));
+    }
 
     mv::server::GameServer server(store, options);
+    server.joinCluster(cluster.get());
     QString error;
     if (!server.listen(&error))
         return fail(QStringLiteral("cannot listen on %1: %2").arg(where, error));

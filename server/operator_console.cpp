@@ -166,11 +166,11 @@ std::optional<std::string> OperatorConsole::chatCommand(std::string_view line) {
     const std::string text = notice ? noticeText(operatorText(to->rest)) : operatorText(to->rest);
     if (text.empty())
         return "nothing to send to " + to->name;
-    const std::string said = notice ? text : m_cx.options.operatorName + ">" + text;
+    const std::string said = notice ? text : m_cx.operatorName() + ">" + text;
     if (m_cx.sendToAccount(to->account, protocol::encode(protocol::ChatLineReply{.line = said})) ==
         0)
         return to->name + " is not online";
-    m_cx.store.addChatLine(to->account, notice ? std::string() : m_cx.options.operatorName, text);
+    m_cx.store.addChatLine(to->account, notice ? std::string() : m_cx.operatorName(), text);
     return std::nullopt;
 }
 

@@ -199,6 +199,9 @@ std::string recoverAccount(Context& cx, int64_t id, std::string& name) {
 std::vector<std::string> recoverAtStart(Context& cx) {
     std::vector<std::string> lines;
     for (int64_t id : cx.store.accountIds()) {
+        // A round another front-end is playing is that front-end's.
+        if (cx.heldElsewhere(id))
+            continue;
         std::string name = "account " + std::to_string(id);
         const std::string done = recoverAccount(cx, id, name);
         if (!done.empty())

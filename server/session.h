@@ -17,6 +17,7 @@ struct Session {
     QPointer<QTcpSocket> socket;
     protocol::FrameReader reader;
     int64_t account = 0; // 0 until logged in
+    int64_t claimed = 0; // the account whose session the front-ends know to be this one
     // The client's address as it connected: the socket forgets it once the client has closed
     // its side, while what it sent is still being handled.
     QString peer;

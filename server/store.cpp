@@ -60,13 +60,6 @@ std::optional<QString> Store::open(const QString& where) {
     return std::nullopt;
 }
 
-bool Store::holdServerLock() {
-    if (dialect() != SqlDialect::Postgres)
-        return true;
-    Stmt s(*m_db, "SELECT CASE WHEN pg_try_advisory_lock(7077002) THEN 1 ELSE 0 END");
-    return s.next() && s.integer(0) == 1;
-}
-
 int64_t Store::now() const {
     return clock ? clock() : static_cast<int64_t>(std::time(nullptr));
 }

@@ -149,9 +149,6 @@ public:
     std::optional<QString> open(const QString& where);
     SqlDatabase& database() const { return *m_db; }
     SqlDialect dialect() const { return m_db->dialect(); }
-    // One server on a PostgreSQL database: false when another holds it. (An SQLite file is
-    // held by a lock file beside it, which the program takes before opening it.)
-    bool holdServerLock();
 
     // Runs work in one transaction; rolls back when it returns false or throws. What work reads
     // stays true until it commits, whatever another process (the operator's commands, another

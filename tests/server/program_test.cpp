@@ -1,7 +1,7 @@
 // The mvserver program itself: killed at any point of a round and started again on the same
 // database, one database to one server, its options and its files.
-#include "server/pg_database.h"
 #include "server/store.h"
+#include "tests/server/server_program.h"
 #include "tests/support/mvserver_process.h"
 #include "tests/support/protocol_client.h"
 #include "tests/support/test_certificate.h"
@@ -20,40 +20,11 @@
 
 using namespace mv;
 using test::fieldsOf;
+using test::kPassword;
+using test::Program;
 using test::ProtocolClient;
 
 namespace {
-
-constexpr const char* kPassword = "kunci123";
-
-// One run of the program.
-struct Program {
-    QProcess process;
-    quint16 port = 0;
-
-    // Starts it and waits until it listens; false when it stopped instead.
-    bool start(const QStringList& args, const QString& password = QString::fromLatin1(kPassword),
-               const QString& dataHome = QString()) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("MVSERVER_DEMO_PASSWORD"), password);
-        if (!dataHome.isEmpty())
-            env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(MV_SERVER_BINARY),
-                      QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")} +
-                          args);
-        port = test::waitForListening(process);
-        return port != 0;
-    }
-    void kill() {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-    ~Program() {
-        if (process.state() != QProcess::NotRunning)
-            kill();
-    }
-};
 
 // A player who plays one round with a double-up from start to end, request by request; after
 // the k-th request the server is killed. Returns how many requests the whole play has.
@@ -179,8 +150,9 @@ TEST(Program, KilledAtEveryPointOfARoundItComesBackWhole) {
 }
 
 TEST(Program, ASecondServerOnTheSameDatabaseRefusesToStart) {
+    MV_SQLITE_ONLY(); // on PostgreSQL it is another front-end
     QTemporaryDir dir;
-    const QString db = test::freshDatabase(dir, QStringLiteral("one.db"));
+    const QString db = dir.filePath(QStringLiteral("one.db"));
     const QStringList args = {QStringLiteral("--db"), db};
     Program first;
     ASSERT_TRUE(first.start(args));
@@ -189,8 +161,7 @@ TEST(Program, ASecondServerOnTheSameDatabaseRefusesToStart) {
     second.process.waitForFinished(5000);
     EXPECT_EQ(second.process.exitCode(), 2);
     EXPECT_EQ(second.process.readAllStandardError().toStdString(),
-              "mvserver: another server is using " + server::redactedAddress(db.toStdString()) +
-                  "\n");
+              "mvserver: another server is using " + db.toStdString() + "\n");
     // The first one's demo password still holds.
     ProtocolClient c(first.port);
     EXPECT_EQ(c.request("i:demo;" + std::string(kPassword) + ";31;mac").substr(0, 4), "i:2;");

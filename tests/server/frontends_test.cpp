@@ -1,0 +1,222 @@
+// Several servers on one PostgreSQL database, each a front-end its players reach: they play,
+// pay each other and chat across front-ends, one session per account holds across all of them,
+// and a front-end that dies loses no money and no round.
+#include "protocol/outbound.h"
+#include "server/cluster.h"
+#include "server/passwords.h"
+#include "tests/server/server_program.h"
+#include "tests/support/protocol_client.h"
+#include "tests/support/test_database.h"
+#include "tests/support/wait.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <random>
+
+using namespace mv;
+using namespace mv::server;
+using test::fieldsOf;
+using test::Program;
+using test::ProtocolClient;
+
+namespace {
+
+struct FrontEnds : ::testing::Test {
+    QTemporaryDir dir;
+    QString where;
+    Store store;
+    Program a; // with the operator at its console
+    Program b;
+
+    void SetUp() override {
+        if (!test::onPostgres())
+            GTEST_SKIP() << "front-ends share a PostgreSQL database";
+        where = test::freshDatabase(dir);
+        ASSERT_FALSE(store.open(where).has_value());
+        for (const auto& [name, bank, phone] : {std::tuple{"budi", "1110001", "0811"},
+                                                {"dewi", "2220002", "0822"},
+                                                {"sari", "3330003", "0833"},
+                                                {"tono", "4440004", "0844"}}) {
+            const auto id =
+                store.createAccount(name, hashPassword("pw-" + std::string(name), true), 100000);
+            ASSERT_TRUE(id);
+            ASSERT_TRUE(store.setBankDetails(*id, bank, phone));
+        }
+        ASSERT_TRUE(a.start({QStringLiteral("--db"), where, QStringLiteral("--operator")}));
+        ASSERT_TRUE(b.start({QStringLiteral("--db"), where}));
+    }
+    void TearDown() override {
+        if (!test::onPostgres())
+            return;
+        EXPECT_EQ(store.audit(), std::vector<std::string>{});
+        EXPECT_EQ(store.totalMoney(), 0);
+    }
+
+    static std::unique_ptr<ProtocolClient> login(quint16 port, const std::string& name,
+                                                 const std::string& code = "2") {
+        auto c = std::make_unique<ProtocolClient>(port);
+        const std::string reply = c->request("i:" + name + ";pw-" + name + ";31;mac");
+        EXPECT_EQ(fieldsOf(reply).at(0), code) << name << ": " << reply;
+        return c;
+    }
+    // Seated, a round bet to its end and the credit taken back; the balance after.
+    static void playRound(ProtocolClient& c, const std::string& name, int table) {
+        ASSERT_EQ(c.request("b:" + std::to_string(table) + ";" + name).substr(0, 3), "b:1");
+        ASSERT_EQ(c.request("v:").substr(0, 2), "h:");
+        ASSERT_EQ(c.request("n:1").substr(0, 2), "d:");
+        ASSERT_EQ(c.request("d:2").substr(0, 2), "d:");
+        ASSERT_EQ(c.request("d:3").substr(0, 2), "d:");
+        ASSERT_EQ(c.request("d:4").substr(0, 2), "e:"); // the result
+        ASSERT_EQ(c.request("w:0").substr(0, 2), "w:");
+    }
+    // What the operator's console at front-end a printed, until it holds what is looked for.
+    bool consoleShows(const std::string& wanted) {
+        return test::waitUntil(
+            [&] {
+                m_console += a.process.readAllStandardOutput().toStdString();
+                m_console += a.process.readAllStandardError().toStdString();
+                return m_console.find(wanted) != std::string::npos;
+            },
+            5000);
+    }
+    int64_t frontEndsAlive() {
+        return test::scalarSql(store, "SELECT COUNT(*) FROM frontends f WHERE f.heartbeat > "
+                                      "now() - interval '10 seconds'");
+    }
+
+private:
+    std::string m_console;
+};
+
+} // namespace
+
+TEST_F(FrontEnds, PlayersOnTwoFrontEndsPlayPayEachOtherAndChatWithOneOperator) {
+    auto budi = login(a.port, "budi");
+    auto dewi = login(b.port, "dewi");
+    playRound(*budi, "budi", 481);
+    playRound(*dewi, "dewi", 482);
+    // Tables are held across front-ends: budi's is not dewi's to take.
+    EXPECT_EQ(dewi->request("b:481;dewi").substr(0, 3), "b:0");
+
+    // A transfer on a, its notice at b.
+    EXPECT_EQ(fieldsOf(budi->request("q:dewi;500;pw-budi;0811")).at(0), "1");
+    EXPECT_EQ(dewi->next(), "r:Anda menerima transfer deposit sebesar 500c dari budi;" +
+                                std::to_string(store.accountByName("dewi")->balance) +
+                                ";Transfer Masuk");
+
+    // The operator sits at a's console; the front-ends learn of it at their next heartbeat.
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            return test::scalarSql(store, "SELECT COALESCE(SUM(watchers), 0) FROM frontends") > 0;
+        },
+        5000));
+    test::settle(1200);
+    // dewi's line at b reaches the operator at a, and the bot keeps quiet.
+    dewi->send(protocol::out::ChatLine("dewi", "CS-Mira", "halo dari b"));
+    EXPECT_TRUE(consoleShows("dewi> halo dari b"));
+    EXPECT_TRUE(dewi->quiet(300));
+    // The operator's answer and notice, typed at a, reach dewi at b.
+    a.process.write("dewi halo juga\n/notice dewi pemeliharaan\n");
+    EXPECT_EQ(dewi->next(), "s:CS-Mira>halo juga;");
+    EXPECT_EQ(dewi->next(), "s:pemeliharaan;");
+    // One the operator sends to nobody online anywhere is said to be so.
+    a.process.write("sari halo\n");
+    EXPECT_TRUE(consoleShows("sari is not online"));
+
+    // A second login at b takes over budi's session at a.
+    auto budiAtB = login(b.port, "budi");
+    EXPECT_TRUE(test::waitUntil([&] { return !budi->connected(); }, 5000));
+    EXPECT_EQ(fieldsOf(budiAtB->request("q:dewi;500;pw-budi;0811")).at(0), "1");
+    EXPECT_EQ(dewi->next().substr(0, 2), "r:");
+    EXPECT_EQ(frontEndsAlive(), 2);
+}
+
+TEST_F(FrontEnds, AFrontEndKilledMidRoundLosesNothingItsPlayersResumeOnTheOther) {
+    auto budi = login(a.port, "budi");
+    ASSERT_EQ(budi->request("b:481;budi").substr(0, 3), "b:1");
+    ASSERT_EQ(budi->request("v:").substr(0, 2), "h:");
+    ASSERT_EQ(budi->request("n:1").substr(0, 2), "d:");
+    ASSERT_EQ(budi->request("d:2").substr(0, 2), "d:");
+    const Account before = *store.accountByName("budi");
+    a.kill();
+
+    // At once, not after the lease: the login at b finds the seat and the round as stored.
+    auto again = login(b.port, "budi", "4");
+    ASSERT_EQ(again->request("b:481;budi").substr(0, 3), "b:1");
+    EXPECT_EQ(again->next().substr(0, 2), "j:");
+    const Account resumed = *store.accountByName("budi");
+    EXPECT_EQ(resumed.credit, before.credit);
+    EXPECT_EQ(resumed.balance, before.balance);
+    ASSERT_EQ(again->request("d:3").substr(0, 2), "d:");
+    ASSERT_EQ(again->request("d:4").substr(0, 2), "e:");
+    ASSERT_EQ(again->request("w:0").substr(0, 2), "w:");
+    EXPECT_EQ(store.accountByName("budi")->credit, 0);
+
+    // Once the lease is over the dead front-end is gone from the database, and its sessions.
+    ASSERT_TRUE(test::execSql(store, "UPDATE frontends SET heartbeat = now() - interval "
+                                     "'1 minute' WHERE id NOT IN (SELECT frontend FROM sessions)"));
+    EXPECT_TRUE(test::waitUntil([&] { return frontEndsAlive() == 1; }, 5000));
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return test::scalarSql(store, "SELECT COUNT(*) FROM frontends") == 1; }, 5000));
+}
+
+// Many requests in every order from players spread over both front-ends, some moving from one
+// to the other halfway; the money adds up whatever happened.
+TEST_F(FrontEnds, RequestsInAnyOrderSpreadOverBothKeepTheMoneyWhole) {
+    const std::vector<std::string> names = {"budi", "dewi", "sari", "tono"};
+    const std::vector<std::string> phones = {"0811", "0822", "0833", "0844"};
+    std::vector<std::unique_ptr<ProtocolClient>> players;
+    for (size_t i = 0; i < names.size(); ++i)
+        players.push_back(login(i % 2 ? b.port : a.port, names[i]));
+    std::mt19937 rng(20261215);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    // Each player mostly plays rounds in order, interleaved with the others', and now and then
+    // sends anything at all.
+    std::vector<size_t> next(names.size(), 0);
+    for (int step = 0; step < 800; ++step) {
+        const size_t p = static_cast<size_t>(pick(4));
+        const std::string& name = names[p];
+        const std::string table = std::to_string(481 + static_cast<int>(p) + 4 * pick(2));
+        const std::string mine = std::to_string(481 + static_cast<int>(p));
+        const std::vector<std::string> round = {
+            "b:" + mine + ";" + name, "v:", "n:1", "d:2", "d:3", "d:4", "w:0"};
+        std::string request;
+        if (pick(5) != 0) {
+            request = round[next[p]];
+            next[p] = (next[p] + 1) % round.size();
+            players[p]->send(request);
+            continue;
+        }
+        switch (pick(14)) {
+        case 0: request = "b:" + table + ";" + name; break;
+        case 1: request = "v:"; break;
+        case 2: request = "n:" + std::to_string(1 + pick(13)); break;
+        case 3:
+        case 4: request = "d:" + std::to_string(2 + pick(3)); break;
+        case 5: request = "e:" + std::to_string(1 + pick(4)); break;
+        case 6: request = "f:" + name + ";" + table + ";" + (pick(2) ? "d" : "s"); break;
+        case 7: request = "g:" + name + ";" + table + ";" + (pick(2) ? "b" : "s"); break;
+        case 8: request = "w:0"; break;
+        case 9:
+            request = "q:" + names[static_cast<size_t>(pick(4))] + ";" +
+                      std::to_string(500 * (1 + pick(4))) + ";pw-" + name + ";" + phones[p];
+            break;
+        case 10: request = "p:" + std::to_string(1000 * (1 + pick(3))) + ";pw-" + name; break;
+        case 11: request = "tbc:"; break;
+        case 12: request = "m:0;" + name; break;
+        default:
+            // Over to the other front-end: the newer login closes the older.
+            players[p] = std::make_unique<ProtocolClient>(pick(2) ? a.port : b.port);
+            request = "i:" + name + ";pw-" + name + ";31;mac";
+            break;
+        }
+        players[p]->send(request);
+        if (step % 50 == 0)
+            store.grantBonus(store.accountByName(name)->id, 100);
+    }
+    for (auto& c : players)
+        c->quiet(1500);
+    // The game went on meanwhile: rounds were played at both.
+    EXPECT_GT(test::scalarSql(store, "SELECT COUNT(*) FROM game_history"), 0);
+    EXPECT_GT(test::scalarSql(store, "SELECT COUNT(*) FROM ledger WHERE kind = 'transfer out'"), 0);
+}
