@@ -459,6 +459,7 @@ int main(int argc, char** argv) {
             parser.isSet(operatorName) ? &options.operatorName : nullptr, &why);
         if (!cluster)
             return fail(QString::fromStdString(why));
+        store.useHouseRow(1 + static_cast<int>((cluster->id() - 1) % mv::server::kHouseRows));
     }
 
     mv::server::GameServer server(store, options);

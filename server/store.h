@@ -201,6 +201,10 @@ public:
     // What the operator did with a pending withdrawal; false when it is not pending.
     bool settleWithdrawal(int64_t id, bool paid);
 
+    // Which of the house's rows this store moves (a PostgreSQL database has kHouseRows, one
+    // for each front-end; SQLite's one). Its sum is the house's money.
+    void useHouseRow(int row) { m_houseRow = row; }
+
     // The sum that never changes: balances, table credits, jackpots and the house, in money.
     int64_t totalMoney();
     // What is wrong with the money and the seats, one line each; empty when all is sound:
@@ -246,7 +250,10 @@ private:
     int64_t now() const;
 
     std::unique_ptr<SqlDatabase> m_db;
+    int m_houseRow = 1;
 };
+
+inline constexpr int kHouseRows = 16; // on PostgreSQL
 
 inline constexpr int kTransactionAttempts = 5;
 

@@ -49,8 +49,8 @@ std::vector<std::string> Store::audit() {
          "0)"
          " OR t.j4 != COALESCE(l.j4, 0)"},
         {"house differs from the ledger",
-         "SELECT money FROM house WHERE money != (SELECT COALESCE(SUM(house_delta), 0)"
-         " FROM ledger)"},
+         "SELECT money FROM (SELECT SUM(money) AS money FROM house) AS h"
+         " WHERE money != (SELECT COALESCE(SUM(house_delta), 0) FROM ledger)"},
         {"money gone out differs from the ledger or the withdrawals",
          "SELECT money FROM outside WHERE money != (SELECT COALESCE(SUM(outside_delta), 0)"
          " FROM ledger) OR money != (SELECT COALESCE(SUM(amount), 0) FROM withdrawals"

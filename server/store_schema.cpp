@@ -163,8 +163,11 @@ const char* const kPostgresSchema = R"SQL(
 CREATE COLLATION IF NOT EXISTS nocase (provider = icu, locale = 'und-u-ks-level2',
     deterministic = false);
 CREATE TABLE meta (id INTEGER PRIMARY KEY CHECK (id = 1), schema_version INTEGER NOT NULL);
-CREATE TABLE house (id INTEGER PRIMARY KEY CHECK (id = 1), money BIGINT NOT NULL);
-INSERT INTO house VALUES (1, 0);
+-- The house's money in rows of its own, one for each front-end to move (their sum is the
+-- house's): every round moves it, and one row every front-end wrote would make them wait for
+-- each other, or fail each other's transactions.
+CREATE TABLE house (id INTEGER PRIMARY KEY, money BIGINT NOT NULL);
+INSERT INTO house SELECT g, 0 FROM generate_series(1, 16) AS g;
 CREATE TABLE outside (id INTEGER PRIMARY KEY CHECK (id = 1), money BIGINT NOT NULL);
 INSERT INTO outside VALUES (1, 0);
 CREATE TABLE accounts (

@@ -11,7 +11,7 @@ inline constexpr const char* kTotalMoney =
     " + (SELECT COALESCE(SUM(a.credit * t.unit), 0) FROM accounts a"
     "    JOIN tables t ON t.number = a.table_number)"
     " + (SELECT COALESCE(SUM((j1 + j2 + j3 + j4) * unit), 0) FROM tables)"
-    " + (SELECT money FROM house WHERE id = 1)";
+    " + (SELECT SUM(money) FROM house)";
 
 // Tables held for an account that is not seated at them.
 inline constexpr const char* kStrayTableHolds =

@@ -72,13 +72,13 @@ bool Store::addLedger(const LedgerEntry& e) {
 }
 
 int64_t Store::house() {
-    Stmt s(*m_db, "SELECT money FROM house WHERE id = 1");
+    Stmt s(*m_db, "SELECT SUM(money) FROM house");
     return s.next() ? s.integer(0) : 0;
 }
 
 bool Store::addHouse(int64_t delta) {
-    Stmt s(*m_db, "UPDATE house SET money = money + ? WHERE id = 1");
-    s.bind(1, delta);
+    Stmt s(*m_db, "UPDATE house SET money = money + ? WHERE id = ?");
+    s.bind(1, delta).bind(2, m_houseRow);
     return s.run();
 }
 

@@ -280,14 +280,14 @@ TEST(Store, TheAuditFindsEveryKindOfFault) {
          .damage = "UPDATE tables SET j3 = j3 + 1 WHERE number = 100",
          .faults = {"holdings do not add up to zero", "jackpots differ from the ledger"}},
         {.name = "the house's money changed",
-         .damage = "UPDATE house SET money = money - 1",
+         .damage = "UPDATE house SET money = money - 1 WHERE id = 1",
          .faults = {"holdings do not add up to zero", "house differs from the ledger"}},
         {.name = "a ledger entry lost",
          .damage = "DELETE FROM ledger WHERE kind = 'opening'",
          .faults = {"account differs from its ledger", "house differs from the ledger"}},
         {.name = "money below zero behind the guards' back",
          .damage = "UPDATE accounts SET balance = -10 WHERE name = 'budi';"
-                   "UPDATE house SET money = money + 510;" +
+                   "UPDATE house SET money = money + 510 WHERE id = 1;" +
                    entry + "(1, 0, 'x', -510, 0, 0, 0, 0, 0, 510)",
          .faults = {"money below zero"},
          .unguarded = true},

@@ -7,53 +7,26 @@
 
 #include "server/sqlite_database.h"
 #include "server/store.h"
+#include "tests/support/postgres_cluster.h"
 
 #include <QString>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace mv::test {
-
-// The cluster's connection parameters ("host=/path user=..."), empty when the tests run on
-// SQLite.
-inline std::string postgresCluster() {
-    const char* v = std::getenv("MV_TEST_POSTGRES");
-    return v ? v : "";
-}
-
-inline bool onPostgres() {
-    return !postgresCluster().empty();
-}
-
-// A PostgreSQL address in the cluster for a database of the given name.
-inline std::string postgresAddress(const std::string& database) {
-    // "host=/x user=y" -> "postgresql:///database?host=/x&user=y"
-    std::string query;
-    for (char c : postgresCluster())
-        query += c == ' ' ? '&' : c;
-    return "postgresql:///" + database + "?" + query;
-}
 
 // Where a new store is opened: a file named name in dir, or a new empty database.
 inline QString freshDatabase(const QTemporaryDir& dir,
                              const QString& name = QStringLiteral("test.db")) {
     if (!onPostgres())
         return dir.filePath(name);
-    static std::atomic<int> made{0};
-    const std::string database = "mv_" + std::to_string(::getpid()) + "_" + std::to_string(++made);
     std::string error;
-    const std::unique_ptr<server::SqlDatabase> cluster =
-        server::openSqlDatabase(postgresAddress("postgres"), &error);
-    if (!cluster || !cluster->exec("CREATE DATABASE " + database)) {
-        ADD_FAILURE() << "cannot make a database: " << (cluster ? cluster->error() : error);
-        return {};
-    }
-    return QString::fromStdString(postgresAddress(database));
+    const std::string address = makePostgresDatabase(&error);
+    if (address.empty())
+        ADD_FAILURE() << "cannot make a database: " << error;
+    return QString::fromStdString(address);
 }
 
 // SQL run on the store's database, as a tampering test does; false and a failure when it fails.

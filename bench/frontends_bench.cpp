@@ -1,0 +1,207 @@
+// The server's capacity by store and by front-ends: the same load client (players each at a
+// table of their own, playing rounds as fast as they are answered) against one mvserver on
+// SQLite, one on PostgreSQL, and two on one PostgreSQL database with the players split between
+// them. Printed for each: rounds per second, the latency of a request as the players see it
+// (p50, p99), the CPU per round of every server process together (the front-ends, and on
+// PostgreSQL the database's own processes), and the audit of the money afterwards.
+//
+// Run beside a throwaway cluster (scripts/with-postgres.sh, as scripts/bench.sh does).
+// Budget: two front-ends serve at least 0.9 times the rounds per second of one (this machine
+// has two cores, shared with the load client and the database: a second front-end cannot add
+// rounds here, it must not take any away), and their CPU per round, the database's included,
+// is at most 1.2 times one front-end's: what lets more front-ends add rounds on a machine with
+// more cores. Every audit must come out clean.
+#include "bench/server_process.h"
+#include "server/store.h"
+#include "tests/support/postgres_cluster.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using mv::bench::BenchPlayer;
+using mv::bench::BenchServer;
+using mv::bench::cpuSeconds;
+using Player = mv::bench::RoundPlayer;
+
+constexpr int kPlayers = 16;
+constexpr qint64 kRunMs = 5000;
+constexpr double kRoundsBudget = 0.9;
+constexpr double kCpuBudget = 1.2;
+const QString kPassword = QStringLiteral("muat1234");
+
+struct Figures {
+    double roundsPerSecond = 0;
+    double p50Ms = 0;
+    double p99Ms = 0;
+    double cpuPerRoundMs = 0;
+    bool sound = false;
+};
+
+// The database's processes: the postmaster of the cluster MV_TEST_POSTGRES names, and its
+// children.
+std::vector<qint64> databaseProcesses() {
+    const std::string cluster = mv::test::postgresCluster();
+    const size_t at = cluster.find("host=");
+    if (at == std::string::npos)
+        return {};
+    const std::string folder = cluster.substr(at + 5, cluster.find(' ', at) - at - 5);
+    QFile pidFile(QString::fromStdString(folder) + QStringLiteral("/data/postmaster.pid"));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return {};
+    const qint64 postmaster = pidFile.readLine().trimmed().toLongLong();
+    std::vector<qint64> out{postmaster};
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toLongLong() == postmaster)
+            out.push_back(pid);
+    }
+    return out;
+}
+
+double cpuOf(const std::vector<qint64>& pids) {
+    double sum = 0;
+    for (qint64 pid : pids)
+        sum += std::max(0.0, cpuSeconds(pid));
+    return sum;
+}
+
+// One load against servers started on the database where, the players split between them.
+std::optional<Figures> measure(const QString& where, int frontEnds, bool postgres) {
+    std::printf("%d front-end%s on %s\n", frontEnds, frontEnds > 1 ? "s" : "",
+                postgres ? "PostgreSQL" : "SQLite");
+    std::fflush(stdout);
+    if (!mv::bench::makeAccounts(where, "muat", kPlayers, kPassword)) {
+        std::printf("the accounts could not be made\n");
+        return std::nullopt;
+    }
+    std::vector<std::unique_ptr<BenchServer>> servers;
+    for (int i = 0; i < frontEnds; ++i) {
+        servers.push_back(std::make_unique<BenchServer>());
+        if (!servers.back()->start(where, {}, kPassword)) {
+            std::printf("a server could not start\n");
+            return std::nullopt;
+        }
+    }
+    std::vector<Player> players(kPlayers);
+    for (int i = 0; i < kPlayers; ++i) {
+        Player& p = players[static_cast<size_t>(i)];
+        p.index = i;
+        p.c = std::make_unique<BenchPlayer>(servers[static_cast<size_t>(i % frontEnds)]->port);
+        const std::string name = "muat" + std::to_string(i);
+        if (p.c->request("i:" + name + ";" + kPassword.toStdString() + ";31;mac").substr(0, 4) !=
+                "i:2;" ||
+            p.c->request("b:" + std::to_string(481 + i) + ";" + name).substr(0, 3) != "b:1") {
+            std::printf("%s could not log in and sit down\n", name.c_str());
+            return std::nullopt;
+        }
+    }
+    std::vector<qint64> pids;
+    for (const auto& s : servers)
+        pids.push_back(s->process.processId());
+    if (postgres) {
+        const std::vector<qint64> db = databaseProcesses();
+        pids.insert(pids.end(), db.begin(), db.end());
+    }
+
+    std::vector<double> latencies;
+    const double cpuBefore = cpuOf(pids);
+    QElapsedTimer wall;
+    wall.start();
+    QElapsedTimer since;
+    while (!wall.hasExpired(kRunMs)) {
+        std::vector<std::string> sent;
+        since.start();
+        for (Player& p : players) {
+            sent.push_back(p.next());
+            p.c->send(sent.back());
+        }
+        for (size_t i = 0; i < players.size(); ++i) {
+            const std::string answer = players[i].c->next();
+            if (!players[i].take(sent[i], answer)) {
+                std::printf("\"%s\" was answered \"%s\"\n", sent[i].c_str(), answer.c_str());
+                return std::nullopt;
+            }
+            latencies.push_back(static_cast<double>(since.nsecsElapsed()) / 1e6);
+        }
+    }
+    const double seconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
+    const double cpu = cpuOf(pids) - cpuBefore;
+    int64_t rounds = 0;
+    for (const Player& p : players)
+        rounds += p.rounds;
+    players.clear();
+    servers.clear();
+    if (rounds == 0 || latencies.empty())
+        return std::nullopt;
+    std::sort(latencies.begin(), latencies.end());
+    Figures f;
+    f.roundsPerSecond = static_cast<double>(rounds) / seconds;
+    f.p50Ms = latencies[latencies.size() / 2];
+    f.p99Ms = latencies[latencies.size() * 99 / 100];
+    f.cpuPerRoundMs = cpu / static_cast<double>(rounds) * 1e3;
+    mv::server::Store store;
+    f.sound = !store.open(where).has_value() && store.audit().empty() && store.totalMoney() == 0;
+    return f;
+}
+
+void print(const char* what, const Figures& f) {
+    std::printf("%-28s %6.0f rounds/s  p50 %6.2f ms  p99 %6.2f ms  CPU %.3f ms/round  audit %s\n",
+                what, f.roundsPerSecond, f.p50Ms, f.p99Ms, f.cpuPerRoundMs,
+                f.sound ? "clean" : "FAULTS");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (!mv::test::onPostgres()) {
+        std::printf("run beside a PostgreSQL cluster: scripts/with-postgres.sh %s\n", argv[0]);
+        return 1;
+    }
+    QTemporaryDir dir;
+    const auto sqlite = measure(dir.filePath(QStringLiteral("load.db")), 1, false);
+    std::string error;
+    const std::string first = mv::test::makePostgresDatabase(&error);
+    const std::string second = mv::test::makePostgresDatabase(&error);
+    if (first.empty() || second.empty()) {
+        std::printf("no database: %s\n", error.c_str());
+        return 1;
+    }
+    const auto one = measure(QString::fromStdString(first), 1, true);
+    const auto two = measure(QString::fromStdString(second), 2, true);
+    if (!sqlite || !one || !two) {
+        std::printf("a load could not be set up, or a request went unanswered or wrong\n");
+        return 1;
+    }
+    std::printf("%d players, each at a table of their own, %lld ms per load\n", kPlayers,
+                static_cast<long long>(kRunMs));
+    print("one front-end, SQLite", *sqlite);
+    print("one front-end, PostgreSQL", *one);
+    print("two front-ends, PostgreSQL", *two);
+    const double rounds = two->roundsPerSecond / one->roundsPerSecond;
+    const double cpu = two->cpuPerRoundMs / one->cpuPerRoundMs;
+    const bool ok =
+        rounds >= kRoundsBudget && cpu <= kCpuBudget && sqlite->sound && one->sound && two->sound;
+    std::printf("budget: two front-ends' rounds/s at least %.1fx one's: %.2fx; their CPU per "
+                "round at most %.1fx one's: %.2fx; audits clean: %s  %s\n",
+                kRoundsBudget, rounds, kCpuBudget, cpu,
+                sqlite->sound && one->sound && two->sound ? "yes" : "no", ok ? "OK" : "FAILED");
+    return ok ? 0 : 1;
+}
