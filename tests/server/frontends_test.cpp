@@ -9,6 +9,11 @@
 #include "tests/support/test_database.h"
 #include "tests/support/wait.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <random>
@@ -219,4 +224,80 @@ TEST_F(FrontEnds, RequestsInAnyOrderSpreadOverBothKeepTheMoneyWhole) {
     // The game went on meanwhile: rounds were played at both.
     EXPECT_GT(test::scalarSql(store, "SELECT COUNT(*) FROM game_history"), 0);
     EXPECT_GT(test::scalarSql(store, "SELECT COUNT(*) FROM ledger WHERE kind = 'transfer out'"), 0);
+}
+
+// One address for the players: HAProxy in TCP mode before the front-ends, as the README's
+// example configures it; a player whose front-end dies connects to the same address again and
+// goes on at the other.
+TEST_F(FrontEnds, OneAddressBeforeThemAPlayerWhoseFrontEndDiesGoesOnAtTheOther) {
+    QString haproxy = QStandardPaths::findExecutable(QStringLiteral("haproxy"));
+    if (haproxy.isEmpty())
+        haproxy = QStandardPaths::findExecutable(QStringLiteral("haproxy"),
+                                                 {QStringLiteral("/usr/sbin")});
+    if (haproxy.isEmpty())
+        GTEST_SKIP() << "haproxy is not installed";
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+    }
+    const QString config = dir.filePath(QStringLiteral("haproxy.cfg"));
+    {
+        QFile f(config);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("defaults\n"
+                               "    mode tcp\n"
+                               "    timeout connect 5s\n"
+                               "    timeout client 10m\n"
+                               "    timeout server 10m\n"
+                               "    retries 3\n"
+                               "    option redispatch\n"
+                               "frontend players\n"
+                               "    bind 127.0.0.1:%1\n"
+                               "    default_backend frontends\n"
+                               "backend frontends\n"
+                               "    balance roundrobin\n"
+                               "    server a 127.0.0.1:%2 check inter 200ms fall 1 rise 1\n"
+                               "    server b 127.0.0.1:%3 check inter 200ms fall 1 rise 1\n")
+                    .arg(port)
+                    .arg(a.port)
+                    .arg(b.port)
+                    .toUtf8());
+    }
+    QProcess proxy;
+    proxy.start(haproxy, {QStringLiteral("-f"), config, QStringLiteral("-db")});
+    ASSERT_TRUE(proxy.waitForStarted());
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            QTcpSocket s;
+            s.connectToHost(QHostAddress::LocalHost, port);
+            return s.waitForConnected(200);
+        },
+        10000));
+    // Two players through one address, on the two front-ends.
+    auto budi = login(port, "budi");
+    auto dewi = login(port, "dewi");
+    EXPECT_EQ(test::scalarSql(store, "SELECT COUNT(DISTINCT frontend) FROM sessions"), 2);
+    ASSERT_EQ(budi->request("b:481;budi").substr(0, 3), "b:1");
+    ASSERT_EQ(budi->request("v:").substr(0, 2), "h:");
+    ASSERT_EQ(budi->request("n:1").substr(0, 2), "d:");
+    playRound(*dewi, "dewi", 482);
+
+    // budi's front-end dies mid-round.
+    const int64_t held = test::scalarSql(
+        store, "SELECT frontend FROM sessions s JOIN accounts a ON a.id = s.account WHERE "
+               "a.name = 'budi'");
+    const int64_t first = test::scalarSql(store, "SELECT MIN(id) FROM frontends");
+    (held == first ? a : b).kill();
+    EXPECT_TRUE(test::waitUntil([&] { return !budi->connected(); }, 5000));
+    auto again = login(port, "budi", "4");
+    ASSERT_EQ(again->request("b:481;budi").substr(0, 3), "b:1");
+    EXPECT_EQ(again->next().substr(0, 2), "j:");
+    ASSERT_EQ(again->request("d:2").substr(0, 2), "d:");
+    ASSERT_EQ(again->request("d:3").substr(0, 2), "d:");
+    ASSERT_EQ(again->request("d:4").substr(0, 2), "e:");
+    ASSERT_EQ(again->request("w:0").substr(0, 2), "w:");
+    proxy.kill();
+    proxy.waitForFinished(5000);
 }
