@@ -77,6 +77,7 @@ std::unique_ptr<Cluster> Cluster::join(Store& store, const std::string& address,
 bool Cluster::listen() {
     if (!m_listener->exec(std::string("LISTEN ") + kChannel))
         return false;
+    m_listening = m_listener->generation();
     m_notifier = std::make_unique<QSocketNotifier>(PQsocket(m_listener->connection()),
                                                    QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &Cluster::receive);
@@ -86,7 +87,12 @@ bool Cluster::listen() {
 bool Cluster::beat(int watchers) {
     SqlDatabase& db = m_store.database();
     Stmt s(db, "UPDATE frontends SET heartbeat = now(), watchers = ? WHERE id = ?");
-    const bool kept = s.bind(1, watchers).bind(2, m_id).run() && s.changes() == 1;
+    if (!s.bind(1, watchers).bind(2, m_id).run()) {
+        // The database is away (or the connection was just lost, and is made again at the
+        // next statement): nothing is known of the others, and the sessions stay.
+        return true;
+    }
+    const bool kept = s.changes() == 1;
     if (!kept) {
         // Taken for dead (or the database lost what it had): back, with no session of its own.
         Stmt back(db, "INSERT INTO frontends (id, watchers) VALUES (?, ?) ON CONFLICT (id) DO "
@@ -102,9 +108,9 @@ bool Cluster::beat(int watchers) {
     dead.run();
     Stmt orphans(db, "DELETE FROM sessions WHERE frontend NOT IN (SELECT id FROM frontends)");
     orphans.run();
-    // A listener that lost its connection listens again on a new one.
-    if (PQstatus(m_listener->connection()) == CONNECTION_OK && m_notifier &&
-        m_notifier->socket() != PQsocket(m_listener->connection()))
+    // A listener that lost its connection listens again on a new one (connection() makes it).
+    if (PQstatus(m_listener->connection()) == CONNECTION_OK &&
+        m_listener->generation() != m_listening)
         listen();
     return kept;
 }

@@ -75,6 +75,7 @@ private:
     Store& m_store;
     std::unique_ptr<PgDatabase> m_listener; // a connection of its own, for LISTEN
     std::unique_ptr<QSocketNotifier> m_notifier;
+    int m_listening = 0; // the listener's connection that LISTENs
     int64_t m_id = 0;
     std::string m_operatorName;
 };

@@ -301,3 +301,18 @@ TEST_F(FrontEnds, OneAddressBeforeThemAPlayerWhoseFrontEndDiesGoesOnAtTheOther) 
     proxy.kill();
     proxy.waitForFinished(5000);
 }
+
+// The database ends every front-end's connections (a restart of it, an operator's hand): the
+// front-ends connect again and still hear each other.
+TEST_F(FrontEnds, TheirDatabaseConnectionsLostTheyConnectAgainAndStillHearEachOther) {
+    auto budi = login(a.port, "budi");
+    auto dewi = login(b.port, "dewi");
+    ASSERT_TRUE(test::execSql(store, "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                     "WHERE datname = current_database() AND pid != "
+                                     "pg_backend_pid()"));
+    // Within two heartbeats each has failed a statement, connected again and listens anew.
+    test::settle(2500);
+    EXPECT_EQ(fieldsOf(budi->request("q:dewi;500;pw-budi;0811")).at(0), "1");
+    EXPECT_EQ(dewi->next().substr(0, 2), "r:");
+    EXPECT_TRUE(test::waitUntil([&] { return frontEndsAlive() == 2; }, 3000));
+}
