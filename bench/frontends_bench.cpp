@@ -46,42 +46,6 @@ struct Figures {
     bool sound = false;
 };
 
-// The database's processes: the postmaster of the cluster MV_TEST_POSTGRES names, and its
-// children.
-std::vector<qint64> databaseProcesses() {
-    const std::string cluster = mv::test::postgresCluster();
-    const size_t at = cluster.find("host=");
-    if (at == std::string::npos)
-        return {};
-    const std::string folder = cluster.substr(at + 5, cluster.find(' ', at) - at - 5);
-    QFile pidFile(QString::fromStdString(folder) + QStringLiteral("/data/postmaster.pid"));
-    if (!pidFile.open(QIODevice::ReadOnly))
-        return {};
-    const qint64 postmaster = pidFile.readLine().trimmed().toLongLong();
-    std::vector<qint64> out{postmaster};
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool number = false;
-        const qint64 pid = entry.toLongLong(&number);
-        if (!number)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields[1].toLongLong() == postmaster)
-            out.push_back(pid);
-    }
-    return out;
-}
-
-double cpuOf(const std::vector<qint64>& pids) {
-    double sum = 0;
-    for (qint64 pid : pids)
-        sum += std::max(0.0, cpuSeconds(pid));
-    return sum;
-}
-
 // One load against servers started on the database where, the players split between them.
 std::optional<Figures> measure(const QString& where, int frontEnds, bool postgres) {
     std::printf("%d front-end%s on %s\n", frontEnds, frontEnds > 1 ? "s" : "",
@@ -116,12 +80,12 @@ std::optional<Figures> measure(const QString& where, int frontEnds, bool postgre
     for (const auto& s : servers)
         pids.push_back(s->process.processId());
     if (postgres) {
-        const std::vector<qint64> db = databaseProcesses();
+        const std::vector<qint64> db = mv::bench::postgresProcesses();
         pids.insert(pids.end(), db.begin(), db.end());
     }
 
     std::vector<double> latencies;
-    const double cpuBefore = cpuOf(pids);
+    const double cpuBefore = mv::bench::cpuOf(pids);
     QElapsedTimer wall;
     wall.start();
     QElapsedTimer since;
@@ -142,7 +106,7 @@ std::optional<Figures> measure(const QString& where, int frontEnds, bool postgre
         }
     }
     const double seconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
-    const double cpu = cpuOf(pids) - cpuBefore;
+    const double cpu = mv::bench::cpuOf(pids) - cpuBefore;
     int64_t rounds = 0;
     for (const Player& p : players)
         rounds += p.rounds;

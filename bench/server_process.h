@@ -14,12 +14,15 @@
 #include <QProcess>
 #include <QSslSocket>
 #include <QTcpSocket>
+#include <algorithm>
 #include <array>
 #include <csignal>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <sys/prctl.h>
+#include <vector>
 
 namespace mv::bench {
 
@@ -154,6 +157,42 @@ inline double cpuSeconds(qint64 pid) {
         any = true;
     }
     return any ? sum : -1;
+}
+
+inline double cpuOf(const std::vector<qint64>& pids) {
+    double sum = 0;
+    for (qint64 pid : pids)
+        sum += std::max(0.0, cpuSeconds(pid));
+    return sum;
+}
+
+// The processes of the PostgreSQL cluster MV_TEST_POSTGRES names (scripts/with-postgres.sh):
+// its postmaster and every child of it.
+inline std::vector<qint64> postgresProcesses() {
+    const char* cluster = std::getenv("MV_TEST_POSTGRES");
+    const std::string params = cluster ? cluster : "";
+    const size_t at = params.find("host=");
+    if (at == std::string::npos)
+        return {};
+    const std::string folder = params.substr(at + 5, params.find(' ', at) - at - 5);
+    QFile pidFile(QString::fromStdString(folder) + QStringLiteral("/data/postmaster.pid"));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return {};
+    const qint64 postmaster = pidFile.readLine().trimmed().toLongLong();
+    std::vector<qint64> out{postmaster};
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!number || !stat.open(QIODevice::ReadOnly))
+            continue;
+        // The parent's pid is the second field after the command's closing parenthesis.
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toLongLong() == postmaster)
+            out.push_back(pid);
+    }
+    return out;
 }
 
 // Accounts prefix0 .. prefix<count-1> with the password, made by the server's own operator

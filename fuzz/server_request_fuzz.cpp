@@ -10,6 +10,7 @@
 #include "server/game_server.h"
 #include "server/operator_console.h"
 #include "server/passwords.h"
+#include "server/sqlite_database.h"
 
 #include <array>
 #include <cstdint>
@@ -61,6 +62,11 @@ void audit(const char* when) {
     std::abort(); // money made, lost or below zero
 }
 
+// The store is an SQLite database in memory: saved and restored whole around each input.
+sqlite3* sqliteHandle() {
+    return static_cast<mv::server::SqliteDatabase&>(store->database()).handle();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -77,7 +83,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     // Unknown names are checked against a hash as cheap as the accounts' here.
     server->useDummyHash(mv::server::hashPassword("unknown", true));
     prepare();
-    snapshot = sqlite3_serialize(store->db(), "main", &snapshotSize, 0);
+    snapshot = sqlite3_serialize(sqliteHandle(), "main", &snapshotSize, 0);
     check(snapshot != nullptr, "snapshot");
     return 0;
 }
@@ -87,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto* copy =
         static_cast<unsigned char*>(sqlite3_malloc64(static_cast<sqlite3_uint64>(snapshotSize)));
     std::memcpy(copy, snapshot, static_cast<size_t>(snapshotSize));
-    check(sqlite3_deserialize(store->db(), "main", copy, snapshotSize, snapshotSize,
+    check(sqlite3_deserialize(sqliteHandle(), "main", copy, snapshotSize, snapshotSize,
                               SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) ==
               SQLITE_OK,
           "restore");

@@ -28,6 +28,8 @@ echo "== bench_tls"
 "$bin/bench_tls" || status=1
 echo "== bench_frontends (a throwaway PostgreSQL cluster)"
 scripts/with-postgres.sh "$bin/bench_frontends" || status=1
+echo "== bench_request_cost (a throwaway PostgreSQL cluster)"
+scripts/with-postgres.sh "$bin/bench_request_cost" || status=1
 echo "== bench_payout (offscreen)"
 QT_QPA_PLATFORM=offscreen "$bin/bench_payout" 2>/dev/null || status=1
 

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mv::server {
 
@@ -46,6 +47,9 @@ struct ServerOptions {
     std::optional<QSslConfiguration> tls;
     // A TLS handshake not finished within this long is closed: a slow one would hold a slot.
     int tlsHandshakeSeconds = 5;
+    // Set: connections come only from these proxies, each beginning with the PROXY header that
+    // names the client (not finished within tlsHandshakeSeconds: closed).
+    std::vector<QHostAddress> proxies;
 };
 
 // Who reads the players' chat lines as the operator: the console on standard input and the

@@ -1,13 +1,20 @@
 #include "server/game_server.h"
 
 #include "server/passwords.h"
+#include "server/proxy_header.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QSslSocket>
 #include <QThread>
+#include <QVariant>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <sodium.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace mv::server {
 
@@ -24,23 +31,102 @@ bool handshaking(const QTcpSocket* socket) {
 } // namespace
 
 void Listener::incomingConnection(qintptr descriptor) {
-    if (!m_tls) {
-        QTcpServer::incomingConnection(descriptor);
+    if (m_options.proxies.empty()) {
+        adopt(descriptor, std::nullopt);
         return;
     }
-    auto* socket = new QSslSocket(this);
+    sockaddr_storage from{};
+    socklen_t length = sizeof from;
+    const bool known = ::getpeername(static_cast<int>(descriptor),
+                                     reinterpret_cast<sockaddr*>(&from), &length) == 0;
+    const QHostAddress peer(reinterpret_cast<const sockaddr*>(&from));
+    const bool proxy =
+        known && std::any_of(m_options.proxies.begin(), m_options.proxies.end(),
+                             [&peer](const QHostAddress& p) {
+                                 return p.isEqual(peer, QHostAddress::ConvertV4MappedToIPv4);
+                             });
+    if (!proxy || static_cast<int>(m_waiting.size()) >= m_options.maxConnections) {
+        ::close(static_cast<int>(descriptor));
+        return;
+    }
+    Waiting& w = m_waiting[descriptor];
+    w.notifier = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
+    connect(w.notifier.get(), &QSocketNotifier::activated, this,
+            [this, descriptor] { readHeader(descriptor); });
+    w.deadline = std::make_unique<QTimer>();
+    w.deadline->setSingleShot(true);
+    connect(w.deadline.get(), &QTimer::timeout, this, [this, descriptor] { drop(descriptor); });
+    w.deadline->start(std::chrono::seconds(m_options.tlsHandshakeSeconds));
+}
+
+Listener::~Listener() {
+    for (const auto& [descriptor, waiting] : m_waiting)
+        ::close(static_cast<int>(descriptor));
+}
+
+void Listener::drop(qintptr descriptor) {
+    const auto it = m_waiting.find(descriptor);
+    if (it == m_waiting.end())
+        return;
+    // Called from the notifier's or the timer's own signal: they go once it has returned.
+    it->second.notifier.release()->deleteLater();
+    it->second.deadline.release()->deleteLater();
+    m_waiting.erase(it);
+    ::close(static_cast<int>(descriptor));
+}
+
+void Listener::readHeader(qintptr descriptor) {
+    // Looked at without taking it, so that only the header leaves the kernel's buffer and what
+    // follows (a TLS handshake, the first frame) is the socket's.
+    char seen[kProxyHeaderMost];
+    const ssize_t n =
+        ::recv(static_cast<int>(descriptor), seen, sizeof seen, MSG_PEEK | MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        return;
+    if (n <= 0) {
+        drop(descriptor);
+        return;
+    }
+    const std::string_view text(seen, static_cast<size_t>(n));
+    const size_t end = text.find("\r\n");
+    if (end == std::string_view::npos) {
+        if (static_cast<size_t>(n) >= kProxyHeaderMost || text.find('\n') != std::string_view::npos)
+            drop(descriptor);
+        return;
+    }
+    const std::optional<ProxyHeader> header = parseProxyHeader(text.substr(0, end));
+    if (!header || ::recv(static_cast<int>(descriptor), seen, end + 2, MSG_DONTWAIT) !=
+                       static_cast<ssize_t>(end + 2)) {
+        drop(descriptor);
+        return;
+    }
+    const auto it = m_waiting.find(descriptor);
+    it->second.notifier.release()->deleteLater();
+    it->second.deadline.release()->deleteLater();
+    m_waiting.erase(it);
+    adopt(descriptor, header->client);
+    emit newConnection();
+}
+
+void Listener::adopt(qintptr descriptor, const std::optional<QHostAddress>& client) {
+    QTcpSocket* socket = m_options.tls ? new QSslSocket(this) : new QTcpSocket(this);
     if (!socket->setSocketDescriptor(descriptor)) {
         delete socket;
+        ::close(static_cast<int>(descriptor));
         return;
     }
-    socket->setSslConfiguration(*m_tls);
+    if (client)
+        socket->setProperty(kClientProperty, client->toString());
     addPendingConnection(socket);
-    socket->startServerEncryption();
+    if (auto* tls = qobject_cast<QSslSocket*>(socket)) {
+        tls->setSslConfiguration(*m_options.tls);
+        tls->startServerEncryption();
+    }
 }
 
 GameServer::GameServer(Store& db, ServerOptions given, QObject* parent)
     : QObject(parent), Context(db, std::move(given)), m_key(options.protocolKey), m_router(*this),
-      m_listener(options.tls), m_throttle(options.loginFailuresBeforeDelay) {
+      m_listener(options), m_throttle(options.loginFailuresBeforeDelay) {
     connect(&m_listener, &QTcpServer::newConnection, this, &GameServer::onNewConnection);
     m_tick.setInterval(1000);
     connect(&m_tick, &QTimer::timeout, this, &GameServer::onTick);
@@ -68,7 +154,8 @@ bool GameServer::listen(QString* error) {
 
 void GameServer::onNewConnection() {
     while (QTcpSocket* socket = m_listener.nextPendingConnection()) {
-        const QString peer = socket->peerAddress().toString();
+        const QVariant named = socket->property(Listener::kClientProperty);
+        const QString peer = named.isValid() ? named.toString() : socket->peerAddress().toString();
         int fromPeer = 0;
         for (const auto& [other, session] : m_sessions)
             fromPeer += session->peer == peer ? 1 : 0;

@@ -7,6 +7,7 @@
 #include "server/session.h"
 
 #include <QObject>
+#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThreadPool>
@@ -18,16 +19,32 @@
 
 namespace mv::server {
 
-// Takes connections, and with a TLS configuration starts each one's handshake at once.
+// Takes connections, and with a TLS configuration starts each one's handshake at once. Behind
+// a proxy that sends the PROXY header (options.proxies), takes connections from the proxies
+// alone, reads each one's header before anything else (a TLS handshake included), and names
+// the client the header names (the socket's kClientProperty).
 class Listener final : public QTcpServer {
 public:
-    explicit Listener(const std::optional<QSslConfiguration>& tls) : m_tls(tls) {}
+    static constexpr const char* kClientProperty = "mvClient";
+
+    explicit Listener(const ServerOptions& options) : m_options(options) {}
+    ~Listener() override;
 
 protected:
     void incomingConnection(qintptr descriptor) override;
 
 private:
-    const std::optional<QSslConfiguration>& m_tls;
+    void adopt(qintptr descriptor, const std::optional<QHostAddress>& client);
+    void readHeader(qintptr descriptor);
+    void drop(qintptr descriptor);
+
+    const ServerOptions& m_options;
+    // Connections whose header has not come yet, and when they stop waiting.
+    struct Waiting {
+        std::unique_ptr<QSocketNotifier> notifier;
+        std::unique_ptr<QTimer> deadline;
+    };
+    std::map<qintptr, Waiting> m_waiting;
 };
 
 // The stand-in game server's listener: one session per connection, its frames in and out,

@@ -131,6 +131,12 @@ int main(int argc, char** argv) {
         QStringLiteral("allow-plaintext"),
         QStringLiteral("With --public: serve without TLS, where anyone on the network reads "
                        "every password."));
+    const QCommandLineOption proxyProtocol(
+        QStringLiteral("proxy-protocol"),
+        QStringLiteral("Behind a proxy that begins each connection with a PROXY header "
+                       "(HAProxy's send-proxy): take connections from these addresses only "
+                       "(comma-separated) and each player's address from the header."),
+        QStringLiteral("ADDRESSES"));
     const QCommandLineOption printPin(
         QStringLiteral("print-pin"),
         QStringLiteral("With --tls-cert: print the certificate's public key pin as the "
@@ -249,6 +255,7 @@ int main(int argc, char** argv) {
                        tlsCert,
                        tlsKey,
                        allowPlaintext,
+                       proxyProtocol,
                        printPin,
                        maxSendQueue,
                        framesPerRead,
@@ -325,6 +332,15 @@ int main(int argc, char** argv) {
         return fail(QStringLiteral("--public wants TLS (--tls-cert and --tls-key): the protocol's "
                                    "cipher protects nothing. Add --allow-plaintext to serve "
                                    "without it all the same"));
+    }
+    if (parser.isSet(proxyProtocol)) {
+        for (const QString& proxy : parser.value(proxyProtocol).split(QLatin1Char(','))) {
+            QHostAddress a;
+            if (!a.setAddress(proxy.trimmed()))
+                return fail(QStringLiteral("--proxy-protocol wants numeric addresses, not \"%1\"")
+                                .arg(proxy));
+            options.proxies.push_back(a);
+        }
     }
     options.port = static_cast<quint16>(port);
     options.protocolKey = parser.value(key).toStdString();

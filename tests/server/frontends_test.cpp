@@ -226,9 +226,9 @@ TEST_F(FrontEnds, RequestsInAnyOrderSpreadOverBothKeepTheMoneyWhole) {
     EXPECT_GT(test::scalarSql(store, "SELECT COUNT(*) FROM ledger WHERE kind = 'transfer out'"), 0);
 }
 
-// One address for the players: HAProxy in TCP mode before the front-ends, as the README's
-// example configures it; a player whose front-end dies connects to the same address again and
-// goes on at the other.
+// One address for the players: HAProxy in TCP mode before the front-ends, sending the PROXY
+// header, as the README's example configures it; a player whose front-end dies connects to the
+// same address again and goes on at the other.
 TEST_F(FrontEnds, OneAddressBeforeThemAPlayerWhoseFrontEndDiesGoesOnAtTheOther) {
     QString haproxy = QStandardPaths::findExecutable(QStringLiteral("haproxy"));
     if (haproxy.isEmpty())
@@ -236,6 +236,21 @@ TEST_F(FrontEnds, OneAddressBeforeThemAPlayerWhoseFrontEndDiesGoesOnAtTheOther) 
                                                  {QStringLiteral("/usr/sbin")});
     if (haproxy.isEmpty())
         GTEST_SKIP() << "haproxy is not installed";
+    // The front-ends behind it take connections from it alone.
+    a.kill();
+    b.kill();
+    ASSERT_TRUE(test::execSql(store, "DELETE FROM frontends")); // the two just killed
+    const QStringList behind = {QStringLiteral("--db"), where, QStringLiteral("--proxy-protocol"),
+                                QStringLiteral("127.0.0.1")};
+    ASSERT_TRUE(a.start(behind));
+    ASSERT_TRUE(b.start(behind));
+    // A connection without the header is closed within five seconds, unanswered.
+    {
+        ProtocolClient direct(a.port);
+        direct.send("i:budi;pw-budi;31;mac");
+        EXPECT_TRUE(test::waitUntil([&] { return !direct.connected(); }, 8000));
+        EXPECT_EQ(direct.next(0), "");
+    }
     quint16 port = 0;
     {
         QTcpServer probe;
@@ -258,8 +273,10 @@ TEST_F(FrontEnds, OneAddressBeforeThemAPlayerWhoseFrontEndDiesGoesOnAtTheOther) 
                                "    default_backend frontends\n"
                                "backend frontends\n"
                                "    balance roundrobin\n"
-                               "    server a 127.0.0.1:%2 check inter 200ms fall 1 rise 1\n"
-                               "    server b 127.0.0.1:%3 check inter 200ms fall 1 rise 1\n")
+                               "    server a 127.0.0.1:%2 send-proxy check inter 200ms fall 1 "
+                               "rise 1\n"
+                               "    server b 127.0.0.1:%3 send-proxy check inter 200ms fall 1 "
+                               "rise 1\n")
                     .arg(port)
                     .arg(a.port)
                     .arg(b.port)
@@ -289,6 +306,7 @@ TEST_F(FrontEnds, OneAddressBeforeThemAPlayerWhoseFrontEndDiesGoesOnAtTheOther) 
         store, "SELECT frontend FROM sessions s JOIN accounts a ON a.id = s.account WHERE "
                "a.name = 'budi'");
     const int64_t first = test::scalarSql(store, "SELECT MIN(id) FROM frontends");
+    EXPECT_EQ(test::scalarSql(store, "SELECT COUNT(*) FROM frontends"), 2);
     (held == first ? a : b).kill();
     EXPECT_TRUE(test::waitUntil([&] { return !budi->connected(); }, 5000));
     auto again = login(port, "budi", "4");
