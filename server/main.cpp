@@ -487,21 +487,27 @@ int main(int argc, char** argv) {
         std::printf("mvserver: recovered %s\n", line.c_str());
 
     // The demo account: made on the first start with its bank details and some infiniti
-    // credit; its password set anew when one is given.
-    mv::server::AdminRequest demo{.account = name.toStdString()};
-    const std::optional<mv::server::Account> existing = store.accountByName(demo.account);
-    if (given) {
-        demo.password = givenPassword;
-        if (existing)
-            store.setPasswordHash(existing->id, mv::server::hashPassword(givenPassword));
+    // credit; its password set anew when one is given. A front-end started beside another on
+    // a new database may find it made meanwhile, and takes it as made.
+    mv::server::AdminOutcome demoDone;
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        mv::server::AdminRequest demo{.account = name.toStdString()};
+        const std::optional<mv::server::Account> existing = store.accountByName(demo.account);
+        if (given) {
+            demo.password = givenPassword;
+            if (existing)
+                store.setPasswordHash(existing->id, mv::server::hashPassword(givenPassword));
+        }
+        if (!existing || existing->bankAccount.empty()) {
+            demo.bankAccount = mv::server::kDemoBankAccount;
+            demo.phone = mv::server::kDemoPhone;
+        }
+        if (!existing)
+            demo.grantBonus = mv::server::kDemoBonus;
+        demoDone = mv::server::runAdmin(store, demo);
+        if (demoDone.ok() || existing || !store.accountByName(demo.account))
+            break;
     }
-    if (!existing || existing->bankAccount.empty()) {
-        demo.bankAccount = mv::server::kDemoBankAccount;
-        demo.phone = mv::server::kDemoPhone;
-    }
-    if (!existing)
-        demo.grantBonus = mv::server::kDemoBonus;
-    const mv::server::AdminOutcome demoDone = mv::server::runAdmin(store, demo);
     for (const std::string& line : demoDone.lines)
         std::printf("%s\n", line.c_str());
     if (!demoDone.ok())

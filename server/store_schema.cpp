@@ -348,16 +348,20 @@ bool Store::createSchema() {
 }
 
 bool Store::createPostgresSchema() {
-    return transaction([this] {
-        // Front-ends starting together on an empty database: one makes the schema, the others
-        // wait for it and find it made.
-        if (!m_db->exec("SELECT pg_advisory_xact_lock(7077001)"))
-            return false;
-        if (schemaVersion() != 0)
-            return true;
-        return m_db->exec(kPostgresSchema) && seedTables() &&
-               m_db->exec("INSERT INTO meta VALUES (1, " + std::to_string(kSchemaVersion) + ")");
-    });
+    // Front-ends starting together on an empty database: one makes the schema, the others wait
+    // for it and find it made. The lock is taken before the transaction, whose snapshot would
+    // otherwise be older than the schema made meanwhile.
+    if (!m_db->exec("SELECT pg_advisory_lock(7077001)"))
+        return false;
+    const int version = schemaVersion();
+    const bool made =
+        version == kSchemaVersion || (version == 0 && transaction([this] {
+                                          return m_db->exec(kPostgresSchema) && seedTables() &&
+                                                 m_db->exec("INSERT INTO meta VALUES (1, " +
+                                                            std::to_string(kSchemaVersion) + ")");
+                                      }));
+    m_db->exec("SELECT pg_advisory_unlock(7077001)");
+    return made;
 }
 
 bool Store::upgradeSchema(int from) {

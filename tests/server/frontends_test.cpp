@@ -15,6 +15,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <array>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -273,9 +274,9 @@ TEST_F(FrontEnds, OneAddressBeforeThemAPlayerWhoseFrontEndDiesGoesOnAtTheOther) 
                                "    default_backend frontends\n"
                                "backend frontends\n"
                                "    balance roundrobin\n"
-                               "    server a 127.0.0.1:%2 send-proxy check inter 200ms fall 1 "
+                               "    server a 127.0.0.1:%2 send-proxy check inter 200ms fall 2 "
                                "rise 1\n"
-                               "    server b 127.0.0.1:%3 send-proxy check inter 200ms fall 1 "
+                               "    server b 127.0.0.1:%3 send-proxy check inter 200ms fall 2 "
                                "rise 1\n")
                     .arg(port)
                     .arg(a.port)
@@ -333,4 +334,39 @@ TEST_F(FrontEnds, TheirDatabaseConnectionsLostTheyConnectAgainAndStillHearEachOt
     EXPECT_EQ(fieldsOf(budi->request("q:dewi;500;pw-budi;0811")).at(0), "1");
     EXPECT_EQ(dewi->next().substr(0, 2), "r:");
     EXPECT_TRUE(test::waitUntil([&] { return frontEndsAlive() == 2; }, 3000));
+}
+
+// Started together on an empty database: one makes the schema, the other waits for it.
+TEST(FrontEndsStartingTogether, OneMakesTheSchemaAndBothServe) {
+    if (!test::onPostgres())
+        GTEST_SKIP() << "front-ends share a PostgreSQL database";
+    QTemporaryDir dir;
+    const QString where = test::freshDatabase(dir);
+    std::array<QProcess, 3> servers;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MVSERVER_DEMO_PASSWORD"), QString::fromLatin1(test::kPassword));
+    for (QProcess& p : servers) {
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(MV_SERVER_BINARY),
+                {QStringLiteral("--db"), where, QStringLiteral("--listen"),
+                 QStringLiteral("127.0.0.1:0")});
+    }
+    for (QProcess& p : servers) {
+        QByteArray printed;
+        const quint16 port = test::waitForListening(p, &printed);
+        EXPECT_NE(port, 0) << printed.toStdString() << p.readAllStandardError().toStdString();
+        if (!port)
+            continue;
+        ProtocolClient c(port);
+        EXPECT_EQ(c.request("i:demo;" + std::string(test::kPassword) + ";31;mac").substr(0, 4),
+                  "i:2;");
+    }
+    for (QProcess& p : servers) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+    Store store;
+    ASSERT_FALSE(store.open(where).has_value());
+    EXPECT_EQ(store.audit(), std::vector<std::string>{});
+    EXPECT_EQ(store.tablesOfClass("10").size(), 120u);
 }

@@ -3,6 +3,7 @@
 // mvserver as the tests and benchmarks start it: the port its start-up line names, and one
 // run of the program with what it printed.
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -15,7 +16,10 @@ namespace mv::test {
 inline quint16 waitForListening(QProcess& p, QByteArray* printed = nullptr, int timeoutMs = 20000) {
     QByteArray out;
     quint16 port = 0;
-    while (p.waitForReadyRead(timeoutMs) || p.bytesAvailable()) {
+    QElapsedTimer waited;
+    waited.start();
+    // What came in already is looked at first: another process's wait may have read it in.
+    for (;;) {
         out += p.readAllStandardOutput();
         const qsizetype at = out.indexOf("listening on ");
         const qsizetype end = out.indexOf('\n', at);
@@ -24,6 +28,9 @@ inline quint16 waitForListening(QProcess& p, QByteArray* printed = nullptr, int 
             port = static_cast<quint16>(out.mid(colon + 1, end - colon - 1).toUInt());
             break;
         }
+        const qint64 left = timeoutMs - waited.elapsed();
+        if (left <= 0 || (!p.waitForReadyRead(static_cast<int>(left)) && p.bytesAvailable() == 0))
+            break;
     }
     if (printed)
         *printed += out;
