@@ -171,6 +171,10 @@ void GameServer::onNewConnection() {
         session->connectedAt = session->lastSeen = nowSeconds();
         // What a client sends faster than it is handled waits in here, then in the network.
         socket->setReadBufferSize(256 * 1024);
+        // Each answer goes out whole at once. Held back until the client acknowledged the
+        // message before it (a win told at every table, a chat line), it would wait for the
+        // client's delayed acknowledgement, some 40 ms.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         // Queued: closing a session inside a handler (or while walking the sessions) may
         // disconnect at once, and the session must outlive the code that closed it.

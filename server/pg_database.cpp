@@ -201,7 +201,18 @@ std::string dollarParameters(std::string_view sql, int* count) {
 }
 
 std::unique_ptr<PgDatabase> PgDatabase::open(const std::string& address, std::string* error) {
-    pg_conn* c = PQconnectdb(address.c_str());
+    // Every statement waits on the event loop's thread: a database that cannot be reached, or
+    // that stops answering over TCP, must end the wait within seconds, not hold the game. What
+    // the address sets itself comes after these, and wins.
+    static const char* const keywords[] = {"connect_timeout",
+                                           "keepalives_idle",
+                                           "keepalives_interval",
+                                           "keepalives_count",
+                                           "tcp_user_timeout",
+                                           "dbname",
+                                           nullptr};
+    const char* const values[] = {"5", "10", "5", "3", "15000", address.c_str(), nullptr};
+    pg_conn* c = PQconnectdbParams(keywords, values, 1);
     if (!c || !setUp(c)) {
         if (error) {
             std::string why = c ? PQerrorMessage(c) : "out of memory";

@@ -241,15 +241,17 @@ TEST_F(Quick, ManyRequestsAtOnceTakeTurnsWithOtherConnections) {
     sit(*busy, 481);
     auto other = login("dewi", "sandi");
     sit(*other, 482, "dewi");
+    // Lobby lists, each some work for the server: answered without delay, all of them take far
+    // longer than the other player's turn after at most a few dozen.
     constexpr size_t kMany = 400;
     for (size_t i = 0; i < kMany; ++i)
-        busy->send("w:10");
+        busy->send("a:10");
     other->send("w:10");
     EXPECT_EQ(other->next(), "w:100000;0");
     EXPECT_LT(busy->waiting(), kMany);
     // None of them is lost.
     for (size_t i = 0; i < kMany; ++i)
-        ASSERT_EQ(busy->next(), "w:100000;0") << i;
+        ASSERT_EQ(busy->next().substr(0, 2), "a:") << i;
 }
 
 TEST_F(Quick, APeerThatDoesNotReadIsClosed) {
