@@ -27,7 +27,6 @@
 
 namespace {
 
-using mv::bench::BenchPlayer;
 using mv::bench::BenchServer;
 using mv::bench::cpuSeconds;
 using Player = mv::bench::RoundPlayer;
@@ -63,18 +62,13 @@ std::optional<Figures> measure(const QString& where, int frontEnds, bool postgre
             return std::nullopt;
         }
     }
-    std::vector<Player> players(kPlayers);
-    for (int i = 0; i < kPlayers; ++i) {
-        Player& p = players[static_cast<size_t>(i)];
-        p.index = i;
-        p.c = std::make_unique<BenchPlayer>(servers[static_cast<size_t>(i % frontEnds)]->port);
-        const std::string name = "muat" + std::to_string(i);
-        if (p.c->request("i:" + name + ";" + kPassword.toStdString() + ";31;mac").substr(0, 4) !=
-                "i:2;" ||
-            p.c->request("b:" + std::to_string(481 + i) + ";" + name).substr(0, 3) != "b:1") {
-            std::printf("%s could not log in and sit down\n", name.c_str());
-            return std::nullopt;
-        }
+    std::vector<quint16> ports;
+    for (const auto& server : servers)
+        ports.push_back(server->port);
+    std::vector<Player> players;
+    if (const auto name = mv::bench::seatPlayers(players, kPlayers, ports, "muat", kPassword)) {
+        std::printf("%s could not log in and sit down\n", name->c_str());
+        return std::nullopt;
     }
     std::vector<qint64> pids;
     for (const auto& s : servers)
@@ -90,19 +84,13 @@ std::optional<Figures> measure(const QString& where, int frontEnds, bool postgre
     wall.start();
     QElapsedTimer since;
     while (!wall.hasExpired(kRunMs)) {
-        std::vector<std::string> sent;
         since.start();
-        for (Player& p : players) {
-            sent.push_back(p.next());
-            p.c->send(sent.back());
-        }
-        for (size_t i = 0; i < players.size(); ++i) {
-            const std::string answer = players[i].c->next();
-            if (!players[i].take(sent[i], answer)) {
-                std::printf("\"%s\" was answered \"%s\"\n", sent[i].c_str(), answer.c_str());
-                return std::nullopt;
-            }
-            latencies.push_back(static_cast<double>(since.nsecsElapsed()) / 1e6);
+        if (const auto wrong = mv::bench::playTurn(players, [&] {
+                latencies.push_back(static_cast<double>(since.nsecsElapsed()) / 1e6);
+            })) {
+            std::printf("\"%s\" was answered \"%s\"\n", wrong->first.c_str(),
+                        wrong->second.c_str());
+            return std::nullopt;
         }
     }
     const double seconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;

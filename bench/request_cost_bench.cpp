@@ -30,7 +30,6 @@
 
 namespace {
 
-using mv::bench::BenchPlayer;
 using mv::bench::BenchServer;
 using mv::bench::cpuSeconds;
 using Player = mv::bench::RoundPlayer;
@@ -47,16 +46,9 @@ double serverCpuPerRequest(const QString& where, bool postgres) {
     BenchServer server;
     if (!server.start(where, {}, kPassword))
         return -1;
-    std::vector<Player> players(kPlayers);
-    for (int i = 0; i < kPlayers; ++i) {
-        Player& p = players[static_cast<size_t>(i)];
-        p.c = std::make_unique<BenchPlayer>(server.port);
-        const std::string name = "muat" + std::to_string(i);
-        if (p.c->request("i:" + name + ";" + kPassword.toStdString() + ";31;mac").substr(0, 4) !=
-                "i:2;" ||
-            p.c->request("b:" + std::to_string(481 + i) + ";" + name).substr(0, 3) != "b:1")
-            return -1;
-    }
+    std::vector<Player> players;
+    if (mv::bench::seatPlayers(players, kPlayers, {server.port}, "muat", kPassword))
+        return -1;
     std::vector<qint64> pids{server.process.processId()};
     if (postgres) {
         const std::vector<qint64> db = mv::bench::postgresProcesses();
@@ -67,16 +59,8 @@ double serverCpuPerRequest(const QString& where, bool postgres) {
     QElapsedTimer wall;
     wall.start();
     while (!wall.hasExpired(kRunMs)) {
-        std::vector<std::string> sent;
-        for (Player& p : players) {
-            sent.push_back(p.next());
-            p.c->send(sent.back());
-        }
-        for (size_t i = 0; i < players.size(); ++i) {
-            if (!players[i].take(sent[i], players[i].c->next()))
-                return -1;
-            ++requests;
-        }
+        if (mv::bench::playTurn(players, [&] { ++requests; }))
+            return -1;
     }
     return (mv::bench::cpuOf(pids) - before) / static_cast<double>(requests);
 }
@@ -180,7 +164,8 @@ int main(int argc, char** argv) {
         address.empty() ? -1 : serverCpuPerRequest(QString::fromStdString(address), true);
     const double pgBare = address.empty() ? -1 : barePostgres(address);
     if (sqliteRequest <= 0 || sqliteBare <= 0 || pgRequest <= 0 || pgBare <= 0) {
-        std::printf("nothing could be measured %s\n", error.c_str());
+        std::printf("nothing could be measured (%.6f %.6f %.6f %.6f) %s\n", sqliteRequest,
+                    sqliteBare, pgRequest, pgBare, error.c_str());
         return 1;
     }
     const bool sqliteOk = print("SQLite", sqliteRequest, sqliteBare);

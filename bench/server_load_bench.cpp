@@ -28,7 +28,6 @@
 
 namespace {
 
-using mv::bench::BenchPlayer;
 using mv::bench::BenchServer;
 using mv::bench::cpuSeconds;
 using Player = mv::bench::RoundPlayer;
@@ -77,18 +76,11 @@ int main(int argc, char** argv) {
     }
     const qint64 pid = server.process.processId();
 
-    std::vector<Player> players(kPlayers);
-    for (int i = 0; i < kPlayers; ++i) {
-        Player& p = players[static_cast<size_t>(i)];
-        p.index = i;
-        p.c = std::make_unique<BenchPlayer>(server.port);
-        const std::string name = "muat" + std::to_string(i);
-        if (p.c->request("i:" + name + ";" + kPassword.toStdString() + ";31;mac").substr(0, 4) !=
-                "i:2;" ||
-            p.c->request("b:" + std::to_string(481 + i) + ";" + name).substr(0, 3) != "b:1") {
-            std::printf("%s could not log in and sit down\n", name.c_str());
-            return 1;
-        }
+    std::vector<Player> players;
+    if (const auto name =
+            mv::bench::seatPlayers(players, kPlayers, {server.port}, "muat", kPassword)) {
+        std::printf("%s could not log in and sit down\n", name->c_str());
+        return 1;
     }
 
     Load lobby;
@@ -103,18 +95,7 @@ int main(int argc, char** argv) {
         return true;
     };
     Load rounds;
-    auto roundTurn = [&] {
-        std::vector<std::string> sent;
-        for (Player& p : players) {
-            sent.push_back(p.next());
-            p.c->send(sent.back());
-        }
-        for (size_t i = 0; i < players.size(); ++i) {
-            if (!players[i].take(sent[i], players[i].c->next()))
-                return false;
-        }
-        return true;
-    };
+    auto roundTurn = [&] { return !mv::bench::playTurn(players, [] {}); };
     for (int i = 0; i < kSlices; ++i) {
         if (!slice(pid, lobby, listTurn) || !slice(pid, rounds, roundTurn)) {
             std::printf("a request went unanswered or was answered wrongly\n");

@@ -19,6 +19,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/prctl.h>
@@ -250,5 +251,45 @@ struct RoundPlayer {
         return true;
     }
 };
+
+// Players prefix0 .. prefix<count-1>, logged in and each seated at a table of their own (481
+// on), spread in turn over the servers' ports; the name of the first that could not, if any.
+inline std::optional<std::string> seatPlayers(std::vector<RoundPlayer>& players, int count,
+                                              const std::vector<quint16>& ports, const char* prefix,
+                                              const QString& password) {
+    players.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        RoundPlayer& p = players[static_cast<size_t>(i)];
+        p.index = i;
+        p.c = std::make_unique<BenchPlayer>(ports[static_cast<size_t>(i) % ports.size()]);
+        const std::string name = prefix + std::to_string(i);
+        if (p.c->request("i:" + name + ";" + password.toStdString() + ";31;mac").substr(0, 4) !=
+                "i:2;" ||
+            p.c->request("b:" + std::to_string(481 + i) + ";" + name).substr(0, 3) != "b:1")
+            return name;
+    }
+    return std::nullopt;
+}
+
+// One turn of every player's round: each sends its next request, then each answer is taken,
+// so that the servers always have one request of each player before them. The request that
+// went unanswered or was answered wrongly, and its answer, if any; answered() is called for
+// each answer taken.
+template <typename Answered>
+std::optional<std::pair<std::string, std::string>> playTurn(std::vector<RoundPlayer>& players,
+                                                            Answered answered) {
+    std::vector<std::string> sent;
+    for (RoundPlayer& p : players) {
+        sent.push_back(p.next());
+        p.c->send(sent.back());
+    }
+    for (size_t i = 0; i < players.size(); ++i) {
+        std::string answer = players[i].c->next();
+        if (!players[i].take(sent[i], answer))
+            return std::pair{sent[i], std::move(answer)};
+        answered();
+    }
+    return std::nullopt;
+}
 
 } // namespace mv::bench
