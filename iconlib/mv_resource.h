@@ -11,6 +11,8 @@ inline constexpr const char* kInterfaceId = "{A1D36F08-2C4B-4E95-B7F0-3E8C5D2A6B
 inline constexpr const char* kFactoryId = "{00000001-0000-0000-C000-000000000046}";
 inline constexpr const char* kProgId = "MV_Resource.cRes";
 inline constexpr const char* kIconName = "AAA";
+// The library's file in the program directory.
+inline constexpr const char* kLibraryFileName = "libmirelvanta.so";
 
 // Results, as the entry points report them.
 inline constexpr int kOk = 0;

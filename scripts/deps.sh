@@ -11,6 +11,7 @@ packages=(
     libssl-dev libsodium-dev libsqlite3-dev openssl ca-certificates
     libpq-dev postgresql haproxy # the shared store and the front-ends before it
     procps xvfb xauth xdotool x11-utils openbox libxcb1-dev fonts-dejavu-core fonts-dejavu-extra
+    dpkg-dev gzip python3 lintian desktop-file-utils appstream systemd # the Debian packages
 )
 
 missing=()

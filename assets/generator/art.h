@@ -30,6 +30,8 @@ QLinearGradient goldGradient(const QRectF& r, int lift = 0);
 
 std::vector<Asset> loginAssets();
 std::vector<Asset> iconAssets();
+// The icon as a desktop's menus show it, in the icon theme's folders; installed, not embedded.
+std::vector<Asset> desktopIconAssets();
 std::vector<Asset> cardAssets();
 std::vector<Asset> tableAssets();
 std::vector<Asset> helpAssets();

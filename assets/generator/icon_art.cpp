@@ -49,4 +49,13 @@ std::vector<Asset> iconAssets() {
     return out;
 }
 
+std::vector<Asset> desktopIconAssets() {
+    std::vector<Asset> out;
+    for (int px : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        out.push_back({QStringLiteral("hicolor/%1x%1/apps/mirelvanta.png").arg(px), QSize(px, px),
+                       [px](QPainter& p, qreal) { paintIcon(p, px); }});
+    }
+    return out;
+}
+
 } // namespace mv::art

@@ -38,8 +38,9 @@ int main(int argc, char** argv) {
     }
     const QDir outDir(QString::fromLocal8Bit(argv[1]));
     std::vector<mv::art::Asset> assets = mv::art::loginAssets();
-    for (auto* group : {&mv::art::iconAssets, &mv::art::cardAssets, &mv::art::tableAssets,
-                        &mv::art::helpAssets, &mv::art::updaterAssets}) {
+    for (auto* group :
+         {&mv::art::iconAssets, &mv::art::cardAssets, &mv::art::tableAssets, &mv::art::helpAssets,
+          &mv::art::updaterAssets, &mv::art::desktopIconAssets}) {
         for (auto& a : (*group)())
             assets.push_back(std::move(a));
     }
@@ -47,8 +48,9 @@ int main(int argc, char** argv) {
     QString qrc = QStringLiteral("<RCC>\n  <qresource prefix=\"/\">\n");
     for (const mv::art::Asset& a : assets) {
         const bool isIcon = a.path.startsWith(QLatin1String("icon/"));
+        const bool themeIcon = a.path.startsWith(QLatin1String("hicolor/")); // installed only
         for (int scale : {1, 2}) {
-            if (isIcon && scale > 1)
+            if ((isIcon || themeIcon) && scale > 1)
                 continue; // icons are drawn at each of their own sizes
             QImage img(a.size * scale,
                        a.transparent ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
@@ -69,7 +71,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "mvart: cannot write %s\n", qPrintable(name));
                 return 1;
             }
-            if (!a.path.startsWith(QLatin1String("updater/")))
+            if (!a.path.startsWith(QLatin1String("updater/")) && !themeIcon)
                 qrc += QStringLiteral("    <file>%1</file>\n").arg(name);
         }
     }

@@ -9,9 +9,12 @@
 #include "client/forms/frm_poin.h"
 #include "client/forms/frm_special.h"
 #include "client/platform/key_injector.h"
+#include "client/shell/settings.h"
 #include "client/shell/settings_file.h"
+#include "iconlib/mv_resource.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QScreen>
 #include <QWindow>
 
@@ -184,8 +187,14 @@ account::RequestOwner App::requestOwner() {
 }
 
 bool App::start(const QString& commandLine) {
-    // A missing or broken icon library leaves the windows with the program's own icon.
-    m_iconLibrary = platform::CreateIconLibrary();
+    // A missing or broken icon library leaves the windows with the program's own icon. An
+    // installed program registers its own for the player at the first start, as an installer
+    // would for each user.
+    const QString programDir = QCoreApplication::applicationDirPath();
+    m_iconLibrary = shell::isSystemInstall(programDir)
+                        ? platform::CreateOrRegisterIconLibrary(
+                              QDir(programDir).filePath(QLatin1String(iconlib::kLibraryFileName)))
+                        : platform::CreateIconLibrary();
     if (m_iconLibrary)
         m_iconLibrary->SetWinIcon(m_frmLogin->winId());
     account::LoginEnvironment env;

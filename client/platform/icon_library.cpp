@@ -1,6 +1,7 @@
 #include "client/platform/icon_library.h"
 
 #include "iconlib/mv_resource.h"
+#include "iconlib/registration.h"
 
 #include <QLibrary>
 #include <QSettings>
@@ -53,6 +54,14 @@ std::unique_ptr<IconLibrary> CreateIconLibrary() {
         return nullptr;
     return std::make_unique<LoadedIconLibrary>(std::move(library),
                                                static_cast<iconlib::ResInterface*>(instance));
+}
+
+std::unique_ptr<IconLibrary> CreateOrRegisterIconLibrary(const QString& libraryPath) {
+    if (auto made = CreateIconLibrary())
+        return made;
+    if (!iconlib::callRegistration(libraryPath, false).isEmpty())
+        return nullptr;
+    return CreateIconLibrary();
 }
 
 } // namespace mv::platform

@@ -19,4 +19,8 @@ public:
 // make the class.
 std::unique_ptr<IconLibrary> CreateIconLibrary();
 
+// As CreateIconLibrary; when that makes nothing, first registers the library at libraryPath
+// for this user and tries once more. A library that cannot be registered gives nothing.
+std::unique_ptr<IconLibrary> CreateOrRegisterIconLibrary(const QString& libraryPath);
+
 } // namespace mv::platform

@@ -8,6 +8,7 @@
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStandardPaths>
 
 namespace mv::shell {
 
@@ -191,6 +192,24 @@ QString programFilePath(const QString& name) {
 
 QString programSettingsPath() {
     return programFilePath(QLatin1String(kSettingsFileName));
+}
+
+bool isSystemInstall(const QString& programDir) {
+    return QFileInfo::exists(QDir(programDir).filePath(QLatin1String(kSystemInstallMarker)));
+}
+
+QString userFilePath(const QString& programDir, const QString& name) {
+    if (!isSystemInstall(programDir))
+        return QDir(programDir).filePath(name);
+    // Made here, as on an installed program's first start the folder may not be there yet.
+    const QDir folder(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                      QStringLiteral("/Mirelvanta"));
+    folder.mkpath(QStringLiteral("."));
+    return folder.filePath(name);
+}
+
+QString userFilePath(const QString& name) {
+    return userFilePath(QCoreApplication::applicationDirPath(), name);
 }
 
 } // namespace mv::shell

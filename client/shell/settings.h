@@ -58,6 +58,15 @@ QString programSettingsPath();
 // A file beside the program.
 QString programFilePath(const QString& name);
 
+// A file of this name in the program directory marks an install that a package manager owns:
+// nothing is written there at run time, and the programs in it are never replaced from inside.
+inline constexpr const char* kSystemInstallMarker = "system-install";
+bool isSystemInstall(const QString& programDir);
+// Where a file that the player's runs write belongs: beside the program, or, in a system
+// install, in the user's configuration folder (beside the class registry), made if missing.
+QString userFilePath(const QString& programDir, const QString& name);
+QString userFilePath(const QString& name); // for the running program
+
 bool isUsableHost(const QString& host);
 
 // A public key pin as written in the settings: 32 bytes in base64 or in 64 hex digits. Empty

@@ -97,7 +97,7 @@ bool saveSettingsFile(const QString& path, const QByteArray& digits) {
 }
 
 QString settingsDatPath() {
-    return programFilePath(QLatin1String(kSettingsDatName));
+    return userFilePath(QLatin1String(kSettingsDatName));
 }
 
 } // namespace mv::shell

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLibrary>
 #include <QSettings>
@@ -72,6 +73,52 @@ TEST_F(IconLibrary, FoundOnlyWhenRegisteredAndLoadable) {
     registry.sync();
     EXPECT_FALSE(registry.contains(key));
     EXPECT_EQ(platform::CreateIconLibrary(), nullptr);
+}
+
+// The installed program's first start: nothing registered, or a registration left behind that
+// makes nothing, and the library beside the program is registered for the user. A library
+// that cannot be registered leaves the program without one, registering nothing.
+TEST_F(IconLibrary, TheInstalledProgramRegistersItsOwnWhenNoneWorks) {
+    QSettings registry(QString::fromLatin1(iconlib::kRegistryOrganisation),
+                       QString::fromLatin1(iconlib::kRegistryName));
+    const QString key = QStringLiteral("CLSID/%1/InprocServer32").arg(iconlib::kClassId);
+    const QString own = QStringLiteral(MV_ICONLIB_PATH);
+    struct Case {
+        const char* what;
+        QString registered; // empty: nothing registered
+        QString beside;     // the library the program would register
+        bool made;
+    };
+    for (const Case& c : {
+             Case{"first start", {}, own, true},
+             Case{"a registration of a library gone", registryDir.filePath("gone.so"), own, true},
+             Case{"no library beside the program either",
+                  {},
+                  registryDir.filePath("none.so"),
+                  false},
+         }) {
+        SCOPED_TRACE(c.what);
+        registry.remove(QStringLiteral("CLSID"));
+        if (!c.registered.isEmpty())
+            registry.setValue(key, c.registered);
+        registry.sync();
+        EXPECT_EQ(platform::CreateOrRegisterIconLibrary(c.beside) != nullptr, c.made);
+        registry.sync();
+        if (c.made)
+            EXPECT_EQ(QFileInfo(registry.value(key).toString()).canonicalFilePath(),
+                      QFileInfo(own).canonicalFilePath());
+        else
+            EXPECT_EQ(registry.value(key).toString(), c.registered);
+    }
+
+    // A working registration of another copy is the player's choice and stays.
+    const QString other = registryDir.filePath("other.so");
+    ASSERT_TRUE(QFile::copy(own, other));
+    registry.setValue(key, other);
+    registry.sync();
+    EXPECT_NE(platform::CreateOrRegisterIconLibrary(own), nullptr);
+    registry.sync();
+    EXPECT_EQ(registry.value(key).toString(), other);
 }
 
 TEST_F(IconLibrary, EntryPointsMakeOnlyTheirClassAndKnowWhenTheyMayUnload) {

@@ -1,5 +1,7 @@
+#include "client/shell/settings.h"
 #include "client/shell/settings_file.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -159,4 +161,33 @@ TEST(SettingsFile, OkRoundTrip) {
     EXPECT_EQ(buttonsForState(again, 200).speed, 0);
 
     EXPECT_FALSE(saveSettingsFile(dir.filePath("no/such/dir/setting.dat"), "0010"));
+}
+
+// A system install's folder is never written: the options go to the user's configuration
+// folder, made on the first save; beside the program otherwise, as always.
+TEST(SettingsFile, SystemInstallKeepsThePlayersOptionsInTheUsersFolder) {
+    QTemporaryDir program;
+    QTemporaryDir home;
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
+    const QString portable = userFilePath(program.path(), QString::fromLatin1(kSettingsDatName));
+    EXPECT_EQ(portable, program.filePath("setting.dat"));
+
+    QFile marker(program.filePath(QString::fromLatin1(kSystemInstallMarker)));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    EXPECT_TRUE(isSystemInstall(program.path()));
+    const QString installed = userFilePath(program.path(), QString::fromLatin1(kSettingsDatName));
+    EXPECT_EQ(installed, home.filePath("config/Mirelvanta/setting.dat"));
+    ASSERT_TRUE(saveSettingsFile(installed, "1121"));
+    PlayerOptions o;
+    Applied applied;
+    LoadSettingsFile(installed, o, applied.effects());
+    EXPECT_EQ(o.SpeedValue, 50);
+    EXPECT_EQ(QDir(program.path()).entryList(QDir::Files), QStringList{kSystemInstallMarker});
+
+    if (oldConfig.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", oldConfig);
 }

@@ -1,5 +1,6 @@
 // The updater against a real HTTP server on this machine: what it downloads, what it accepts,
 // what it puts in place and starts, and how it fails.
+#include "client/shell/settings.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/http_file_server.h"
 #include "tests/support/wait.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace mv::updater {
@@ -596,6 +598,38 @@ TEST_F(UpdaterTest, LockedClientAsksToCloseItWithRetryAndCancel) {
             EXPECT_TRUE(m_starter.calls.empty());
         }
     }
+}
+
+// A package manager's program folder is updated by its package: a signed, newer update that
+// would otherwise go in is not even fetched, and the player goes to the manual page. So does
+// a folder this user cannot write in (root writes everywhere, so that case runs as others).
+TEST_F(UpdaterTest, FolderThatIsNotTheUpdatersToChangeGetsTheManualPageBeforeAnyFetch) {
+    const QByteArray data = bytesOf(4000);
+    const QString url = publish(QStringLiteral("/packaged.bin"), data);
+    writeFile(QString::fromLatin1(shell::kSystemInstallMarker), "");
+    start(url, QStringLiteral("4000"));
+    ASSERT_TRUE(ended());
+    test::settle(100);
+    expectManualUpdateOnly();
+    EXPECT_TRUE(requestsSinceReset().isEmpty());
+
+    // The same update in the same folder without the mark goes in: the mark alone refused it.
+    reset();
+    ASSERT_TRUE(QFile::remove(path(QString::fromLatin1(shell::kSystemInstallMarker))));
+    start(url, QStringLiteral("4000"));
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(readFile(QStringLiteral("mirelvanta")), data);
+
+    if (::geteuid() == 0)
+        return;
+    reset();
+    ASSERT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), 0555), 0);
+    start(url, QStringLiteral("4000"));
+    ASSERT_TRUE(ended());
+    test::settle(100);
+    ::chmod(QFile::encodeName(m_dir.path()).constData(), 0755);
+    expectManualUpdateOnly();
+    EXPECT_TRUE(requestsSinceReset().isEmpty());
 }
 
 // A folder the updater cannot write in is the same access error.

@@ -2,6 +2,8 @@
 
 #include "updater/core/update_signature.h"
 
+#include "client/shell/settings.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +18,10 @@ namespace mv::updater {
 namespace {
 const QString kSignatureKey = QStringLiteral("signature");
 } // namespace
+
+bool programsReplaceable(const QString& dir) {
+    return !shell::isSystemInstall(dir) && ::access(QFile::encodeName(dir).constData(), W_OK) == 0;
+}
 
 AutoUpdate::AutoUpdate(UpdaterEnv env, UpdateView& view) : m_env(std::move(env)), m_view(view) {
     m_timer1.setInterval(kWatchdogMs);
@@ -50,9 +56,11 @@ void AutoUpdate::startDL() {
     // Differs from the watchdog's starting value, so its first check cannot fail.
     m_lastProgress = -1;
     m_watchdogSeen = 0;
-    // Nothing can be accepted without a key or a size within the limit: nothing is fetched, and
-    // the player goes to the manual page at once.
-    if (!m_env.updateKey || !m_size || *m_size > protocol::kUpdateFileMost) {
+    // Nothing can be accepted without a key or a size within the limit, nor put in place in a
+    // folder the updater may not change: nothing is fetched, and the player goes to the manual
+    // page at once.
+    if (!m_env.updateKey || !m_size || *m_size > protocol::kUpdateFileMost ||
+        !programsReplaceable(m_env.dir)) {
         gagalManing();
         return;
     }

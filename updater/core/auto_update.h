@@ -19,6 +19,10 @@ inline constexpr int kWatchdogMs = 20000;
 // The version of the last update put in place, kept beside the programs.
 inline constexpr const char* kInstalledVersionFile = "update.version";
 
+// Whether an update may be put in place in the programs' folder: not in one a package manager
+// owns (the package's own update brings it), nor in one this user cannot write.
+bool programsReplaceable(const QString& dir);
+
 // What the updater window shows.
 class UpdateView {
 public:
