@@ -173,8 +173,17 @@ TEST_F(IconLibrary, AWindowAndItsOwnersGetBothIcons) {
     QWidget alone;
     icons->SetWinIcon(alone.winId());
     EXPECT_TRUE(hasBothIcons(alone.windowHandle()));
-    EXPECT_EQ(alone.windowHandle()->property("mvIconBig").value<QPixmap>().size(), QSize(32, 32));
-    EXPECT_EQ(alone.windowHandle()->property("mvIconSmall").value<QPixmap>().size(), QSize(16, 16));
+    // The group's own 32 and 16 px images, pixel for pixel: not another size scaled to fit.
+    const auto image = [](const QPixmap& p) {
+        return p.toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    const auto groupImage = [](int px) {
+        return QImage(QStringLiteral(":/mv_resource/AAA/%1_32.png").arg(px))
+            .convertToFormat(QImage::Format_ARGB32);
+    };
+    EXPECT_EQ(image(alone.windowHandle()->property("mvIconBig").value<QPixmap>()), groupImage(32));
+    EXPECT_EQ(image(alone.windowHandle()->property("mvIconSmall").value<QPixmap>()),
+              groupImage(16));
 
     // A dialog owned by a window owned by a hidden application window: all three get them.
     QWidget hiddenOwner;

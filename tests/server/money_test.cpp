@@ -198,41 +198,63 @@ TEST_F(Server, NoUnseenCardIsStored) {
     ASSERT_EQ(c->request("g:BUDI;481;b").substr(0, 2), "g:");
 }
 
+// Each holding at zero is stored and one below it is refused, with nothing else of its
+// transaction (the seat taken beside it) kept. Every case starts from the same stored state.
 TEST(Store, NoHoldingGoesBelowZero) {
     QTemporaryDir dir;
     Store store;
     ASSERT_FALSE(store.open(test::freshDatabase(dir)).has_value());
     const int64_t id = *store.createAccount("budi", "hash", 500);
     EXPECT_FALSE(store.createAccount("dewi", "hash", -1).has_value());
+    const Account start = *store.accountById(id);
+    const TableRow table = *store.table(481);
     struct Case {
         const char* name;
-        int64_t balance, credit;
+        int64_t balance = 500, credit = 0, bonus = 0;
+        int jackpot = 0; // which of the table's jackpots takes `amount`; 0: none
+        int amount = 0;
         bool stored;
     };
     const Case cases[] = {
-        {.name = "zero", .balance = 0, .credit = 0, .stored = true},
-        {.name = "balance below zero", .balance = -1, .credit = 0, .stored = false},
-        {.name = "credit below zero", .balance = 0, .credit = -1, .stored = false},
+        {.name = "balance below zero", .balance = -1, .stored = false},
+        {.name = "balance at zero", .balance = 0, .stored = true},
+        {.name = "credit below zero", .credit = -1, .stored = false},
+        {.name = "credit at zero, balance too", .balance = 0, .credit = 0, .stored = true},
+        {.name = "bonus below zero", .bonus = -1, .stored = false},
+        {.name = "bonus at zero", .bonus = 0, .stored = true},
+        {.name = "jackpot 1 below zero", .jackpot = 1, .amount = -1, .stored = false},
+        {.name = "jackpot 2 below zero", .jackpot = 2, .amount = -1, .stored = false},
+        {.name = "jackpot 3 below zero", .jackpot = 3, .amount = -1, .stored = false},
+        {.name = "jackpot 4 below zero", .jackpot = 4, .amount = -1, .stored = false},
+        {.name = "jackpot 4 at zero", .jackpot = 4, .amount = 0, .stored = true},
+        {.name = "balance one above zero", .balance = 1, .stored = true},
     };
     for (const Case& k : cases) {
-        // Within a transaction, nothing else of it stays either.
-        Account a = *store.accountById(id);
-        std::optional<TableRow> t = store.table(481);
+        SCOPED_TRACE(k.name);
+        ASSERT_TRUE(
+            store.transaction([&] { return store.saveTable(table) && store.saveAccount(start); }));
+        Account a = start;
+        TableRow t = table;
         const bool ok = store.transaction([&] {
-            t->seatedAccount = id;
+            t.seatedAccount = id;
             a.tableNumber = 481;
             a.balance = k.balance;
             a.credit = k.credit;
-            return store.saveTable(*t) && store.saveAccount(a);
+            a.bonus = k.bonus;
+            if (k.jackpot != 0)
+                t.jackpot[k.jackpot] = k.amount;
+            return store.saveAccount(a) && store.saveTable(t);
         });
-        EXPECT_EQ(ok, k.stored) << k.name;
-        EXPECT_EQ(store.table(481)->seatedAccount, k.stored ? id : 0) << k.name;
-        if (k.stored)
-            break;
+        EXPECT_EQ(ok, k.stored);
+        EXPECT_EQ(store.table(481)->seatedAccount, k.stored ? id : 0);
+        const Account after = *store.accountById(id);
+        EXPECT_EQ(after.balance, k.stored ? k.balance : start.balance);
+        EXPECT_EQ(after.tableNumber, k.stored ? 481 : 0);
+        if (k.jackpot != 0) {
+            EXPECT_EQ(store.table(481)->jackpot[k.jackpot],
+                      k.stored ? k.amount : table.jackpot[k.jackpot]);
+        }
     }
-    TableRow t = *store.table(481);
-    t.jackpot[2] = -1;
-    EXPECT_FALSE(store.saveTable(t));
 }
 
 TEST(Store, AFailedCommitLeavesNothingBehind) {
