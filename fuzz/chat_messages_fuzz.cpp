@@ -1,6 +1,6 @@
 // A run of "ma", "s" and "lc" messages, or any text, through the dispatcher into the chat, with
 // the player's own lines in between: every piece a received line adds stays one bounded line,
-// the send switch follows the messages and the unanswered count stays within its limit.
+// the send switch follows the messages and sending stops at the unanswered lines' limit.
 #include "client/chat/chat.h"
 #include "client/shell/ansi.h"
 #include "fuzz/fuzz_client.h"
@@ -91,9 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 continue;
             view.typed = shell::fromAnsi(body);
             chat.send();
-            if (chat.UnansweredLines > chat::kUnansweredLimit)
-                std::abort();
-            if (chat.UnansweredLines == chat::kUnansweredLimit && view.sendOn)
+            // "lc" may let the player send past the limit; each line there stops the sending
+            // again.
+            if (chat.UnansweredLines >= chat::kUnansweredLimit && view.sendOn)
                 std::abort();
             continue;
         }

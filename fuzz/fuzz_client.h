@@ -44,7 +44,7 @@ struct FuzzClient {
     CountingDialogs dialogs;
     CountingExit appExit;
     CountingEvents events;
-    net::Connection conn{shell::ServerSettings{}, appExit};
+    net::Connection conn{shell::ServerSettings{}, processKey(), appExit};
     net::Dispatcher dispatcher{events};
     FuzzClient() {
         conn.setEvents(&events);
@@ -53,6 +53,14 @@ struct FuzzClient {
     ~FuzzClient() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
     // Every box shown, by a window or for the connection.
     int boxes() const { return dialogs.shown + events.reported; }
+    // The default protocol key's keystream, made once: making it for every input (under the
+    // fuzzer's instrumentation) was nearly all of an input's time.
+    static const protocol::Rc4Key& processKey() {
+        static const shell::ServerSettings defaults;
+        static const protocol::Rc4Key key(std::string_view(
+            defaults.protocolKey.constData(), static_cast<size_t>(defaults.protocolKey.size())));
+        return key;
+    }
 };
 
 } // namespace mv::fuzz

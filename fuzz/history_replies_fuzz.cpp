@@ -10,6 +10,9 @@
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    // A zone of rules, not of a file: the C library looks the file up at every local time it
+    // makes, for all of the history's times, and that was most of an input's time.
+    qputenv("TZ", "WIB-7");
     mv::fuzz::initFuzzApp(argc, argv);
     mv::shell::GameTimer::setManual(true);
     return 0;

@@ -142,10 +142,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(marquee.TimerMuter.isActive() || marquee.MarqueeText.isEmpty());
     }
 
-    // No more texts: the marquee runs down to rest.
+    // No more texts: the marquee runs down to rest. The view watches only the ticks that can
+    // end a text (a copy of the shown text at each of the thousands before was most of an
+    // input's time).
     qsizetype left = kMarqueeMost * 2 + 2;
-    while (marquee.TimerMuter.isActive() && left-- > 0)
+    while (marquee.TimerMuter.isActive() && left-- > 0) {
+        marquee.setView(marquee.MarqueeText.size() > 1 ? nullptr : &view);
         marquee.onTimerMuterTick();
+    }
+    marquee.setView(&view);
     check(!marquee.TimerMuter.isActive());
     if (view.stripShows + view.captionShows > 0) {
         check(view.caption == QLatin1String(render::kCaption));

@@ -42,13 +42,16 @@ template <typename Bytes> void applyKeystream(std::array<uint8_t, 256> s, Bytes&
 Rc4Key::Rc4Key(std::string_view key) {
     if (key.empty())
         return;
-    m_stream.assign(kLongest, 0); // XORing zeros writes the keystream itself
-    applyKeystream(schedule(key), m_stream);
+    std::vector<uint8_t> stream(kLongest, 0); // XORing zeros writes the keystream itself
+    applyKeystream(schedule(key), stream);
+    m_stream = std::make_shared<const std::vector<uint8_t>>(std::move(stream));
 }
 
 void Rc4Key::apply(unsigned char* data, size_t n) const {
-    const size_t m = std::min(n, m_stream.size());
-    const uint8_t* k = m_stream.data();
+    if (!m_stream)
+        return;
+    const size_t m = std::min(n, m_stream->size());
+    const uint8_t* k = m_stream->data();
     for (size_t x = 0; x < m; ++x)
         data[x] ^= k[x];
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,13 +20,14 @@ public:
     static constexpr size_t kLongest = 65533;
 
     explicit Rc4Key(std::string_view key);
-    bool empty() const { return m_stream.empty(); }
+    bool empty() const { return !m_stream; }
     // Enciphers (or deciphers) n bytes in place, starting at the keystream's first byte;
     // bytes beyond the longest message are left as they are.
     void apply(unsigned char* data, size_t n) const;
 
 private:
-    std::vector<uint8_t> m_stream;
+    // Shared by copies of the key: it never changes once made.
+    std::shared_ptr<const std::vector<uint8_t>> m_stream;
 };
 
 // Enciphers text under key with a new state; the operation is its own inverse. An empty text

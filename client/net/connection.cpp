@@ -37,10 +37,16 @@ std::unique_ptr<QTcpSocket> makeSocket(const shell::ServerSettings& settings) {
 
 Connection::Connection(const shell::ServerSettings& settings, shell::AppExit& appExit,
                        QObject* parent)
-    : QObject(parent), m_settings(settings),
-      m_key(std::string_view(settings.protocolKey.constData(),
-                             static_cast<size_t>(settings.protocolKey.size()))),
-      m_appExit(appExit), m_socket(makeSocket(settings)), Winsock1(*m_socket), m_reader(m_key) {
+    : Connection(
+          settings,
+          protocol::Rc4Key(std::string_view(settings.protocolKey.constData(),
+                                            static_cast<size_t>(settings.protocolKey.size()))),
+          appExit, parent) {}
+
+Connection::Connection(const shell::ServerSettings& settings, protocol::Rc4Key key,
+                       shell::AppExit& appExit, QObject* parent)
+    : QObject(parent), m_settings(settings), m_key(std::move(key)), m_appExit(appExit),
+      m_socket(makeSocket(settings)), Winsock1(*m_socket), m_reader(m_key) {
     Winsock1.setReadBufferSize(kSocketReadBuffer);
     connect(&Winsock1, &QTcpSocket::readyRead, this, &Connection::onReadyRead);
     connect(&Winsock1, &QTcpSocket::bytesWritten, this, &Connection::onBytesWritten);

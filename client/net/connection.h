@@ -37,6 +37,10 @@ class Connection : public QObject, public ConnectionInbound, public CommandSende
 public:
     Connection(const shell::ServerSettings& settings, shell::AppExit& appExit,
                QObject* parent = nullptr);
+    // With the protocol key's keystream already made from settings.protocolKey: it is the
+    // same for every connection of a process, and making it is most of a connection's cost.
+    Connection(const shell::ServerSettings& settings, protocol::Rc4Key key, shell::AppExit& appExit,
+               QObject* parent = nullptr);
     ~Connection() override;
 
     void setMessageSink(MessageSink* sink) { m_sink = sink; }

@@ -160,9 +160,18 @@ TEST_F(Accounts, TwoRegistrationsRacingForOneAccountNumberMakeOneAccount) {
     EXPECT_TRUE(first.passwordPending);
     EXPECT_TRUE(second.passwordPending);
     server->finishPasswordChecks();
-    EXPECT_EQ(first.sent.substr(0, 5), "rb:9;");
-    EXPECT_EQ(second.sent, "rb:2;Nomor rekening sudah terdaftar\n");
-    EXPECT_FALSE(store.accountByName("ANDI").has_value());
+    // The hashes finish in either order: the one done first makes its account, the other is
+    // refused by the store.
+    const auto oneMadeOneRefused = [](const Session& x, const Session& y,
+                                      const std::string& refusal) {
+        const bool xMade = x.sent.substr(0, 5) == "rb:9;";
+        EXPECT_NE(xMade, y.sent.substr(0, 5) == "rb:9;") << x.sent << y.sent;
+        EXPECT_EQ(xMade ? y.sent : x.sent, refusal);
+        return xMade;
+    };
+    const bool firstMade =
+        oneMadeOneRefused(first, second, "rb:2;Nomor rekening sudah terdaftar\n");
+    EXPECT_EQ(store.accountByName("ANDI").has_value(), !firstMade);
 
     Session third(key);
     Session fourth(key);
@@ -175,8 +184,9 @@ TEST_F(Accounts, TwoRegistrationsRacingForOneAccountNumberMakeOneAccount) {
     server->handle(third, c.request());
     server->handle(fourth, d.request());
     server->finishPasswordChecks();
-    EXPECT_EQ(third.sent.substr(0, 5), "rb:9;");
-    EXPECT_EQ(fourth.sent, "rb:1;Nickname sudah terdaftar, silakan pilih nickname lain\n");
+    const bool thirdMade = oneMadeOneRefused(
+        third, fourth, "rb:1;Nickname sudah terdaftar, silakan pilih nickname lain\n");
+    EXPECT_EQ(store.accountByName("wati")->bankAccount, thirdMade ? c.account : d.account);
 }
 
 TEST_F(Accounts, EachFieldIsTakenUpToItsLimitAndRefusedBeyondIt) {
