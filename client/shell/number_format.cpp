@@ -37,6 +37,13 @@ QDateTime serverDateTime(const QString& text) {
         "d-M-yyyy H:mm:ss",
     };
     const QString t = text.trimmed();
+    // Every form is digits and these marks: anything else is no time, known before eight
+    // tries of the toolkit's parser.
+    for (QChar c : t) {
+        const char16_t u = c.unicode();
+        if (!(u >= '0' && u <= '9') && u != '-' && u != '/' && u != ':' && u != ' ' && u != 'T')
+            return {};
+    }
     for (const char* form : forms) {
         const QDateTime when = QDateTime::fromString(t, QLatin1String(form));
         if (when.isValid())

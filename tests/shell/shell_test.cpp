@@ -7,6 +7,7 @@
 
 #include "tests/support/wait.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -222,4 +223,49 @@ TEST(NumberFormat, GroupedByThousandsWithTheLocalesSeparator) {
     EXPECT_EQ(groupedText("1499.5", Zero::Digit), "1,500");
     EXPECT_EQ(groupedText("12abc", Zero::Digit), "12abc");
     EXPECT_EQ(groupedText("1e400", Zero::Digit), "1e400");
+}
+
+// The server's times in each form it may write them; the quick refusal of other characters
+// gives what the toolkit's parser alone would have given, for near misses too.
+TEST(NumberFormat, ServerTimesReadAsTheToolkitReadsThem) {
+    const auto toolkit = [](const QString& text) {
+        for (const char* form :
+             {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd",
+              "d/M/yyyy H:mm:ss", "d/M/yyyy H:mm", "d/M/yyyy", "d-M-yyyy H:mm:ss"}) {
+            const QDateTime when = QDateTime::fromString(text.trimmed(), QLatin1String(form));
+            if (when.isValid())
+                return when;
+        }
+        return QDateTime();
+    };
+    struct Case {
+        const char* text;
+        bool valid;
+    };
+    for (const Case c : {
+             Case{"2027-01-03 23:59:58", true},
+             Case{" 2027-01-03 23:59 ", true},
+             Case{"2027-01-03T00:00:00", true},
+             Case{"2027-01-03", true},
+             Case{"3/1/2027 9:05:01", true},
+             Case{"3/1/2027 9:05", true},
+             Case{"3/1/2027", true},
+             Case{"3-1-2027 9:05:01", true},
+             Case{"2027-02-29", false},
+             Case{"2027-01-03 24:00:00", false},
+             Case{"+2027-01-03", false},
+             Case{"2027-01-03\t10:00", false},
+             Case{"2027-01-03 10:00:00Z", false},
+             Case{"２０２７-01-03", false},
+             Case{"2027-01-03 10:00:00.5", false},
+             Case{"", false},
+             Case{"x", false},
+             Case{"2027-01-03 10:00:00 WIB", false},
+         }) {
+        const QString text = QString::fromUtf8(c.text);
+        SCOPED_TRACE(c.text);
+        const QDateTime read = serverDateTime(text);
+        EXPECT_EQ(read.isValid(), c.valid);
+        EXPECT_EQ(read, toolkit(text));
+    }
 }
