@@ -9,7 +9,7 @@ if [ "${1:-}" != "--built" ]; then
     jobs=$(nproc 2>/dev/null || echo 2)
     cmake --preset default >/dev/null
     cmake --build --preset default -j"$jobs" --target mirelvanta updatemv mvregister \
-        MV_Resource mv_music mvserver mv_package_docs
+        MV_Resource mv_music mv_music_module mvserver mv_package_docs
 fi
 rm -rf build/packages
 (cd build && cpack -G DEB >/dev/null)

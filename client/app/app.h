@@ -26,8 +26,9 @@
 #include "client/net/update_launcher.h"
 #include "client/platform/icon_library.h"
 #include "client/platform/instance_guard.h"
-#include "client/platform/media_player_device.h"
+#include "client/platform/loaded_music_device.h"
 #include "client/shell/player_options.h"
+#include "client/shell/settings.h"
 
 #include <memory>
 
@@ -67,7 +68,9 @@ private:
     lobby::LobbyState m_lobby;
     shell::PlayerOptions m_options;
     ConnectionBoxes m_boxes;
-    platform::MediaPlayerDevice m_musicDevice; // outlives the game that plays through it
+    // Outlives the game that plays through it.
+    platform::LoadedMusicDevice m_musicDevice{
+        shell::programFilePath(QLatin1String(platform::kMusicLibraryFileName))};
     net::Connection m_connection;
     net::Dispatcher m_dispatcher;
     account::LoginController m_login;

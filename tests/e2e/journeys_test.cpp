@@ -9,6 +9,7 @@
 #include "tests/support/wait.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPixmap>
@@ -873,7 +874,16 @@ TEST_F(Journey, TickerMarqueeAtTwoZoomLevelsAndInTheCaption) {
     ASSERT_EQ(blank.height, 20);
     EXPECT_EQ(blank.whitePixels, 0);
 
+    // The sound system is loaded with the first piece of win music, not at the start.
+    const auto mapped = [&](const char* library) {
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(client.processId()));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+    };
+    EXPECT_FALSE(mapped("libQt6Multimedia"));
+    EXPECT_FALSE(mapped("libmirelvanta-music"));
     peer.send("t:meja 12 budi dapat jp royal flush 40000");
+    EXPECT_TRUE(mv::test::waitUntil(
+        [&] { return mapped("libmirelvanta-music") && mapped("libQt6Multimedia"); }, 10000));
     // The text comes in at the right edge after its lead-in, then moves left.
     ASSERT_TRUE(mv::test::waitUntil([&] { return stripRows(picture()).whitePixels > 0; }, 10000));
     mv::test::settle(12000);

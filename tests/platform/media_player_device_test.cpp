@@ -1,10 +1,12 @@
 // The music device for real: the pieces built beside the client, played through Qt
 // Multimedia. Every wait is bounded; without a usable backend the tests say so and skip.
+#include "client/platform/loaded_music_device.h"
 #include "client/platform/media_player_device.h"
 #include "tests/support/wait.h"
 
 #include <QAudioDevice>
 #include <QDir>
+#include <QFile>
 #include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QTemporaryDir>
@@ -119,4 +121,36 @@ TEST(MediaPlayerDevice, FilesThatCannotPlay) {
     device.play();
     SKIP_IF_UNUSABLE(device);
     EXPECT_TRUE(waitUntil([&] { return !device.isPlaying(); }, 6000));
+}
+
+// The program's device: the music library loaded at the first piece. Without the library, or
+// with a file in its place that is none, nothing plays and nothing fails.
+TEST(LoadedMusicDevice, LoadsItsLibraryAtTheFirstPieceAndPlaysNothingWithoutIt) {
+    mv::platform::LoadedMusicDevice device{QStringLiteral(MV_MUSIC_MODULE_PATH)};
+    EXPECT_FALSE(device.loaded());
+    EXPECT_FALSE(device.isPlaying());
+    device.close();
+    ASSERT_TRUE(device.open(piece(10)));
+    EXPECT_TRUE(device.loaded());
+    EXPECT_FALSE(device.isPlaying()) << "opened is not yet playing";
+    device.close();
+    EXPECT_FALSE(device.open(piece(99))); // no such piece: the device stays
+    EXPECT_TRUE(device.loaded());
+
+    QTemporaryDir dir;
+    const QString notALibrary = dir.filePath(QStringLiteral("libmirelvanta-music.so"));
+    QFile text(notALibrary);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a library");
+    text.close();
+    for (const QString& path : {dir.filePath(QStringLiteral("missing.so")), notALibrary}) {
+        SCOPED_TRACE(path.toStdString());
+        mv::platform::LoadedMusicDevice without{path};
+        EXPECT_FALSE(without.open(piece(10)));
+        EXPECT_FALSE(without.open(piece(11)));
+        EXPECT_FALSE(without.loaded());
+        without.play();
+        EXPECT_FALSE(without.isPlaying());
+        without.close();
+    }
 }
