@@ -48,9 +48,10 @@ public:
             xcb_disconnect(m_c);
     }
 
-    // Milliseconds on since until a window of pid (whose title holds title, when one is
-    // given) is mapped; nothing when the time is up first.
-    std::optional<qint64> waitMapped(qint64 pid, const QByteArray& title,
+    // Milliseconds on since, to the microsecond, until a window of pid (whose title holds
+    // title, when one is given) is mapped; nothing when the time is up first. Whole
+    // milliseconds alone would move a ratio of two 20 ms starts by a tenth.
+    std::optional<double> waitMapped(qint64 pid, const QByteArray& title,
                                      const QElapsedTimer& since, int timeoutMs) {
         while (since.elapsed() < timeoutMs) {
             xcb_generic_event_t* e = xcb_poll_for_event(m_c);
@@ -58,7 +59,7 @@ public:
                 QThread::usleep(200);
                 continue;
             }
-            const qint64 at = since.elapsed();
+            const double at = static_cast<double>(since.nsecsElapsed()) / 1e6;
             const bool mapped = (e->response_type & 0x7F) == XCB_MAP_NOTIFY;
             const xcb_window_t w =
                 mapped ? reinterpret_cast<xcb_map_notify_event_t*>(e)->window : xcb_window_t{0};
@@ -140,7 +141,7 @@ void sleepMs(int ms) {
 
 struct Started {
     std::unique_ptr<QProcess> process;
-    std::optional<qint64> mappedMs;
+    std::optional<double> mappedMs;
 };
 
 class Bench {
@@ -208,7 +209,7 @@ int main(int argc, char** argv) {
                 return 1;
             }
             sleepMs(700); // let start-up work that follows the first paint settle
-            (ours ? ourMs : bareMs).push_back(static_cast<double>(*s.mappedMs));
+            (ours ? ourMs : bareMs).push_back(*s.mappedMs);
             (ours ? ourKiB : bareKiB)
                 .push_back(static_cast<double>(residentKiB(s.process->processId())));
             Bench::stop(s);
