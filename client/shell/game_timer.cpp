@@ -1,6 +1,7 @@
 #include "client/shell/game_timer.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace mv::shell {
 
@@ -12,9 +13,13 @@ constexpr qint64 kMostTicksPerWake = 64;
 } // namespace
 
 GameTimer::GameTimer(int intervalMs, std::function<void()> tick, QObject* parent)
-    : QObject(parent), m_interval(intervalMs), m_tick(std::move(tick)) {
+    : QObject(parent), m_interval(intervalMs), m_tick(std::move(tick)), m_now([] {
+          return std::chrono::duration_cast<std::chrono::milliseconds>(
+                     std::chrono::steady_clock::now().time_since_epoch())
+              .count();
+      }) {
     m_timer.setInterval(intervalMs);
-    QObject::connect(&m_timer, &QTimer::timeout, this, [this] { onTimeout(); });
+    QObject::connect(&m_timer, &QTimer::timeout, this, [this] { onWake(); });
 }
 
 int GameTimer::wakeInterval() const {
@@ -35,7 +40,7 @@ void GameTimer::setFramePaced(bool catchUp) {
 void GameTimer::start() {
     m_active = true;
     ++m_starts;
-    m_clock.start();
+    m_started = m_now();
     m_due = m_interval;
     if (!g_manual)
         m_timer.start(wakeInterval());
@@ -46,10 +51,10 @@ void GameTimer::stop() {
     m_timer.stop();
 }
 
-void GameTimer::onTimeout() {
+void GameTimer::onWake() {
     qint64 ticks = 1;
     if (m_paced && m_catchUp && m_interval > 0) {
-        const qint64 now = m_clock.elapsed();
+        const qint64 now = m_now() - m_started;
         ticks = now < m_due ? 0 : std::min(kMostTicksPerWake, (now - m_due) / m_interval + 1);
         m_due = std::max(m_due + ticks * m_interval, now - kMostTicksPerWake * m_interval);
     }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <functional>
@@ -29,10 +28,16 @@ public:
     static void setManual(bool manual);
     static bool manual();
 
-private:
-    void onTimeout();
+    // The clock, in milliseconds, on which a paced timer counts the ticks that came due; tests
+    // give one of their own.
+    using Clock = std::function<qint64()>;
+    void setClock(Clock clock) { m_now = std::move(clock); }
+    // A wake-up: the tick, or the ticks due since the last one. The QTimer calls it.
+    void onWake();
+    // How often the underlying timer wakes.
     int wakeInterval() const;
 
+private:
     QTimer m_timer;
     int m_interval;
     std::function<void()> m_tick;
@@ -41,8 +46,9 @@ private:
     bool m_paced = false;
     bool m_catchUp = false;
     unsigned m_starts = 0; // a start inside a tick begins a new run
-    QElapsedTimer m_clock;
-    qint64 m_due = 0; // ms on m_clock at which the next tick is due
+    Clock m_now;
+    qint64 m_started = 0; // m_now() at the start of the run
+    qint64 m_due = 0;     // ms into the run at which the next tick is due
 };
 
 } // namespace mv::shell

@@ -5,10 +5,7 @@
 #include "client/shell/pick_random.h"
 #include "client/shell/shell_open.h"
 
-#include "tests/support/wait.h"
-
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QLocale>
 #include <gtest/gtest.h>
 
@@ -132,57 +129,99 @@ TEST(Ansi, RoundTripsTheSingleByteCodePage) {
 }
 
 // A timer faster than a frame wakes once a frame and runs the ticks that came due since, never
-// one ahead of its time; stopping or restarting it from a tick drops the rest of the batch.
+// one ahead of its time, and no more than 64 behind after a stall (run at most 64 a wake-up);
+// stopping or restarting it from a tick drops the rest of the batch. Its wake-ups are driven
+// here on a clock of the test's own.
 TEST(GameTimer, FramePacedTimerCatchesUpWithoutRunningAhead) {
-    ASSERT_FALSE(GameTimer::manual());
-    QElapsedTimer clock;
-    std::vector<qint64> at;
-    GameTimer timer(1, [&] { at.push_back(clock.elapsed()); });
-    timer.setFramePaced(true);
-    clock.start();
-    timer.start();
-    ASSERT_TRUE(mv::test::waitUntil([&] { return at.size() >= 80; }, 5000));
-    timer.stop();
-    for (size_t k = 0; k < at.size(); ++k)
-        ASSERT_GE(at[k], static_cast<qint64>(k + 1)) << k; // tick k+1 is due at k+1 ms
-    size_t batched = 0;
-    for (size_t k = 1; k < at.size(); ++k)
-        batched += at[k] == at[k - 1];
-    EXPECT_GT(batched, at.size() / 2); // most ticks share a wake-up with the one before
+    const bool wasManual = GameTimer::manual();
+    GameTimer::setManual(true); // no real timer: the test wakes it
+    qint64 now = 1000;
+    const auto clock = [&] { return now; };
 
     int ticks = 0;
+    GameTimer paced(1, [&] { ++ticks; });
+    paced.setClock(clock);
+    paced.setFramePaced(true);
+    EXPECT_EQ(paced.wakeInterval(), 16);
+    paced.start();
+    struct Wake {
+        qint64 at; // ms after the start
+        int ticks; // run at this wake-up
+    };
+    for (const Wake w :
+         {Wake{0, 0}, Wake{1, 1}, Wake{1, 0}, Wake{16, 15}, Wake{17, 1}, Wake{18, 1}, Wake{18, 0},
+          Wake{1000, 64}, Wake{1001, 64}, Wake{1002, 3}, Wake{1002, 0}, Wake{1003, 1}}) {
+        SCOPED_TRACE(w.at);
+        now = 1000 + w.at;
+        ticks = 0;
+        paced.onWake();
+        EXPECT_EQ(ticks, w.ticks);
+    }
+    paced.stop();
+    now += 50;
+    ticks = 0;
+    paced.onWake();
+    EXPECT_EQ(ticks, 0); // stopped: nothing, however much is due
+
+    // A slower timer is paced by its own interval, and one of 20 ms is due every 20.
+    GameTimer slow(20, [&] { ++ticks; });
+    slow.setClock(clock);
+    slow.setFramePaced(true);
+    EXPECT_EQ(slow.wakeInterval(), 20);
+    slow.start();
+    ticks = 0;
+    now += 19;
+    slow.onWake();
+    EXPECT_EQ(ticks, 0);
+    now += 1;
+    slow.onWake();
+    EXPECT_EQ(ticks, 1);
+
+    // Stopped from its third tick: the other 13 of the batch do not run.
+    int stoppingTicks = 0;
     GameTimer stopping(1, [&] {
-        if (++ticks == 3)
+        if (++stoppingTicks == 3)
             stopping.stop();
     });
+    stopping.setClock(clock);
     stopping.setFramePaced(true);
     stopping.start();
-    mv::test::settle(100);
-    EXPECT_EQ(ticks, 3);
+    now += 16;
+    stopping.onWake();
+    EXPECT_EQ(stoppingTicks, 3);
 
-    int restarts = 0;
-    std::vector<qint64> after;
-    GameTimer restarting(1, [&] {
-        after.push_back(clock.elapsed());
-        if (restarts++ == 0)
-            restarting.start(); // a new run: its first tick is a whole interval away
+    // Restarted from its first tick: a new run, its first tick a whole interval away.
+    int restartTicks = 0;
+    GameTimer restarting(4, [&] {
+        if (restartTicks++ == 0)
+            restarting.start();
     });
+    restarting.setClock(clock);
     restarting.setFramePaced(true);
     restarting.start();
-    ASSERT_TRUE(mv::test::waitUntil([&] { return after.size() >= 2; }, 5000));
-    restarting.stop();
-    EXPECT_GT(after[1], after[0]);
+    now += 16; // four due
+    restarting.onWake();
+    EXPECT_EQ(restartTicks, 1);
+    now += 3;
+    restarting.onWake();
+    EXPECT_EQ(restartTicks, 1);
+    now += 1;
+    restarting.onWake();
+    EXPECT_EQ(restartTicks, 2);
 
-    // Without catching up, one tick per wake-up.
+    // Without catching up, one tick a wake-up, whatever the clock says.
     int redraws = 0;
     GameTimer redraw(1, [&] { ++redraws; });
+    redraw.setClock(clock);
     redraw.setFramePaced(false);
-    clock.restart();
+    EXPECT_EQ(redraw.wakeInterval(), 16);
     redraw.start();
-    mv::test::settle(200);
-    redraw.stop();
-    EXPECT_GE(redraws, 1);
-    EXPECT_LE(redraws, clock.elapsed() / 12 + 1); // a frame, less what a coarse timer may skip
+    now += 500;
+    redraw.onWake();
+    redraw.onWake();
+    EXPECT_EQ(redraws, 2);
+
+    GameTimer::setManual(wasManual);
 }
 
 TEST(NumberFormat, GroupedByThousandsWithTheLocalesSeparator) {
