@@ -136,12 +136,19 @@ TEST(GameTimer, FramePacedTimerCatchesUpWithoutRunningAhead) {
     const bool wasManual = GameTimer::manual();
     GameTimer::setManual(true); // no real timer: the test wakes it
     qint64 now = 1000;
-    const auto clock = [&] { return now; };
+    // On the test's clock, paced, catching up or not.
+    const auto pace = [&](GameTimer& timer, bool catchUp) {
+        timer.setClock([&] { return now; });
+        timer.setFramePaced(catchUp);
+    };
+    const auto wakeAfter = [&](GameTimer& timer, qint64 ms) {
+        now += ms;
+        timer.onWake();
+    };
 
     int ticks = 0;
     GameTimer paced(1, [&] { ++ticks; });
-    paced.setClock(clock);
-    paced.setFramePaced(true);
+    pace(paced, true);
     EXPECT_EQ(paced.wakeInterval(), 16);
     paced.start();
     struct Wake {
@@ -165,16 +172,13 @@ TEST(GameTimer, FramePacedTimerCatchesUpWithoutRunningAhead) {
 
     // A slower timer is paced by its own interval, and one of 20 ms is due every 20.
     GameTimer slow(20, [&] { ++ticks; });
-    slow.setClock(clock);
-    slow.setFramePaced(true);
+    pace(slow, true);
     EXPECT_EQ(slow.wakeInterval(), 20);
     slow.start();
     ticks = 0;
-    now += 19;
-    slow.onWake();
+    wakeAfter(slow, 19);
     EXPECT_EQ(ticks, 0);
-    now += 1;
-    slow.onWake();
+    wakeAfter(slow, 1);
     EXPECT_EQ(ticks, 1);
 
     // Stopped from its third tick: the other 13 of the batch do not run.
@@ -183,11 +187,9 @@ TEST(GameTimer, FramePacedTimerCatchesUpWithoutRunningAhead) {
         if (++stoppingTicks == 3)
             stopping.stop();
     });
-    stopping.setClock(clock);
-    stopping.setFramePaced(true);
+    pace(stopping, true);
     stopping.start();
-    now += 16;
-    stopping.onWake();
+    wakeAfter(stopping, 16);
     EXPECT_EQ(stoppingTicks, 3);
 
     // Restarted from its first tick: a new run, its first tick a whole interval away.
@@ -196,28 +198,22 @@ TEST(GameTimer, FramePacedTimerCatchesUpWithoutRunningAhead) {
         if (restartTicks++ == 0)
             restarting.start();
     });
-    restarting.setClock(clock);
-    restarting.setFramePaced(true);
+    pace(restarting, true);
     restarting.start();
-    now += 16; // four due
-    restarting.onWake();
+    wakeAfter(restarting, 16); // four due
     EXPECT_EQ(restartTicks, 1);
-    now += 3;
-    restarting.onWake();
+    wakeAfter(restarting, 3);
     EXPECT_EQ(restartTicks, 1);
-    now += 1;
-    restarting.onWake();
+    wakeAfter(restarting, 1);
     EXPECT_EQ(restartTicks, 2);
 
     // Without catching up, one tick a wake-up, whatever the clock says.
     int redraws = 0;
     GameTimer redraw(1, [&] { ++redraws; });
-    redraw.setClock(clock);
-    redraw.setFramePaced(false);
+    pace(redraw, false);
     EXPECT_EQ(redraw.wakeInterval(), 16);
     redraw.start();
-    now += 500;
-    redraw.onWake();
+    wakeAfter(redraw, 500);
     redraw.onWake();
     EXPECT_EQ(redraws, 2);
 
