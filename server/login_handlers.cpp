@@ -12,17 +12,36 @@ namespace {
 // The account as it is now (its other sessions may have played while the password was
 // checked) goes to the lobby, or back to its seat.
 void completeLogin(Context& cx, Session& s, int64_t id) {
-    std::optional<Account> found = cx.store.accountById(id);
-    if (!found)
+    if (!cx.store.accountById(id))
         return;
     cx.closeOtherSessionsOf(id, s);
     s.account = id;
-    Account& a = *found;
-    std::optional<TableRow> t = a.tableNumber ? cx.store.table(a.tableNumber) : std::nullopt;
-    const Round r = Round::parse(a.round);
-    const bool seated =
-        t && (a.credit > 0 || r.phase == Round::Phase::Betting || r.phase == Round::Phase::Double ||
-              (r.phase != Round::Phase::None && !r.acknowledged));
+    // The account and its table are read, and an empty seat given up, in one transaction: a
+    // session of the account at another front-end may still be playing a step, and a table row
+    // read before it would go back over the jackpots that step fed.
+    std::optional<Account> found;
+    std::optional<TableRow> t;
+    bool seated = false;
+    cx.store.transaction([&] {
+        found = cx.store.accountById(id); // afresh at each attempt
+        if (!found)
+            return false;
+        t = found->tableNumber ? cx.store.table(found->tableNumber) : std::nullopt;
+        const Round r = Round::parse(found->round);
+        seated = t && (found->credit > 0 || r.phase == Round::Phase::Betting ||
+                       r.phase == Round::Phase::Double ||
+                       (r.phase != Round::Phase::None && !r.acknowledged));
+        if (seated || !t)
+            return true;
+        // An empty seat is given up at the next login.
+        t->seatedAccount = 0;
+        found->tableNumber = 0;
+        found->round.clear();
+        return cx.store.saveTable(*t) && cx.store.saveAccount(*found);
+    });
+    if (!found)
+        return;
+    const Account& a = *found;
     if (seated) {
         cx.send(s, protocol::encode(protocol::LoginReply{.code = "4",
                                                          .credit = num(a.credit * t->unit),
@@ -36,20 +55,6 @@ void completeLogin(Context& cx, Session& s, int64_t id) {
                                                          .jackpot4 = num(t->jackpot[4]),
                                                          .status = num(t->rounds % 100)}));
         return;
-    }
-    if (t) {
-        // An empty seat is given up at the next login. The account is read again within the
-        // transaction: its row goes back whole, over nothing the operator's commands committed.
-        cx.store.transaction([&] {
-            std::optional<Account> now = cx.store.accountById(id);
-            if (!now)
-                return false;
-            a = *now;
-            t->seatedAccount = 0;
-            a.tableNumber = 0;
-            a.round.clear();
-            return cx.store.saveTable(*t) && cx.store.saveAccount(a);
-        });
     }
     cx.send(s, protocol::encode(protocol::LoginReply{.code = "2",
                                                      .credit = "0",

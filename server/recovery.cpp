@@ -207,13 +207,24 @@ std::vector<std::string> recoverAtStart(Context& cx) {
         if (!done.empty())
             lines.push_back(name + ": " + done);
     }
-    // A table held for an account that sits elsewhere is free.
+    // A table held for an account that sits elsewhere is free. Read again and freed in one
+    // transaction: on a shared database another front-end may seat a player there and play
+    // meanwhile, and a row read before would go back over that seat and its jackpots.
     for (int number : cx.store.strayTableHolds()) {
-        std::optional<TableRow> t = cx.store.table(number);
-        if (!t)
-            continue;
-        t->seatedAccount = 0;
-        if (cx.store.saveTable(*t))
+        bool freed = false;
+        const bool stored = cx.store.transaction([&] {
+            freed = false; // afresh at each attempt
+            std::optional<TableRow> t = cx.store.table(number);
+            if (!t || t->seatedAccount == 0)
+                return true;
+            const std::optional<Account> holder = cx.store.accountById(t->seatedAccount);
+            if (holder && holder->tableNumber == number)
+                return true;
+            t->seatedAccount = 0;
+            freed = cx.store.saveTable(*t);
+            return freed;
+        });
+        if (stored && freed)
             lines.push_back("table " + std::to_string(number) + ": held for nobody, freed");
     }
     return lines;
