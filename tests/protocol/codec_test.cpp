@@ -33,7 +33,7 @@ const std::string kKey = "q#47]!%";
 
 } // namespace
 
-// Keystream vectors of RFC 6229, section 2 (tests/net/data/rc4-test-vectors.txt).
+// Keystream vectors of RFC 6229, section 2 (tests/protocol/data/rc4-test-vectors.txt).
 TEST(Rc4, MatchesRfc6229KeystreamVectors) {
     std::ifstream in(MV_RC4_VECTORS);
     ASSERT_TRUE(in.good());
