@@ -95,7 +95,10 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 export DISPLAY=":$display"
-unset QT_QPA_PLATFORM XDG_RUNTIME_DIR
+unset QT_QPA_PLATFORM
+# A runtime folder of its own: the one-copy lock of a client running elsewhere is not this one's.
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 openbox >"$work/openbox.log" 2>&1 &
 wm=$!
 sleep 0.5
