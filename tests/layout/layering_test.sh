@@ -3,7 +3,8 @@
 #  - the server never includes the client;
 #  - only client/forms, client/app and the updater's window (updater/app) include Qt Widgets;
 #  - a feature folder never includes a form;
-#  - the protocol library includes no Qt beyond Qt Core.
+#  - the protocol library includes no Qt beyond Qt Core;
+#  - each folder below the windows uses only the client folders declared for it.
 # Usage: layering_test.sh SOURCE_DIR QT_INCLUDE_DIR
 set -uo pipefail
 top=${1:?source dir}
@@ -47,6 +48,34 @@ rule "a feature folder includes a form" "$(include_of 'client/forms/[^\">]*')" \
     client/history client/chat client/shell client/platform
 rule "the protocol library includes Qt Gui or Widgets" \
     "$(include_of "(QtGui/|QtWidgets/)?($gui|$widgets)|QtGui/[^\">]*|QtWidgets/[^\">]*")" protocol
+
+# Which client folders each folder below the windows may use, besides itself and protocol/.
+# A new use is a decision: add it here, where it can be seen.
+declare -A may_use=(
+    [client/shell]=""
+    [client/platform]=""
+    [client/net]="shell"
+    [client/game]="net platform shell"
+    [client/render]="game net shell"
+    [client/lobby]="game net shell"
+    [client/account]="game lobby net platform shell"
+    [client/bank]="game net shell"
+    [client/history]="game net shell"
+    [client/chat]="net shell"
+    [updater/core]="shell"
+)
+for folder in "${!may_use[@]}"; do
+    own=${folder#client/}
+    [ "$folder" = updater/core ] && own=none
+    allowed=$(echo "$own ${may_use[$folder]}" | xargs | tr ' ' '|')
+    hits=$(sources "$folder" | xargs -r grep -nE "$(include_of 'client/[a-z_]+/[^\">]*')" 2>/dev/null |
+        grep -vE "#[[:space:]]*include[[:space:]]*[<\"]client/($allowed)/")
+    if [ -n "$hits" ]; then
+        echo "layout rule broken: $folder uses a client folder it is not declared to use" >&2
+        echo "$hits" >&2
+        failed=1
+    fi
+done
 
 if [ "$failed" -ne 0 ]; then
     exit 1
