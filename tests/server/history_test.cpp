@@ -7,6 +7,7 @@
 #include "tests/server/server_fixture.h"
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <set>
 
@@ -70,10 +71,14 @@ std::string joined(const std::array<int, 7>& cards) {
     return out;
 }
 
-// Every local time from `from` to now in the given strftime format.
+// Every local time from `from` to now in the given strftime format. Now by the precise clock
+// the database stamps rows with: time() reads a coarser one that can still show the second
+// before, just after a row was stamped in the next.
 std::set<std::string> localTimesSince(std::time_t from, const char* format) {
     std::set<std::string> out;
-    for (std::time_t t = from; t <= std::time(nullptr); ++t) {
+    const std::time_t until =
+        std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    for (std::time_t t = from; t <= until; ++t) {
         std::tm local{};
         localtime_r(&t, &local);
         char text[32];
