@@ -5,7 +5,7 @@
 namespace mv::protocol {
 
 struct SplitMessageImpl {
-    static SplitText split(std::string_view text) {
+    static SplitText split(std::string_view text, int restField) {
         SplitText out;
         const size_t colon = text.find(':');
         if (colon == std::string_view::npos)
@@ -18,7 +18,7 @@ struct SplitMessageImpl {
         size_t start = 0;
         int n = 0;
         while (n < kMaxFields) {
-            const size_t sep = rest.find(';', start);
+            const size_t sep = n + 1 == restField ? std::string_view::npos : rest.find(';', start);
             if (sep == std::string_view::npos) {
                 f.m_f[static_cast<size_t>(n++)] = rest.substr(start);
                 break;
@@ -41,8 +41,8 @@ Fields Fields::of(std::initializer_list<std::string_view> values) {
     return f;
 }
 
-SplitText SplitMessage(std::string_view text) {
-    return SplitMessageImpl::split(text);
+SplitText SplitMessage(std::string_view text, int restField) {
+    return SplitMessageImpl::split(text, restField);
 }
 
 namespace {

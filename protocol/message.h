@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace mv::protocol {
@@ -40,8 +41,45 @@ struct SplitText {
 };
 
 // Splits "head:f1;f2;..." at the first colon and then at every ';'. Later colons belong to
-// the fields; fields past the 25th are dropped.
-SplitText SplitMessage(std::string_view text);
+// the fields; fields past the 25th are dropped. With restField n (1..25), field n takes the
+// rest of the text, ';' and all.
+SplitText SplitMessage(std::string_view text, int restField = 0);
+
+using Text = std::string_view;
+
+// A message type names its head (kHead, without the colon) and its fields in field order
+// (fields(), pointers to Text members); both programs encode and decode through it.
+// "head:f1;f2;..." from a message's fields.
+template <typename Message> std::string encode(const Message& m) {
+    std::string out(Message::kHead);
+    out.push_back(':');
+    bool first = true;
+    for (auto member : Message::fields()) {
+        if (!first)
+            out.push_back(';');
+        out.append(m.*member);
+        first = false;
+    }
+    return out;
+}
+
+// A message's fields from a split message; fields it did not carry are empty.
+template <typename Message> Message decode(const Fields& f) {
+    Message m{};
+    int i = 1;
+    for (auto member : Message::fields())
+        m.*member = f[i++];
+    return m;
+}
+
+template <typename Message> constexpr int fieldCount() {
+    return static_cast<int>(Message::fields().size());
+}
+
+// A message without fields.
+template <typename Message> constexpr std::array<Text Message::*, 0> noFields() {
+    return {};
+}
 
 // The numeric value of a field the way the server's figures are read: optional blanks, an
 // optional sign, digits and an optional fraction; anything else (or nothing) counts as 0.

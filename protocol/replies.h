@@ -14,31 +14,6 @@
 // reply is built and encoded in one expression, and a decoded one lives as long as its message.
 namespace mv::protocol {
 
-// "head:f1;f2;..." from a reply's fields.
-template <typename Reply> std::string encode(const Reply& r) {
-    std::string out(Reply::kHead);
-    out.push_back(':');
-    bool first = true;
-    for (auto member : Reply::fields()) {
-        if (!first)
-            out.push_back(';');
-        out.append(r.*member);
-        first = false;
-    }
-    return out;
-}
-
-// A reply's fields from a split message; fields it did not carry are empty.
-template <typename Reply> Reply decode(const Fields& f) {
-    Reply r{};
-    int i = 1;
-    for (auto member : Reply::fields())
-        r.*member = f[i++];
-    return r;
-}
-
-using Text = std::string_view;
-
 // "i": the login reply.
 struct LoginReply {
     static constexpr std::string_view kHead = "i";
@@ -300,6 +275,21 @@ struct ChatSwitchReply {
     static constexpr std::string_view kHead = "lc";
     Text state{};
     static constexpr auto fields() { return std::array{&ChatSwitchReply::state}; }
+};
+
+// "y": the answer to a heartbeat. "wg": the server gave up waiting for a hung coin.
+// "kd": a request taken. None carries fields.
+struct HeartbeatReply {
+    static constexpr std::string_view kHead = "y";
+    static constexpr auto fields() { return noFields<HeartbeatReply>(); }
+};
+struct GantungTimeoutReply {
+    static constexpr std::string_view kHead = "wg";
+    static constexpr auto fields() { return noFields<GantungTimeoutReply>(); }
+};
+struct AcceptedReply {
+    static constexpr std::string_view kHead = "kd";
+    static constexpr auto fields() { return noFields<AcceptedReply>(); }
 };
 
 // "t": a big win somewhere in the house, for the marquee of every table window.

@@ -46,11 +46,11 @@ std::string singleBlanks(std::string_view s) {
 
 // The fields in the order the client sends them, checked in that order; the account as it will
 // be stored, its password still to be hashed.
-std::optional<Refusal> checkRegistration(const protocol::Fields& f, Registration& r,
+std::optional<Refusal> checkRegistration(const protocol::RegisterRequest& q, Registration& r,
                                          std::string& password) {
     // ASCII letters only: names are unique without regard to case, which the store folds for
     // ASCII alone.
-    r.name = singleBlanks(f[1]);
+    r.name = singleBlanks(q.nickname);
     if (!madeOf(r.name, 1, 20, [](char c) { return isLetter(c) || isDigit(c) || c == ' '; }))
         return Refusal{"1", "Nickname harus 1 sampai 20 huruf, angka atau spasi"};
     // The win announcements name the player among these words, and the clients' music goes by
@@ -59,27 +59,27 @@ std::optional<Refusal> checkRegistration(const protocol::Fields& f, Registration
         return Refusal{"1", "Nickname tidak boleh memuat kata " + std::string(word)};
     // As the box takes it, blanks and all; the digits are the number, and a transfer is
     // checked against them.
-    const std::string_view phone = f[2];
+    const std::string_view phone = q.phone;
     r.phone = digitsOf(phone);
     if (!madeOf(phone, 1, 15, [](char c) { return isDigit(c) || c == ' '; }) ||
         r.phone.size() < 10 || r.phone.front() != '0')
         return Refusal{"3", "Nomor handphone salah"};
-    r.bankAccount = f[3];
+    r.bankAccount = q.account;
     if (!madeOf(r.bankAccount, 1, 20, isDigit))
         return Refusal{"2", "Nomor rekening harus berupa angka, paling banyak 20 digit"};
-    r.holder = trimmed(f[4]);
+    r.holder = trimmed(q.holder);
     if (!madeOf(r.holder, 1, 30, [](char c) { return isLetter(c) || c == ' ' || c == '/'; }))
         return Refusal{"3", "Nama rekening harus 1 sampai 30 huruf, spasi atau /"};
-    password = f[5];
+    password = q.password;
     if (!acceptablePassword(password))
         return Refusal{"3", "Password harus 6 sampai 10 karakter, kombinasi huruf dan angka"};
-    r.sponsor = f[6];
+    r.sponsor = q.sponsor;
     if (!madeOf(r.sponsor, 0, 20, printable))
         return Refusal{"3", "Kode sponsor salah"};
-    r.email = f[7];
+    r.email = q.email;
     if (!madeOf(r.email, 0, 64, printable))
         return Refusal{"3", "Email paling banyak 64 karakter"};
-    r.bank = f[8];
+    r.bank = q.bank;
     if (r.bank != "BCA" && r.bank != "BNI" && r.bank != "MANDIRI")
         return Refusal{"3", "Bank harus BCA, BNI atau MANDIRI"};
     return std::nullopt;
@@ -118,14 +118,14 @@ void answerReset(Context& cx, Session& s, std::string_view result, std::string_v
 
 } // namespace
 
-void Register(Context& cx, Session& s, const protocol::Fields& f) {
+void Register(Context& cx, Session& s, const protocol::RegisterRequest& q) {
     if (!cx.allowAccountRequest(s, Context::AccountRequest::Registration)) {
         answerRegistration(cx, s, "3", kTooMany);
         return;
     }
     Registration r;
     std::string password;
-    if (const std::optional<Refusal> no = checkRegistration(f, r, password)) {
+    if (const std::optional<Refusal> no = checkRegistration(q, r, password)) {
         answerRegistration(cx, s, no->code, no->message);
         return;
     }
@@ -142,13 +142,13 @@ void Register(Context& cx, Session& s, const protocol::Fields& f) {
     cx.makePasswordHash(s, std::move(password), std::bind_front(finishRegistration, std::move(r)));
 }
 
-void ResetPassword(Context& cx, Session& s, const protocol::Fields& f) {
+void ResetPassword(Context& cx, Session& s, const protocol::ResetPasswordRequest& q) {
     if (!cx.allowAccountRequest(s, Context::AccountRequest::Reset)) {
         answerReset(cx, s, "2", kTooMany);
         return;
     }
-    const std::string_view holder = f[1];
-    const std::string_view number = f[2];
+    const std::string_view holder = q.holder;
+    const std::string_view number = q.account;
     if (trimmed(holder).empty() || trimmed(number).empty()) {
         answerReset(cx, s, "2", "Nama rekening dan nomor rekening harus diisi");
         return;

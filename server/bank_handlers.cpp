@@ -153,7 +153,7 @@ void finishTransfer(const std::string& receiverName, const std::string& amountTe
 
 } // namespace
 
-void BankOpened(Context& cx, Session& s, const protocol::Fields&) {
+void BankOpened(Context& cx, Session& s, const protocol::BankOpenedRequest&) {
     const std::optional<Account> a = cx.store.accountById(s.account);
     if (!a) {
         cx.send(s, protocol::encode(protocol::BankHistoryReply{.status = "0"}));
@@ -166,25 +166,25 @@ void BankOpened(Context& cx, Session& s, const protocol::Fields&) {
                    .status = "1", .account = a->bankAccount, .records = records}));
 }
 
-void Withdraw(Context& cx, Session& s, const protocol::Fields& f) {
+void Withdraw(Context& cx, Session& s, const protocol::WithdrawRequest& q) {
     const std::optional<std::string> hash = cx.store.passwordHash(s.account);
-    cx.checkPassword(s, hash.value_or(""), std::string(f[2]),
-                     std::bind_front(finishWithdraw, std::string(f[1])));
+    cx.checkPassword(s, hash.value_or(""), std::string(q.password),
+                     std::bind_front(finishWithdraw, std::string(q.amount)));
 }
 
-void Transfer(Context& cx, Session& s, const protocol::Fields& f) {
+void Transfer(Context& cx, Session& s, const protocol::TransferRequest& q) {
     const std::optional<std::string> hash = cx.store.passwordHash(s.account);
-    cx.checkPassword(
-        s, hash.value_or(""), std::string(f[3]),
-        std::bind_front(finishTransfer, std::string(f[1]), std::string(f[2]), std::string(f[4])));
+    cx.checkPassword(s, hash.value_or(""), std::string(q.password),
+                     std::bind_front(finishTransfer, std::string(q.recipient),
+                                     std::string(q.amount), std::string(q.phone)));
 }
 
-void BonusBalance(Context& cx, Session& s, const protocol::Fields&) {
+void BonusBalance(Context& cx, Session& s, const protocol::BonusBalanceRequest&) {
     if (const std::optional<Account> a = cx.store.accountById(s.account))
         cx.send(s, protocol::encode(protocol::BonusBalanceReply{.bonus = num(a->bonus)}));
 }
 
-void BonusTransfer(Context& cx, Session& s, const protocol::Fields&) {
+void BonusTransfer(Context& cx, Session& s, const protocol::BonusTransferRequest&) {
     std::optional<int64_t> bonus; // as read; none when it could not be
     int64_t balance = 0;
     const bool stored = cx.store.transaction([&] {

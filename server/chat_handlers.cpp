@@ -11,20 +11,17 @@ namespace {
 constexpr const char* kTooFast = "Pesan terlalu cepat. Tunggu sebentar, lalu kirim lagi.";
 } // namespace
 
-void OperatorName(Context& cx, Session& s, const protocol::Fields&) {
+void OperatorName(Context& cx, Session& s, const protocol::OperatorNameRequest&) {
     cx.send(s, protocol::encode(protocol::OperatorNameReply{.name = cx.operatorName()}));
 }
 
-void ChatLine(Context& cx, Session& s, const protocol::Fields& f) {
+void ChatLine(Context& cx, Session& s, const protocol::ChatLineRequest& q) {
     const std::optional<Account> a = cx.store.accountById(s.account);
     // A line speaks for the player logged in on the session, never for the name it carries.
-    if (!a || !sameName(trimmed(f[1]), a->name))
+    if (!a || !sameName(trimmed(q.user), a->name))
         return;
-    // The text may hold ';', which split it; the operator field is whatever the window shows.
-    std::string joined(f[3]);
-    for (int i = 4; i <= f.count(); ++i)
-        joined.append(";").append(f[i]);
-    const std::string text = chatText(joined, kChatLineMost);
+    // The operator field is whatever the window shows.
+    const std::string text = chatText(q.text, kChatLineMost);
     if (trimmed(text).empty())
         return;
     // Each line costs a write or two and a line on the operator's console: a flood is dropped

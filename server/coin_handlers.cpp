@@ -30,7 +30,7 @@ template <typename Move> std::optional<Seat> coinMove(Context& cx, Session& s, M
 
 } // namespace
 
-void CoinIn(Context& cx, Session& s, const protocol::Fields&) {
+void CoinIn(Context& cx, Session& s, const protocol::CoinInRequest&) {
     const std::optional<Seat> seat = coinMove(cx, s, [&](Seat& at, Account& after) {
         TableRow& t = at.table;
         Round& r = at.round;
@@ -58,7 +58,7 @@ void CoinIn(Context& cx, Session& s, const protocol::Fields&) {
                                          .balance = num(seat->account.balance)}));
 }
 
-void CoinOut(Context& cx, Session& s, const protocol::Fields&) {
+void CoinOut(Context& cx, Session& s, const protocol::CoinOutRequest&) {
     const std::optional<Seat> seat = coinMove(cx, s, [&](Seat& at, Account& after) {
         TableRow& t = at.table;
         Round& r = at.round;

@@ -10,7 +10,7 @@ namespace {
 constexpr int kHistoryRounds = 50;
 } // namespace
 
-void GameHistory(Context& cx, Session& s, const protocol::Fields&) {
+void GameHistory(Context& cx, Session& s, const protocol::HistoryRequest&) {
     const std::vector<GameRecord> rounds = cx.store.gameHistory(s.account, kHistoryRounds);
     // The records view these texts.
     std::vector<std::array<std::string, 6>> texts;
@@ -33,9 +33,9 @@ void GameHistory(Context& cx, Session& s, const protocol::Fields&) {
     cx.send(s, protocol::encodeHistory(records));
 }
 
-void TableSpecials(Context& cx, Session& s, const protocol::Fields& f) {
+void TableSpecials(Context& cx, Session& s, const protocol::SpecialResultsRequest& q) {
     // Only a table that exists is looked up; anything else has no special results.
-    const int table = wholeField(f[1], 0);
+    const int table = wholeField(q.table, 0);
     if (!classOfTable(table)) {
         cx.send(s, protocol::encodeSpecials({}));
         return;

@@ -73,8 +73,8 @@ void answerLogin(int64_t id, Context& cx, Session& s, bool right) {
 
 } // namespace
 
-void Login(Context& cx, Session& s, const protocol::Fields& f) {
-    if (f[3] != protocol::kClientVersion) {
+void Login(Context& cx, Session& s, const protocol::LoginRequest& q) {
+    if (q.version != protocol::kClientVersion) {
         cx.send(s, protocol::encode(protocol::LoginReply{
                        .code = "3",
                        .message = "Versi program tidak sesuai, silakan perbarui program Anda.",
@@ -82,25 +82,26 @@ void Login(Context& cx, Session& s, const protocol::Fields& f) {
         cx.close(s);
         return;
     }
-    const std::optional<Account> found = cx.store.accountByName(trimmed(f[1]));
+    const std::optional<Account> found = cx.store.accountByName(trimmed(q.user));
     const int64_t id = found ? found->id : 0;
     std::string hash = found ? cx.store.passwordHash(id).value_or("") : "";
-    cx.checkLoginPassword(s, std::move(hash), std::string(f[2]), std::bind_front(answerLogin, id));
+    cx.checkLoginPassword(s, std::move(hash), std::string(q.password),
+                          std::bind_front(answerLogin, id));
 }
 
-void ChangePassword(Context& cx, Session& s, const protocol::Fields& f) {
+void ChangePassword(Context& cx, Session& s, const protocol::ChangePasswordRequest& q) {
     auto answer = [](Context& c, Session& to, bool changed) {
         c.send(to, protocol::encode(protocol::PasswordChangeReply{.result = changed ? "1" : "0"}));
     };
     const std::optional<Account> a = cx.store.accountById(s.account);
-    std::string newPassword = trimmed(f[3]);
+    std::string newPassword = trimmed(q.newPassword);
     // Only the player's own password, and only to one the login window can take.
-    if (!a || !sameName(trimmed(f[1]), a->name) || !acceptablePassword(newPassword)) {
+    if (!a || !sameName(trimmed(q.user), a->name) || !acceptablePassword(newPassword)) {
         answer(cx, s, false);
         return;
     }
     cx.checkPassword(
-        s, cx.store.passwordHash(a->id).value_or(""), trimmed(f[2]),
+        s, cx.store.passwordHash(a->id).value_or(""), trimmed(q.oldPassword),
         [answer, id = a->id, newPassword = std::move(newPassword)](Context& c, Session& to,
                                                                    bool right) {
             if (!right || to.account != id) {
@@ -115,9 +116,9 @@ void ChangePassword(Context& cx, Session& s, const protocol::Fields& f) {
         });
 }
 
-void Logout(Context& cx, Session& s, const protocol::Fields& f) {
+void Logout(Context& cx, Session& s, const protocol::LeaveTableRequest& q) {
     std::optional<Account> a = cx.store.accountById(s.account);
-    if (!a || !sameName(f[2], a->name))
+    if (!a || !sameName(q.user, a->name))
         return;
     const Round r = Round::parse(a->round);
     if (a->credit > 0) {
@@ -153,7 +154,7 @@ void Logout(Context& cx, Session& s, const protocol::Fields& f) {
     cx.close(s);
 }
 
-void GantungCoin(Context& cx, Session& s, const protocol::Fields&) {
+void GantungCoin(Context& cx, Session& s, const protocol::GantungCoinRequest&) {
     // The player walks away from the table with credit on it; the seat waits for the next login.
     cx.close(s);
 }

@@ -20,8 +20,8 @@ std::vector<int> hiddenSlots(int tipe) {
 }
 
 // The stage a deal or open-all names when it is the next one of a round being bet; 0 when not.
-int nextStage(const Round& r, const protocol::Fields& f) {
-    const int stage = wholeField(f[1], 0);
+int nextStage(const Round& r, Text named) {
+    const int stage = wholeField(named, 0);
     const bool next =
         r.phase == Round::Phase::Betting && stage == r.stage + 1 && stage >= 2 && stage <= 4;
     return next ? stage : 0; // otherwise a repeat, or out of turn
@@ -71,12 +71,12 @@ std::string resultMessage(const Round& r, const Account& a, const TableRow& t) {
 // same transaction, so that nothing the operator's commands committed is written over. A step
 // that cannot be stored is not answered: the client sends it again, and the repeat is answered
 // once it can be.
-void playNextStage(Context& cx, Session& s, const protocol::Fields& f, bool openAll) {
+void playNextStage(Context& cx, Session& s, Text named, bool openAll) {
     std::optional<Seat> seat;
     int stage = 0;
     const bool ok = cx.store.transaction([&] {
         seat = cx.seatOf(s);
-        stage = seat ? nextStage(seat->round, f) : 0;
+        stage = seat ? nextStage(seat->round, named) : 0;
         if (!stage)
             return false;
         Account& a = seat->account;
@@ -104,7 +104,7 @@ void playNextStage(Context& cx, Session& s, const protocol::Fields& f, bool open
 
 } // namespace
 
-void StartRound(Context& cx, Session& s, const protocol::Fields& f) {
+void StartRound(Context& cx, Session& s, const protocol::StartRoundRequest& q) {
     std::optional<Seat> seat;
     Round next;
     const bool ok = cx.store.transaction([&] {
@@ -117,7 +117,7 @@ void StartRound(Context& cx, Session& s, const protocol::Fields& f) {
         const Round& r = seat->round;
         if (r.phase == Round::Phase::Betting || r.phase == Round::Phase::Double)
             return false; // a repeated request: the round is under way
-        int rank = wholeField(f[1], 1);
+        int rank = wholeField(q.colokanRank, 1);
         if (rank < 1 || rank > 13)
             rank = 1;
         next.phase = Round::Phase::Betting;
@@ -131,12 +131,12 @@ void StartRound(Context& cx, Session& s, const protocol::Fields& f) {
         cx.send(s, stageMessage(next, seat->table, 1));
 }
 
-void Deal(Context& cx, Session& s, const protocol::Fields& f) {
-    playNextStage(cx, s, f, false);
+void Deal(Context& cx, Session& s, const protocol::DealRequest& q) {
+    playNextStage(cx, s, q.stage, false);
 }
 
-void OpenAll(Context& cx, Session& s, const protocol::Fields& f) {
-    playNextStage(cx, s, f, true);
+void OpenAll(Context& cx, Session& s, const protocol::OpenAllRequest& q) {
+    playNextStage(cx, s, q.stage, true);
 }
 
 } // namespace mv::server::handlers

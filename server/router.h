@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/message.h"
 #include "server/context.h"
 #include "server/handlers.h"
 #include "server/session.h"
@@ -8,8 +9,8 @@
 
 namespace mv::server {
 
-// Hands each request to the handler of its head, by a table like the client's dispatcher.
-// Nothing but a login is taken from a session that has not logged in.
+// Hands each request to the handler of its type, found by the type's head, with its fields
+// decoded by the type. Nothing but a login is taken from a session that has not logged in.
 class Router {
 public:
     explicit Router(Context& context) : m_cx(context) {}
@@ -19,8 +20,11 @@ private:
     struct Route {
         std::string_view head;
         bool beforeLogin;
-        handlers::Handler handle;
+        int restField;
+        void (*handle)(Context& cx, Session& s, const protocol::Fields& f);
     };
+    template <typename Request, void (*Handle)(Context&, Session&, const Request&)>
+    static constexpr Route route(bool beforeLogin);
     static const Route kRoutes[];
     Context& m_cx;
 };

@@ -89,15 +89,15 @@ void resumeRound(Context& cx, Session& s, const Account& a, const TableRow& t) {
 
 } // namespace
 
-void ListTables(Context& cx, Session& s, const protocol::Fields& f) {
-    const protocol::TableClass* c = classByName(f[1]);
+void ListTables(Context& cx, Session& s, const protocol::ListTablesRequest& q) {
+    const protocol::TableClass* c = classByName(q.tableClass);
     if (!c)
         c = &protocol::kTableClasses[0];
     cx.send(s, "a:" + cx.tableList(c->tableClass));
 }
 
-void TakeSeat(Context& cx, Session& s, const protocol::Fields& f) {
-    const int number = wholeField(f[1], 0);
+void TakeSeat(Context& cx, Session& s, const protocol::TakeSeatRequest& q) {
+    const int number = wholeField(q.table, 0);
     std::optional<Account> a;
     std::optional<TableRow> t;
     bool mine = false;

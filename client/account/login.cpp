@@ -7,7 +7,7 @@
 #include "client/game/credit.h"
 #include "client/game/jackpot_keys.h"
 #include "client/shell/ansi.h"
-#include "protocol/outbound.h"
+#include "protocol/requests.h"
 
 #include <cmath>
 
@@ -119,9 +119,10 @@ void LoginController::cannotConnectStatus() {
 std::string LoginController::loginRequest() {
     if (!m_view)
         return {};
-    return protocol::out::Login(shell::toAnsi(m_view->userNameText()).toStdString(),
-                                shell::toAnsi(m_view->passwordText()).toStdString(),
-                                m_account.MacAddress);
+    return protocol::encode(
+        protocol::LoginRequest{.user = shell::toAnsi(m_view->userNameText()).toStdString(),
+                               .password = shell::toAnsi(m_view->passwordText()).toStdString(),
+                               .machine = m_account.MacAddress});
 }
 
 void LoginController::loginConnectFailed() {
@@ -219,7 +220,8 @@ void LoginController::resumeSeat(const protocol::LoginReply& m) {
     for (size_t i = 0; i < 4; ++i)
         m_state.JackpotValues[i + 1] = *jackpots[i];
     m_lobby.PendingStageBet = 0;
-    m_conn.SendToServer(protocol::out::TakeSeat(m_state.TableNumber, m_account.UserName));
+    m_conn.SendToServer(protocol::encode(
+        protocol::TakeSeatRequest{.table = m_state.TableNumber, .user = m_account.UserName}));
 }
 
 void LoginController::closingSteps() {

@@ -3,7 +3,7 @@
 #include "client/account/input_filter.h"
 
 #include "client/shell/ansi.h"
-#include "protocol/outbound.h"
+#include "protocol/requests.h"
 
 namespace mv::account {
 
@@ -60,9 +60,10 @@ void PasswordChange::ganti() {
     view->setStatus(QString::fromLatin1(kBusy), kStatusWhite);
     view->setGantiEnabled(false);
     view->setFrameEnabled(false);
-    m_conn.SendToServer(protocol::out::ChangePassword(m_userName,
-                                                      shell::toAnsi(oldPassword).toStdString(),
-                                                      shell::toAnsi(newPassword).toStdString()));
+    m_conn.SendToServer(protocol::encode(
+        protocol::ChangePasswordRequest{.user = m_userName,
+                                        .oldPassword = shell::toAnsi(oldPassword).toStdString(),
+                                        .newPassword = shell::toAnsi(newPassword).toStdString()}));
 }
 
 void PasswordChange::reply(std::string_view result) {

@@ -1,7 +1,7 @@
 #include "client/account/password_reset.h"
 
 #include "client/shell/ansi.h"
-#include "protocol/outbound.h"
+#include "protocol/requests.h"
 
 namespace mv::account {
 
@@ -43,8 +43,9 @@ void PasswordReset::ok() {
     }
     view->setBusy(true);
     view->setStatus(QString());
-    m_conn.PendingRequest = protocol::out::ResetPassword(shell::toAnsi(holder).toStdString(),
-                                                         shell::toAnsi(number).toStdString());
+    m_conn.PendingRequest = protocol::encode(
+        protocol::ResetPasswordRequest{.holder = shell::toAnsi(holder).toStdString(),
+                                       .account = shell::toAnsi(number).toStdString()});
     if (m_conn.state() == net::SocketState::Connected) {
         m_conn.SendToServer(m_conn.PendingRequest);
         return;

@@ -2,7 +2,7 @@
 
 #include "client/account/input_filter.h"
 #include "client/shell/ansi.h"
-#include "protocol/outbound.h"
+#include "protocol/requests.h"
 
 namespace mv::account {
 
@@ -95,9 +95,15 @@ void Registration::ok() {
     }
     view->setBusy(true);
     view->setStatus(QString());
-    m_conn.PendingRequest = protocol::out::Register(
-        ansi(e.nickname), ansi(e.phone), ansi(e.accountNumber), ansi(e.holder), ansi(e.password),
-        ansi(e.sponsor), ansi(view->text(B::Email)), ansi(view->bank()));
+    m_conn.PendingRequest =
+        protocol::encode(protocol::RegisterRequest{.nickname = ansi(e.nickname),
+                                                   .phone = ansi(e.phone),
+                                                   .account = ansi(e.accountNumber),
+                                                   .holder = ansi(e.holder),
+                                                   .password = ansi(e.password),
+                                                   .sponsor = ansi(e.sponsor),
+                                                   .email = ansi(view->text(B::Email)),
+                                                   .bank = ansi(view->bank())});
     if (m_conn.state() == net::SocketState::Connected) {
         m_conn.SendToServer(m_conn.PendingRequest);
         return;

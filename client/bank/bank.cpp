@@ -4,8 +4,8 @@
 #include "client/game/figures.h"
 #include "client/shell/ansi.h"
 #include "client/shell/number_format.h"
-#include "protocol/outbound.h"
 #include "protocol/replies.h"
+#include "protocol/requests.h"
 
 #include <limits>
 
@@ -63,7 +63,7 @@ void BankController::open(BankKind kind) {
         view->setAccount(shell::fromAnsi(m_userName).toLower());
     m_host->setTableWindowEnabled(false);
     view->showOverTable();
-    m_conn.SendToServer(protocol::out::BankOpened());
+    m_conn.SendToServer(protocol::encode(protocol::BankOpenedRequest{}));
 }
 
 void BankController::closed(BankView* view) {
@@ -116,8 +116,9 @@ void BankController::submitWithdrawal(int64_t amount) {
                      QStringLiteral("Anda yakin untuk tarik deposit sebesar ") +
                          shell::groupedNumber(amount, shell::Zero::Empty) + QStringLiteral("c ?")))
         return;
-    m_conn.SendToServer(protocol::out::Withdraw(
-        std::to_string(amount), shell::toAnsi(view->text(BankBox::Password)).toStdString()));
+    m_conn.SendToServer(protocol::encode(protocol::WithdrawRequest{
+        .amount = protocol::number(amount),
+        .password = shell::toAnsi(view->text(BankBox::Password)).toStdString()}));
 }
 
 void BankController::submitTransfer(int64_t amount) {
@@ -145,9 +146,11 @@ void BankController::submitTransfer(int64_t amount) {
                          QStringLiteral("c ke ") + receiver + QStringLiteral(" ?")))
         return;
     auto ansi = [](const QString& s) { return shell::toAnsi(s).toStdString(); };
-    m_conn.SendToServer(protocol::out::Transfer(ansi(receiver), std::to_string(amount),
-                                                ansi(view->text(BankBox::Password)),
-                                                ansi(view->text(BankBox::Phone))));
+    m_conn.SendToServer(
+        protocol::encode(protocol::TransferRequest{.recipient = ansi(receiver),
+                                                   .amount = protocol::number(amount),
+                                                   .password = ansi(view->text(BankBox::Password)),
+                                                   .phone = ansi(view->text(BankBox::Phone))}));
 }
 
 bool BankController::readyToSend(BankView* view, int64_t amount, const QString& question) {

@@ -3,8 +3,8 @@
 #include "client/game/figures.h"
 #include "client/shell/ansi.h"
 #include "client/shell/number_format.h"
-#include "protocol/outbound.h"
 #include "protocol/replies.h"
+#include "protocol/requests.h"
 
 #include <QUrl>
 
@@ -40,7 +40,7 @@ void BonusController::open() {
     m_view->setWaitVisible(true);
     m_view->setButtonsEnabled(false);
     m_view->showOverTable();
-    m_conn.SendToServer(protocol::out::BonusBalance());
+    m_conn.SendToServer(protocol::encode(protocol::BonusBalanceRequest{}));
 }
 
 void BonusController::closed(BonusView* view) {
@@ -80,7 +80,7 @@ void BonusController::transfer() {
                            shell::box::YesNo | shell::box::Question, QStringLiteral("Konfirmasi"));
     if (answer != shell::box::IdYes || m_view != view)
         return;
-    m_conn.SendToServer(protocol::out::BonusTransfer());
+    m_conn.SendToServer(protocol::encode(protocol::BonusTransferRequest{}));
     view->closeWindow();
 }
 

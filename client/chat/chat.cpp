@@ -1,7 +1,7 @@
 #include "client/chat/chat.h"
 
 #include "client/shell/ansi.h"
-#include "protocol/outbound.h"
+#include "protocol/requests.h"
 
 namespace mv::chat {
 
@@ -37,7 +37,7 @@ ChatView* ChatController::view() {
 
 void ChatController::loadedView() {
     if (m_view && m_view->operatorName() == QLatin1String(kNoOperator))
-        m_conn.SendToServer(protocol::out::OperatorName());
+        m_conn.SendToServer(protocol::encode(protocol::OperatorNameRequest{}));
 }
 
 void ChatController::open() {
@@ -70,7 +70,7 @@ void ChatController::pollOperator() {
         v->stopPolling();
         return;
     }
-    m_conn.SendToServer(protocol::out::OperatorName());
+    m_conn.SendToServer(protocol::encode(protocol::OperatorNameRequest{}));
 }
 
 void ChatController::send() {
@@ -81,8 +81,10 @@ void ChatController::send() {
     const QString op = v->operatorName();
     if (text.trimmed().isEmpty() || op.isEmpty())
         return;
-    m_conn.SendToServer(protocol::out::ChatLine(m_userName, shell::toAnsi(op).toStdString(),
-                                                shell::toAnsi(text).toStdString()));
+    m_conn.SendToServer(
+        protocol::encode(protocol::ChatLineRequest{.user = m_userName,
+                                                   .op = shell::toAnsi(op).toStdString(),
+                                                   .text = shell::toAnsi(text).toStdString()}));
     v->appendPiece(QLatin1Char('\n') + shell::fromAnsi(m_userName).toLower() + QStringLiteral("> "),
                    kOwnName);
     v->appendPiece(text, kOwnText);

@@ -3,7 +3,7 @@
 #include "client/game/credit.h"
 #include "client/game/figures.h"
 #include "client/platform/virtual_keys.h"
-#include "protocol/outbound.h"
+#include "protocol/requests.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -260,7 +260,8 @@ void PlayerCommands::AddBet(int amount, bool force) {
         s.AwaitingCards = true;
         s.AckTicks = 0;
         s.Cards = {};
-        s.LastCommand = protocol::out::StartRound(s.ColokanRank);
+        s.LastCommand = protocol::encode(
+            protocol::StartRoundRequest{.colokanRank = protocol::number(s.ColokanRank)});
         m_conn.SendToServer(s.LastCommand);
     }
     if (!s.NewRoundAllowed && !s.AwaitingCards && s.Credit == 0)
@@ -280,7 +281,7 @@ void PlayerCommands::CoinIn() {
     s.CoinInReplied = false;
     s.ReplyTimedOut = false;
     s.ReplyTicks = 0;
-    m_conn.SendToServer(protocol::out::CoinIn());
+    m_conn.SendToServer(protocol::encode(protocol::CoinInRequest{}));
 }
 
 void PlayerCommands::CoinOut(std::function<void(bool)> then) {
@@ -299,7 +300,8 @@ void PlayerCommands::CoinOut(std::function<void(bool)> then) {
     s.CoinOutReplied = false;
     s.ReplyTimedOut = false;
     s.ReplyTicks = 0;
-    m_conn.SendToServer(protocol::out::CoinOut(s.MaxStageBet));
+    m_conn.SendToServer(
+        protocol::encode(protocol::CoinOutRequest{.maxStageBet = protocol::number(s.MaxStageBet)}));
 }
 
 void PlayerCommands::coinReplyArrived() {
@@ -367,13 +369,15 @@ void PlayerCommands::guessKey(int key) {
 
 void PlayerCommands::sendGuess(std::string_view guess, const char* shown) {
     s.InputLocked = true;
-    m_conn.SendToServer(protocol::out::DoubleGuess(m_userName, s.TableNumber, guess));
+    m_conn.SendToServer(protocol::encode(
+        protocol::DoubleGuessRequest{.user = m_userName, .table = s.TableNumber, .guess = guess}));
     s.DoubleGuess = shown;
 }
 
 void PlayerCommands::sendDouble(std::string_view variant) {
     s.InputLocked = true;
-    m_conn.SendToServer(protocol::out::DoubleStart(m_userName, s.TableNumber, variant));
+    m_conn.SendToServer(protocol::encode(protocol::DoubleStartRequest{
+        .user = m_userName, .table = s.TableNumber, .variant = variant}));
 }
 
 void PlayerCommands::decisionKey(int key) {

@@ -1,7 +1,7 @@
 #include "client/game/round_animator.h"
 
 #include "protocol/cards.h"
-#include "protocol/outbound.h"
+#include "protocol/requests.h"
 
 namespace mv::game {
 
@@ -61,9 +61,11 @@ void RoundAnimator::Draw_Card_Real(int tipe, bool skipPrevBet) {
         }
         m_conn.resetIdle();
         if (s.OpenAllCard)
-            s.LastCommand = protocol::out::OpenAll(s.tipe);
+            s.LastCommand =
+                protocol::encode(protocol::OpenAllRequest{.stage = protocol::number(s.tipe)});
         else if (s.tipe > 1)
-            s.LastCommand = protocol::out::Deal(s.tipe);
+            s.LastCommand =
+                protocol::encode(protocol::DealRequest{.stage = protocol::number(s.tipe)});
         if (s.OpenAllCard || s.tipe > 1)
             m_conn.SendToServer(s.LastCommand);
     }

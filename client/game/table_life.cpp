@@ -3,7 +3,7 @@
 #include "client/game/credit.h"
 #include "client/shell/ansi.h"
 #include "client/shell/number_format.h"
-#include "protocol/outbound.h"
+#include "protocol/requests.h"
 
 namespace mv::game {
 
@@ -181,7 +181,8 @@ void TableLife::mnTinggalMeja() {
     }
     s.InputLocked = true;
     m_commands.CoinOut([this](bool) {
-        m_conn.SendToServer(protocol::out::LeaveTable(s.TableNumber, m_userName));
+        m_conn.SendToServer(protocol::encode(
+            protocol::LeaveTableRequest{.table = s.TableNumber, .user = m_userName}));
         m_window->setHandCursor();
         s.InputLocked = false;
     });

@@ -2,7 +2,7 @@
 
 #include "client/shell/ansi.h"
 #include "protocol/history.h"
-#include "protocol/outbound.h"
+#include "protocol/requests.h"
 
 namespace mv::history {
 
@@ -59,7 +59,7 @@ void HistoryController::open() {
 void HistoryController::onTimer1Tick() {
     Timer1.stop();
     if (m_view)
-        m_conn.SendToServer(protocol::out::History());
+        m_conn.SendToServer(protocol::encode(protocol::HistoryRequest{}));
 }
 
 void HistoryController::closed(HistoryView* view) {

@@ -2,8 +2,8 @@
 
 #include "client/game/credit.h"
 #include "client/shell/ansi.h"
-#include "protocol/outbound.h"
 #include "protocol/replies.h"
+#include "protocol/requests.h"
 
 namespace mv::lobby {
 
@@ -80,7 +80,8 @@ void LobbyController::tabChanged(int index) {
 
 void LobbyController::onTimer1Tick() {
     Timer1.stop();
-    m_conn.SendToServer(protocol::out::ListTables(m_lobby.TableClass));
+    m_conn.SendToServer(
+        protocol::encode(protocol::ListTablesRequest{.tableClass = m_lobby.TableClass}));
 }
 
 void LobbyController::TableList(std::string_view whole) {
@@ -135,15 +136,16 @@ void LobbyController::pick() {
     m_table.InputLocked = true;
     m_host->setPilihMejaEnabled(false);
     view()->setStatus(QStringLiteral(" Sedang proses masuk meja ") + shell::fromAnsi(entry.Number));
-    m_conn.SendToServer(protocol::out::TakeSeat(entry.Number, m_userName));
+    m_conn.SendToServer(
+        protocol::encode(protocol::TakeSeatRequest{.table = entry.Number, .user = m_userName}));
 }
 
 void LobbyController::rightClick() {
     const int row = view()->selectedRow();
     if (row < 1 || row > static_cast<int>(m_tableList.size()))
         return;
-    m_conn.SendToServer(
-        protocol::out::SpecialResults(m_tableList[static_cast<size_t>(row - 1)].Number));
+    m_conn.SendToServer(protocol::encode(protocol::SpecialResultsRequest{
+        .table = m_tableList[static_cast<size_t>(row - 1)].Number}));
 }
 
 void LobbyController::SeatReply(std::string_view whole) {

@@ -1,7 +1,7 @@
 #include "client/net/connection.h"
 
-#include "protocol/outbound.h"
 #include "protocol/replies.h"
+#include "protocol/requests.h"
 
 #include <QCryptographicHash>
 #include <QSslConfiguration>
@@ -128,7 +128,7 @@ void Connection::Connect() {
 
 void Connection::ForcedDisconnect() {
     closeSocket();
-    SendToServer(protocol::out::Heartbeat());
+    SendToServer(protocol::encode(protocol::HeartbeatRequest{}));
 }
 
 void Connection::closeSocket() {
@@ -328,14 +328,14 @@ void Connection::onHeartbeatTick() {
     if (m_ended)
         return;
     if (!m_host->loginWindowVisible())
-        SendToServer(protocol::out::Heartbeat());
+        SendToServer(protocol::encode(protocol::HeartbeatRequest{}));
     if (m_ended)
         return;
     if (idle < INT16_MAX)
         ++idle;
     if (idle >= kIdleLimit && Timer_HB.isActive() && !m_host->winPending()) {
         Timer_HB.stop();
-        SendToServer(protocol::out::GantungCoin(m_host->userName()));
+        SendToServer(protocol::encode(protocol::GantungCoinRequest{.user = m_host->userName()}));
         if (m_ended)
             return; // the connection was already gone and that has been reported
         m_events->idleTimeout();
@@ -347,7 +347,7 @@ void Connection::GantungTimeout() {
     m_host->enableTableWindow();
     IsClosing = true;
     Timer_HB.stop();
-    SendToServer(protocol::out::GantungCoin(m_host->userName()));
+    SendToServer(protocol::encode(protocol::GantungCoinRequest{.user = m_host->userName()}));
     m_events->idleTimeout();
     endProgram();
 }

@@ -41,36 +41,44 @@ template <auto Owner, auto Method> void Dispatcher::call(const protocol::Fields&
         (owner->*Method)(f);
 }
 
-// The inbound catalogue after the raw heads: head, fields passed, handler.
+// A route for the reply type R: its head, and only the fields it has reach the handler.
+template <typename R> constexpr Dispatcher::Route Dispatcher::route(Call call) {
+    return {key(R::kHead), protocol::fieldCount<R>(), call};
+}
+
+using namespace protocol;
+
+// The inbound catalogue after the raw heads: reply type, handler.
 const Dispatcher::Route Dispatcher::kRoutes[] = {
-    {key("tbc"), 3, &Dispatcher::call<&H::bonus, &BonusInbound::BonusTransferReply>},
-    {key("bnc"), 1, &Dispatcher::call<&H::bonus, &BonusInbound::BonusBalance>},
-    {key("ma"), 1, &Dispatcher::call<&H::chat, &ChatInbound::OperatorName>},
-    {key("w"), 2, &Dispatcher::call<&H::round, &RoundInbound::CoinOutReply>},
-    {key("y"), 0, &Dispatcher::ignore}, // heartbeat answer
-    {key("wg"), 0, &Dispatcher::gantung},
-    {key("rb"), 2, &Dispatcher::call<&H::account, &AccountInbound::RegistrationReply>},
-    {key("rx"), 2, &Dispatcher::call<&H::account, &AccountInbound::ResetReply>},
-    {key("e"), 17, &Dispatcher::call<&H::round, &RoundInbound::RoundResult>},
-    {key("f"), 1, &Dispatcher::call<&H::round, &RoundInbound::DoubleCards>},
-    {key("g"), 3, &Dispatcher::call<&H::round, &RoundInbound::DoubleAnswer>},
-    {key("h"), 2, &Dispatcher::call<&H::round, &RoundInbound::CoinInReply>},
-    {key("i"), 11, &Dispatcher::call<&H::login, &LoginInbound::LoginReply>},
-    {key("j"), 16, &Dispatcher::call<&H::round, &RoundInbound::RoundJoin>},
-    {key("pg"), 24, &Dispatcher::call<&H::round, &RoundInbound::RoundReplay>},
-    {key("k"), 18, &Dispatcher::call<&H::round, &RoundInbound::RoundResumeDouble>},
-    {key("l"), 1, &Dispatcher::call<&H::account, &AccountInbound::PasswordChangeReply>},
-    {key("m"), 2, &Dispatcher::call<&H::connection, &ConnectionInbound::LogoutReply>},
-    {key("o"), 4, &Dispatcher::call<&H::bank, &BankInbound::BankHistory>},
-    {key("p"), 3, &Dispatcher::call<&H::bank, &BankInbound::BankReply>},
-    {key("q"), 3, &Dispatcher::call<&H::bank, &BankInbound::BankReply>},
-    {key("r"), 3, &Dispatcher::call<&H::bank, &BankInbound::BalanceNotice>},
-    {key("s"), 2, &Dispatcher::call<&H::chat, &ChatInbound::ChatLine>},
-    {key("t"), 1, &Dispatcher::call<&H::ticker, &TickerInbound::Ticker>},
-    {key("u"), 2, &Dispatcher::ServerNotice},
-    {key("au"), 3, &Dispatcher::call<&H::update, &UpdateInbound::UpdateNotice>},
-    {key("lc"), 1, &Dispatcher::ChatSwitch},
-    {key("kd"), 0, &Dispatcher::ignore}, // accepted; nothing to do
+    route<BonusTransferReply>(&Dispatcher::call<&H::bonus, &BonusInbound::BonusTransferReply>),
+    route<BonusBalanceReply>(&Dispatcher::call<&H::bonus, &BonusInbound::BonusBalance>),
+    route<OperatorNameReply>(&Dispatcher::call<&H::chat, &ChatInbound::OperatorName>),
+    route<CoinOutReply>(&Dispatcher::call<&H::round, &RoundInbound::CoinOutReply>),
+    route<HeartbeatReply>(&Dispatcher::ignore),
+    route<GantungTimeoutReply>(&Dispatcher::gantung),
+    route<RegistrationReply>(&Dispatcher::call<&H::account, &AccountInbound::RegistrationReply>),
+    route<ResetReply>(&Dispatcher::call<&H::account, &AccountInbound::ResetReply>),
+    route<RoundResult>(&Dispatcher::call<&H::round, &RoundInbound::RoundResult>),
+    route<DoubleCards>(&Dispatcher::call<&H::round, &RoundInbound::DoubleCards>),
+    route<DoubleAnswer>(&Dispatcher::call<&H::round, &RoundInbound::DoubleAnswer>),
+    route<CoinInReply>(&Dispatcher::call<&H::round, &RoundInbound::CoinInReply>),
+    route<LoginReply>(&Dispatcher::call<&H::login, &LoginInbound::LoginReply>),
+    route<RoundJoin>(&Dispatcher::call<&H::round, &RoundInbound::RoundJoin>),
+    route<RoundReplay>(&Dispatcher::call<&H::round, &RoundInbound::RoundReplay>),
+    route<RoundResumeDouble>(&Dispatcher::call<&H::round, &RoundInbound::RoundResumeDouble>),
+    route<PasswordChangeReply>(
+        &Dispatcher::call<&H::account, &AccountInbound::PasswordChangeReply>),
+    route<LogoutReply>(&Dispatcher::call<&H::connection, &ConnectionInbound::LogoutReply>),
+    route<BankHistoryReply>(&Dispatcher::call<&H::bank, &BankInbound::BankHistory>),
+    route<WithdrawReply>(&Dispatcher::call<&H::bank, &BankInbound::BankReply>),
+    route<TransferReply>(&Dispatcher::call<&H::bank, &BankInbound::BankReply>),
+    route<BalanceNotice>(&Dispatcher::call<&H::bank, &BankInbound::BalanceNotice>),
+    route<ChatLineReply>(&Dispatcher::call<&H::chat, &ChatInbound::ChatLine>),
+    route<TickerReply>(&Dispatcher::call<&H::ticker, &TickerInbound::Ticker>),
+    route<protocol::ServerNotice>(&Dispatcher::ServerNotice),
+    route<UpdateReply>(&Dispatcher::call<&H::update, &UpdateInbound::UpdateNotice>),
+    route<ChatSwitchReply>(&Dispatcher::ChatSwitch),
+    route<AcceptedReply>(&Dispatcher::ignore), // nothing to do
 };
 
 void Dispatcher::gantung(const protocol::Fields&) {

@@ -20,11 +20,13 @@ public:
     void HandleServerMessage(std::string_view text) override;
 
 private:
+    using Call = void (Dispatcher::*)(const protocol::Fields&);
     struct Route {
         uint32_t key;
         int fields;
-        void (Dispatcher::*call)(const protocol::Fields&);
+        Call call;
     };
+    template <typename R> static constexpr Route route(Call call);
     static const Route kRoutes[];
 
     template <auto Owner, auto Method> void call(const protocol::Fields& f);

@@ -217,7 +217,7 @@ TEST_F(AccountsAgainstServer, FriendRegisteredOverTheOpenConnection) {
         void BonusBalance(const protocol::Fields&) override { *seen = true; }
     } bonus(&answered);
     player.wired->dispatcher.handlers().bonus = &bonus;
-    player.sender->SendToServer(protocol::out::BonusBalance());
+    player.sender->SendToServer(protocol::encode(protocol::BonusBalanceRequest{}));
     EXPECT_TRUE(test::waitUntil([&] { return answered; }));
     player.wired->dispatcher.handlers().bonus = nullptr;
 

@@ -6,8 +6,8 @@
 #include "client/game/jackpot_keys.h"
 #include "client/history/history.h"
 #include "client/history/specials.h"
-#include "protocol/outbound.h"
 #include "protocol/replies.h"
+#include "protocol/requests.h"
 #include "protocol/table_list.h"
 #include "tests/e2e/server_rig.h"
 #include "tests/support/protocol_client.h"
@@ -154,11 +154,12 @@ struct Gambler {
 
     // Takes the credit back to the balance and leaves the table and the server.
     void leave() {
-        const std::string out = c.request(protocol::out::CoinOut(kStageBet));
+        const std::string out = c.request(
+            protocol::encode(protocol::CoinOutRequest{.maxStageBet = protocol::number(kStageBet)}));
         ASSERT_EQ(out.substr(0, 2), "w:") << out;
         credit = 0;
-        const std::vector<std::string> bye =
-            fieldsOf(c.request(protocol::out::LeaveTable(std::to_string(table), name)));
+        const std::vector<std::string> bye = fieldsOf(c.request(protocol::encode(
+            protocol::LeaveTableRequest{.table = std::to_string(table), .user = name})));
         ASSERT_FALSE(bye.empty());
         EXPECT_EQ(bye[0], "1");
         EXPECT_TRUE(test::waitUntil([&] { return !c.connected(); }));
@@ -185,13 +186,18 @@ struct Gambler {
     void play(int stages, PlayedRound& out) {
         ASSERT_NO_FATAL_FAILURE(coinIn());
         out = PlayedRound{.table = table, .stages = stages};
-        ASSERT_NO_FATAL_FAILURE(stageCards(c.request(protocol::out::StartRound(1)), 1, out.cards));
+        ASSERT_NO_FATAL_FAILURE(stageCards(c.request(protocol::encode(protocol::StartRoundRequest{
+                                               .colokanRank = protocol::number(1)})),
+                                           1, out.cards));
         for (int stage = 2; stage <= std::min(stages, 3); ++stage)
-            ASSERT_NO_FATAL_FAILURE(
-                stageCards(c.request(protocol::out::Deal(stage)), stage, out.cards));
+            ASSERT_NO_FATAL_FAILURE(stageCards(c.request(protocol::encode(protocol::DealRequest{
+                                                   .stage = protocol::number(stage)})),
+                                               stage, out.cards));
         const int tipe = std::min(stages + 1, 4);
-        const std::string e =
-            c.request(stages == 4 ? protocol::out::Deal(4) : protocol::out::OpenAll(tipe));
+        const std::string e = c.request(
+            stages == 4
+                ? protocol::encode(protocol::DealRequest{.stage = protocol::number(4)})
+                : protocol::encode(protocol::OpenAllRequest{.stage = protocol::number(tipe)}));
         ASSERT_EQ(e.substr(0, 2), "e:") << e;
         const protocol::SplitText split = protocol::SplitMessage(e);
         ASSERT_EQ(split.fields.count(), 17) << e;
@@ -281,7 +287,8 @@ struct Viewer final : test::ClientSession {
     // Asks for a table's special results as the lobby's right click on its row does.
     QPointer<forms::frmSpecial> openSpecials(int table) {
         host->table = QString::number(table);
-        EXPECT_TRUE(sender->SendToServer(protocol::out::SpecialResults(std::to_string(table))));
+        EXPECT_TRUE(sender->SendToServer(
+            protocol::encode(protocol::SpecialResultsRequest{.table = std::to_string(table)})));
         if (!test::waitUntil([&] { return specialsLogic.window() != nullptr; }))
             return nullptr;
         QPointer<forms::frmSpecial> w(dynamic_cast<forms::frmSpecial*>(specialsLogic.window()));

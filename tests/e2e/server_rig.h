@@ -3,8 +3,8 @@
 // The real server program on a fresh database of its own, its operator commands, and the
 // connection of a player's program logged in to it.
 #include "client/net/command_sender.h"
-#include "protocol/outbound.h"
 #include "protocol/replies.h"
+#include "protocol/requests.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/mvserver_process.h"
 #include "tests/support/wait.h"
@@ -138,7 +138,8 @@ struct ClientSession : net::LoginInbound {
 
     // Connects and logs in; true when the server let the player into the lobby.
     bool logIn(std::string_view password) {
-        requests.request = protocol::out::Login(name, password, "00-16-3e-00-00-01");
+        requests.request = protocol::encode(protocol::LoginRequest{
+            .user = name, .password = password, .machine = "00-16-3e-00-00-01"});
         wired->conn.setRequestWindows(&requests);
         wired->conn.Connect();
         if (!waitUntil([&] { return !loginCode.empty(); }))

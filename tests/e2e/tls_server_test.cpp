@@ -112,7 +112,8 @@ TEST_F(TlsAgainstServer, PinnedSelfSignedCertificateLogsInAndPlaysARound) {
 
     Inbox inbox;
     demo.wired->conn.setMessageSink(&inbox);
-    const std::string list = ask(demo, inbox, protocol::out::ListTables("100"), "a:");
+    const std::string list =
+        ask(demo, inbox, protocol::encode(protocol::ListTablesRequest{.tableClass = "100"}), "a:");
     protocol::TableList tables;
     ASSERT_TRUE(tables.parse(std::string_view(list).substr(2))) << list;
     int table = 0;
@@ -121,21 +122,31 @@ TEST_F(TlsAgainstServer, PinnedSelfSignedCertificateLogsInAndPlaysARound) {
             table = tables.number(i);
     }
     ASSERT_NE(table, 0) << list;
-    const std::string seat =
-        ask(demo, inbox, protocol::out::TakeSeat(std::to_string(table), "demo"), "b:");
+    const std::string seat = ask(
+        demo, inbox,
+        protocol::encode(protocol::TakeSeatRequest{.table = std::to_string(table), .user = "demo"}),
+        "b:");
     ASSERT_TRUE(seat.starts_with("b:1")) << seat;
     int64_t credit = 0;
     while (credit < 200) { // four stages of 50 credits
         const std::vector<std::string> f =
-            fieldsOf(ask(demo, inbox, protocol::out::CoinIn(), "h:"));
+            fieldsOf(ask(demo, inbox, protocol::encode(protocol::CoinInRequest{}), "h:"));
         ASSERT_EQ(f.size(), 2u);
         ASSERT_GT(std::stoll(f[0]) / 2, credit);
         credit = std::stoll(f[0]) / 2;
     }
-    EXPECT_FALSE(ask(demo, inbox, protocol::out::StartRound(1), "d:").empty());
-    EXPECT_FALSE(ask(demo, inbox, protocol::out::Deal(2), "d:").empty());
-    EXPECT_FALSE(ask(demo, inbox, protocol::out::Deal(3), "d:").empty());
-    const std::string result = ask(demo, inbox, protocol::out::Deal(4), "e:");
+    EXPECT_FALSE(
+        ask(demo, inbox,
+            protocol::encode(protocol::StartRoundRequest{.colokanRank = protocol::number(1)}), "d:")
+            .empty());
+    EXPECT_FALSE(ask(demo, inbox,
+                     protocol::encode(protocol::DealRequest{.stage = protocol::number(2)}), "d:")
+                     .empty());
+    EXPECT_FALSE(ask(demo, inbox,
+                     protocol::encode(protocol::DealRequest{.stage = protocol::number(3)}), "d:")
+                     .empty());
+    const std::string result = ask(
+        demo, inbox, protocol::encode(protocol::DealRequest{.stage = protocol::number(4)}), "e:");
     EXPECT_EQ(protocol::SplitMessage(result).fields.count(), 17) << result;
     EXPECT_EQ(demo.appExit.calls, 0);
     EXPECT_TRUE(demo.dialogs.shown.empty());
@@ -162,7 +173,8 @@ TEST_F(TlsAgainstServer, EveryWrongPairingEndsInTheFailedConnectionPath) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ClientSession demo("demo", c.settings);
-        demo.requests.request = protocol::out::Login("demo", kDemoPassword, "00-16-3e-00-00-01");
+        demo.requests.request = protocol::encode(protocol::LoginRequest{
+            .user = "demo", .password = kDemoPassword, .machine = "00-16-3e-00-00-01"});
         demo.wired->conn.setRequestWindows(&demo.requests);
         demo.wired->conn.Connect();
         ASSERT_TRUE(waitUntil([&] { return demo.requests.failedAttempts > 0; }, 15000));
@@ -211,7 +223,8 @@ TEST_F(TlsAgainstServer, AVouchedForCertificateIsStillCheckedAgainstThePin) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ClientSession demo("demo", tls(signedServer.port(), c.pin));
-        demo.requests.request = protocol::out::Login("demo", kDemoPassword, "00-16-3e-00-00-01");
+        demo.requests.request = protocol::encode(protocol::LoginRequest{
+            .user = "demo", .password = kDemoPassword, .machine = "00-16-3e-00-00-01"});
         demo.wired->conn.setRequestWindows(&demo.requests);
         demo.wired->conn.Connect();
         ASSERT_TRUE(waitUntil(
@@ -243,7 +256,9 @@ TEST_F(TlsAgainstServer, AStalledHandshakeHoldsUpNoOtherPlayer) {
     ASSERT_TRUE(demo.logIn(kDemoPassword));
     Inbox inbox;
     demo.wired->conn.setMessageSink(&inbox);
-    EXPECT_FALSE(ask(demo, inbox, protocol::out::ListTables("100"), "a:").empty());
+    EXPECT_FALSE(
+        ask(demo, inbox, protocol::encode(protocol::ListTablesRequest{.tableClass = "100"}), "a:")
+            .empty());
     for (const auto& s : stalled)
         EXPECT_EQ(s->state(), QAbstractSocket::ConnectedState); // not yet: a few seconds
     EXPECT_TRUE(waitUntil(
@@ -254,7 +269,9 @@ TEST_F(TlsAgainstServer, AStalledHandshakeHoldsUpNoOtherPlayer) {
         },
         20000));
     // The player's connection is untouched by it.
-    EXPECT_FALSE(ask(demo, inbox, protocol::out::ListTables("100"), "a:").empty());
+    EXPECT_FALSE(
+        ask(demo, inbox, protocol::encode(protocol::ListTablesRequest{.tableClass = "100"}), "a:")
+            .empty());
 }
 
 // What a listener on the path sees: over TLS neither the password nor the login's frame; in the
@@ -262,7 +279,8 @@ TEST_F(TlsAgainstServer, AStalledHandshakeHoldsUpNoOtherPlayer) {
 TEST_F(TlsAgainstServer, ThePasswordAndTheLoginFrameNeverCrossTheNetwork) {
     ServerRig plainServer{QStringLiteral("akun1234")};
     ASSERT_TRUE(plainServer.start());
-    const std::string login = protocol::out::Login("demo", kDemoPassword, "00-16-3e-00-00-01");
+    const std::string login = protocol::encode(protocol::LoginRequest{
+        .user = "demo", .password = kDemoPassword, .machine = "00-16-3e-00-00-01"});
     const std::string frame =
         *protocol::EncodeFrame(login, protocol::Rc4Key(std::string(protocol::kDefaultProtocolKey)));
     struct Case {

@@ -1,7 +1,7 @@
 #include "protocol/frame_codec.h"
 #include "protocol/message.h"
-#include "protocol/outbound.h"
 #include "protocol/rc4.h"
+#include "protocol/requests.h"
 
 #include <gtest/gtest.h>
 
@@ -274,15 +274,52 @@ TEST(FieldNumber, ReadsLeadingNumberElseZero) {
     EXPECT_EQ(fieldNumber(std::string(400, '9')), 0); // beyond any range: not a figure
 }
 
-TEST(Outbound, ComposesHeadsAndFields) {
-    EXPECT_EQ(out::Heartbeat(), "y:");
-    EXPECT_EQ(out::Login("Budi ", "rahasia", "00-11-22-33-44-55"),
-              "i:Budi ;rahasia;31;00-11-22-33-44-55");
-    EXPECT_EQ(out::TakeSeat("101", "budi"), "b:101;budi");
-    EXPECT_EQ(out::StartRound(13), "n:13");
-    EXPECT_EQ(out::Deal(2), "d:2");
-    EXPECT_EQ(out::OpenAll(3), "e:3");
-    EXPECT_EQ(out::DoubleStart("budi", "7", "s"), "f:budi;7;s");
-    EXPECT_EQ(out::GantungCoin("budi"), "kk:budi");
-    EXPECT_EQ(out::Register("n", "p", "a", "h", "pw", "sp", "e", "b"), "rb:n;p;a;h;pw;sp;e;b");
+TEST(Requests, EncodeAsTheServerDecodes) {
+    EXPECT_EQ(encode(HeartbeatRequest{}), "y:");
+    EXPECT_EQ(encode(LoginRequest{.user = "Budi ", .password = "rahasia", .machine = "00-11"}),
+              "i:Budi ;rahasia;31;00-11");
+    EXPECT_EQ(encode(StartRoundRequest{.colokanRank = number(13)}), "n:13");
+    EXPECT_EQ(encode(RegisterRequest{.nickname = "n",
+                                     .phone = "p",
+                                     .account = "a",
+                                     .holder = "h",
+                                     .password = "pw",
+                                     .sponsor = "sp",
+                                     .email = "e",
+                                     .bank = "b"}),
+              "rb:n;p;a;h;pw;sp;e;b");
+
+    // What the client sends comes back field for field through the split the server makes.
+    const std::string login =
+        encode(LoginRequest{.user = "budi", .password = "x:y", .machine = "m"});
+    const SplitText split = SplitMessage(login, restField<LoginRequest>());
+    EXPECT_EQ(split.head, LoginRequest::kHead);
+    const auto back = decode<LoginRequest>(split.fields);
+    EXPECT_EQ(back.user, "budi");
+    EXPECT_EQ(back.password, "x:y");
+    EXPECT_EQ(back.version, kClientVersion);
+    EXPECT_EQ(back.machine, "m");
+    // Surplus fields are not read; missing ones are empty.
+    const auto seat = decode<TakeSeatRequest>(SplitMessage("b:7;budi;extra").fields);
+    EXPECT_EQ(seat.table, "7");
+    EXPECT_EQ(seat.user, "budi");
+    EXPECT_EQ(decode<DoubleGuessRequest>(SplitMessage("g:budi").fields).guess, "");
+}
+
+TEST(Requests, ARestFieldKeepsItsSeparators) {
+    // A chat line's text may hold ';' and more than the 25 fields a message splits into.
+    std::string text;
+    for (int i = 0; i < 30; ++i)
+        text += "a;";
+    const std::string wire = encode(ChatLineRequest{.user = "budi", .op = "CS", .text = text});
+    const auto line =
+        decode<ChatLineRequest>(SplitMessage(wire, restField<ChatLineRequest>()).fields);
+    EXPECT_EQ(line.user, "budi");
+    EXPECT_EQ(line.op, "CS");
+    EXPECT_EQ(line.text, text);
+    // The field before the rest still splits; a message shorter than the rest field is as usual.
+    EXPECT_EQ(SplitMessage("s:a;b", 3).fields.count(), 2);
+    EXPECT_EQ(SplitMessage("s:a;b;", 3).fields[3], "");
+    EXPECT_EQ(SplitMessage("a:1;2;3", restField<ListTablesRequest>()).fields[1], "1;2;3");
+    EXPECT_EQ(restField<LoginRequest>(), 0);
 }

@@ -1,7 +1,7 @@
 // Strangers register and players register friends; players who forgot their password ask for a
 // new one; neither can be done in bulk from one address.
 #include "protocol/frame_codec.h"
-#include "protocol/outbound.h"
+#include "protocol/requests.h"
 #include "server/request_limiter.h"
 #include "tests/server/server_fixture.h"
 
@@ -34,8 +34,14 @@ struct Form {
     std::string email = "rudi@example.com";
     std::string bank = "MANDIRI";
     std::string request() const {
-        return protocol::out::Register(nickname, phone, account, holder, password, sponsor, email,
-                                       bank);
+        return protocol::encode(protocol::RegisterRequest{.nickname = nickname,
+                                                          .phone = phone,
+                                                          .account = account,
+                                                          .holder = holder,
+                                                          .password = password,
+                                                          .sponsor = sponsor,
+                                                          .email = email,
+                                                          .bank = bank});
     }
 };
 
@@ -362,7 +368,8 @@ TEST_F(Accounts, AResetRequestIsAnsweredAlikeWhetherItMatchesOrNotAndRecorded) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.holder + " " + k.number);
-        const std::string answer = ask(protocol::out::ResetPassword(k.holder, k.number));
+        const std::string answer = ask(protocol::encode(
+            protocol::ResetPasswordRequest{.holder = k.holder, .account = k.number}));
         EXPECT_EQ(answer, kResetNotice);
         EXPECT_EQ(answer.find("abc123"), std::string::npos);
     }
@@ -424,11 +431,19 @@ TEST_F(Accounts, AnAccountHoldsOnePendingResetRequestTheNewest) {
     sari.account = "5550001";
     ASSERT_EQ(ask(sari.request()).substr(0, 5), "rb:9;");
     for (const char* holder : {"RUDI HARTONO", " rudi hartono", "Rudi Hartono "})
-        ASSERT_EQ(ask(protocol::out::ResetPassword(holder, "9988776655")), kResetNotice);
-    ASSERT_EQ(ask(protocol::out::ResetPassword("SARI DEWI", "5550001")), kResetNotice);
+        ASSERT_EQ(ask(protocol::encode(
+                      protocol::ResetPasswordRequest{.holder = holder, .account = "9988776655"})),
+                  kResetNotice);
+    ASSERT_EQ(ask(protocol::encode(
+                  protocol::ResetPasswordRequest{.holder = "SARI DEWI", .account = "5550001"})),
+              kResetNotice);
     // One that matches nobody replaces nothing.
-    ASSERT_EQ(ask(protocol::out::ResetPassword("RUDI HARTONO", "123")), kResetNotice);
-    ASSERT_EQ(ask(protocol::out::ResetPassword("rudi hartono", "9988776655")), kResetNotice);
+    ASSERT_EQ(ask(protocol::encode(
+                  protocol::ResetPasswordRequest{.holder = "RUDI HARTONO", .account = "123"})),
+              kResetNotice);
+    ASSERT_EQ(ask(protocol::encode(protocol::ResetPasswordRequest{.holder = "rudi hartono",
+                                                                  .account = "9988776655"})),
+              kResetNotice);
 
     auto pending = [this] {
         std::vector<std::string> out;
@@ -441,7 +456,9 @@ TEST_F(Accounts, AnAccountHoldsOnePendingResetRequestTheNewest) {
     // Dealt with, it stays on the list of all; the next one is pending beside it.
     const int64_t rudi = store.resetRequests(true).back().id;
     ASSERT_TRUE(store.closeResetRequest(rudi));
-    ASSERT_EQ(ask(protocol::out::ResetPassword("RUDI HARTONO", "9988776655")), kResetNotice);
+    ASSERT_EQ(ask(protocol::encode(protocol::ResetPasswordRequest{.holder = "RUDI HARTONO",
+                                                                  .account = "9988776655"})),
+              kResetNotice);
     EXPECT_EQ(pending().back(), "RUDI HARTONO/9988776655/RUDI HARTONO");
     EXPECT_EQ(store.resetRequests(false).size(), 4u);
 }
@@ -579,8 +596,10 @@ TEST_F(Accounts, APhoneIsKeptAsItsDigitsAndATransferComparesTheDigitsAlone) {
     int sent = 0;
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.from) + " '" + k.phone + "'");
-        const std::string answer =
-            ask(protocol::out::Transfer("budi", "500", k.password, k.phone), account(k.from).id);
+        const std::string answer = ask(
+            protocol::encode(protocol::TransferRequest{
+                .recipient = "budi", .amount = "500", .password = k.password, .phone = k.phone}),
+            account(k.from).id);
         ASSERT_FALSE(answer.empty());
         EXPECT_EQ(test::fieldsOf(answer).at(0), k.code) << answer;
         sent += std::string(k.code) == "1" ? 1 : 0;

@@ -1,7 +1,7 @@
 // The operator without a terminal: the admin socket beside the database, in the server and
 // through `mvserver --admin`.
-#include "protocol/outbound.h"
 #include "protocol/replies.h"
+#include "protocol/requests.h"
 #include "server/admin_socket.h"
 #include "server/admin_tool.h"
 #include "server/console_output.h"
@@ -164,7 +164,7 @@ struct Admin : test::Server {
 };
 
 std::string chat(std::string_view user, std::string_view text) {
-    return protocol::out::ChatLine(user, "CS-Mira", text);
+    return protocol::encode(protocol::ChatLineRequest{.user = user, .op = "CS-Mira", .text = text});
 }
 
 } // namespace
@@ -324,8 +324,8 @@ TEST_F(Admin, AWatcherThatDoesNotReadHoldsUpNothing) {
     for (int i = 0; i < kLines; ++i)
         budi->send(chat("budi", text(i)));
     // Each request after the flood is answered after the lines before it are taken.
-    EXPECT_EQ(budi->request(protocol::out::OperatorName()), "ma:CS-Mira");
-    EXPECT_EQ(dewi->request(protocol::out::OperatorName()), "ma:CS-Mira");
+    EXPECT_EQ(budi->request(protocol::encode(protocol::OperatorNameRequest{})), "ma:CS-Mira");
+    EXPECT_EQ(dewi->request(protocol::encode(protocol::OperatorNameRequest{})), "ma:CS-Mira");
     EXPECT_EQ(other->request("/online").back(), ".0");
     EXPECT_EQ(other->request("dewi masih ada?"), Lines{".0"});
     EXPECT_EQ(dewi->next(), "s:CS-Mira>masih ada?;");

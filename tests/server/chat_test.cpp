@@ -1,5 +1,5 @@
 // A player chats with the operator: the bot, or a person at the server's console.
-#include "protocol/outbound.h"
+#include "protocol/requests.h"
 #include "server/chat_bot.h"
 #include "server/chat_limiter.h"
 #include "server/console_output.h"
@@ -44,20 +44,20 @@ struct Chat : Server {
 };
 
 std::string chat(std::string_view user, std::string_view text) {
-    return protocol::out::ChatLine(user, "CS-Mira", text);
+    return protocol::encode(protocol::ChatLineRequest{.user = user, .op = "CS-Mira", .text = text});
 }
 
 } // namespace
 
 TEST_F(Chat, TheOperatorIsNamedToALoggedInPlayerOnly) {
     ProtocolClient stranger(server->port());
-    stranger.send(protocol::out::OperatorName());
+    stranger.send(protocol::encode(protocol::OperatorNameRequest{}));
     stranger.send(chat("budi", "halo"));
     EXPECT_TRUE(stranger.quiet(300));
     EXPECT_TRUE(store.chatLines(account("budi").id, 10).empty());
 
     auto budi = login();
-    EXPECT_EQ(budi->request(protocol::out::OperatorName()), "ma:CS-Mira");
+    EXPECT_EQ(budi->request(protocol::encode(protocol::OperatorNameRequest{})), "ma:CS-Mira");
     EXPECT_EQ(budi->request("ma:anything;else"), "ma:CS-Mira");
 }
 
@@ -69,7 +69,7 @@ struct NamedOperator : Chat {
 };
 TEST_F(NamedOperator, AnswersWithTheNameItWasGiven) {
     auto budi = login();
-    EXPECT_EQ(budi->request(protocol::out::OperatorName()), "ma:OP Sari");
+    EXPECT_EQ(budi->request(protocol::encode(protocol::OperatorNameRequest{})), "ma:OP Sari");
     EXPECT_EQ(budi->request(chat("budi", "oke")), std::string("s:OP Sari>") + kReceipt + ";");
 }
 
@@ -130,7 +130,9 @@ TEST_F(Chat, APlayersLineIsKeptAndTheBotAnswersIt) {
     EXPECT_EQ(budi->request(chat("budi", "halo")),
               "s:CS-Mira>Halo budi, ada yang bisa kami bantu?;");
     // The name as the window has it, in any case; the operator field is not looked at.
-    EXPECT_EQ(budi->request(protocol::out::ChatLine("BUDI", "-", "mau deposit")).substr(0, 25),
+    EXPECT_EQ(budi->request(protocol::encode(protocol::ChatLineRequest{
+                                .user = "BUDI", .op = "-", .text = "mau deposit"}))
+                  .substr(0, 25),
               "s:CS-Mira>Untuk deposit, ");
     EXPECT_EQ(kept("budi"),
               (std::vector<std::string>{"budi>halo", "CS-Mira>Halo budi, ada yang bisa kami bantu?",

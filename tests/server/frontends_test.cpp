@@ -1,7 +1,7 @@
 // Several servers on one PostgreSQL database, each a front-end its players reach: they play,
 // pay each other and chat across front-ends, one session per account holds across all of them,
 // and a front-end that dies loses no money and no round.
-#include "protocol/outbound.h"
+#include "protocol/requests.h"
 #include "server/cluster.h"
 #include "server/passwords.h"
 #include "tests/server/server_program.h"
@@ -118,7 +118,8 @@ TEST_F(FrontEnds, PlayersOnTwoFrontEndsPlayPayEachOtherAndChatWithOneOperator) {
         5000));
     test::settle(1200);
     // dewi's line at b reaches the operator at a, and the bot keeps quiet.
-    dewi->send(protocol::out::ChatLine("dewi", "CS-Mira", "halo dari b"));
+    dewi->send(protocol::encode(
+        protocol::ChatLineRequest{.user = "dewi", .op = "CS-Mira", .text = "halo dari b"}));
     EXPECT_TRUE(consoleShows("dewi> halo dari b"));
     EXPECT_TRUE(dewi->quiet(300));
     // The operator's answer and notice, typed at a, reach dewi at b.
