@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     // A straight (x3) on four full stages would pay 600; make the win 5000 credits.
     s.RoundStarted = true;
     s.StageBet = {0, 50, 50, 50, 50};
-    s.tipe = 4;
+    s.Stage = 4;
     s.HandCode = 7;
     s.WinPending = true;
     s.CollectRequested = true;

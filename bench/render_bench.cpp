@@ -39,7 +39,7 @@ struct Table {
         s.TableNumber = "12";
         s.StatusNumber = "7";
         s.StageBet = {0, 50, 50, 50, 0};
-        s.tipe = 3;
+        s.Stage = 3;
         s.JackpotValues = {0, 12000, 8000, 3500, 900};
         s.JackpotRowsLit = true;
     }

@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s.MaxStageBet = 50;
     s.Credit = 1000;
     s.AtTable = s.TableActive = true;
-    s.tipe = static_cast<uint8_t>(1 + (data[0] >> 4) % 4);
+    s.Stage = static_cast<uint8_t>(1 + (data[0] >> 4) % 4);
     s.StageBet = {0, 50, 50, 50, 50};
     std::string text = heads[data[0] % 5];
     text.append(reinterpret_cast<const char*>(data) + 1, size - 1);
@@ -42,15 +42,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     auto& a = game.animator;
     for (int i = 0; i < 200 && (a.waitRunning() || a.dealRunning()); ++i) {
-        a.onTimerWaitTick();
-        a.onTimerDrawCardTick();
+        a.onStageCardsWaitTick();
+        a.onCardDealTick();
     }
     for (int i = 0; i < 70000 && a.transferRunning(); ++i)
-        a.onTimerTransferTick();
+        a.onPayoutStepTick();
     for (int i = 0; i < 40 && a.blinkRunning(); ++i)
-        a.onTimerBlinkTick();
+        a.onBlinkTick();
     // Whatever came, the state stays inside its fields' ranges.
-    if (s.HandCode > 10 || s.tipe > 5 || s.DimSlots[1] > 7 || s.DimSlots[2] > 7)
+    if (s.HandCode > 10 || s.Stage > 5 || s.DimSlots[1] > 7 || s.DimSlots[2] > 7)
         std::abort();
     for (uint8_t c : s.Cards) {
         if (c > 54)

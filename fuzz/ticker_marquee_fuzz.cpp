@@ -114,13 +114,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         case 2:
             // The timer ticks only while it runs.
-            for (int i = 0; i < (op >> 2) && marquee.TimerMuter.isActive(); ++i) {
+            for (int i = 0; i < (op >> 2) && marquee.ScrollTimer.isActive(); ++i) {
                 const int stripShows = view.stripShows;
                 const int captionShows = view.captionShows;
-                marquee.onTimerMuterTick();
+                marquee.onScrollTick();
                 // One print into the strip or the caption; coming to rest, the blank strip and
                 // the plain caption besides.
-                const int restShows = marquee.TimerMuter.isActive() ? 0 : 1;
+                const int restShows = marquee.ScrollTimer.isActive() ? 0 : 1;
                 check(view.stripShows - stripShows == (strip ? 1 + restShows : 0));
                 check(view.captionShows - captionShows == (strip ? 0 : 1) + restShows);
                 check(view.strip.size() <= std::max(view.width, render::kIdleBlanks));
@@ -139,19 +139,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         check(marquee.TickerCount() <= render::kTickerQueueMost);
         check(marquee.MarqueeText.size() <= kMarqueeMost);
-        check(marquee.TimerMuter.isActive() || marquee.MarqueeText.isEmpty());
+        check(marquee.ScrollTimer.isActive() || marquee.MarqueeText.isEmpty());
     }
 
     // No more texts: the marquee runs down to rest. The view watches only the ticks that can
     // end a text (a copy of the shown text at each of the thousands before was most of an
     // input's time).
     qsizetype left = kMarqueeMost * 2 + 2;
-    while (marquee.TimerMuter.isActive() && left-- > 0) {
+    while (marquee.ScrollTimer.isActive() && left-- > 0) {
         marquee.setView(marquee.MarqueeText.size() > 1 ? nullptr : &view);
-        marquee.onTimerMuterTick();
+        marquee.onScrollTick();
     }
     marquee.setView(&view);
-    check(!marquee.TimerMuter.isActive());
+    check(!marquee.ScrollTimer.isActive());
     if (view.stripShows + view.captionShows > 0) {
         check(view.caption == QLatin1String(render::kCaption));
         check(!strip || view.strip == QString(render::kIdleBlanks, QLatin1Char(' ')));

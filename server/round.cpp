@@ -30,7 +30,7 @@ std::string Round::serialize() const {
     o["cards"] = toArray(cards);
     o["colokan"] = colokan;
     o["status"] = status;
-    o["tipe"] = tipe;
+    o["tipe"] = answeredStage;
     o["row"] = row;
     o["outside"] = toArray(outside);
     o["colokanHit"] = colokanHit;
@@ -60,7 +60,7 @@ Round Round::parse(const std::string& text) {
     fromArray(o["cards"], r.cards);
     r.colokan = o["colokan"].toInt(1);
     r.status = o["status"].toInt();
-    r.tipe = o["tipe"].toInt();
+    r.answeredStage = o["tipe"].toInt();
     r.row = o["row"].toInt();
     fromArray(o["outside"], r.outside);
     r.colokanHit = o["colokanHit"].toBool();

@@ -17,7 +17,7 @@ struct Round {
     int colokan = 1;
     int status = 0; // the two-digit number shown at the table
     // The result.
-    int tipe = 0; // the stage the result answered
+    int answeredStage = 0; // the stage the result answered (stored as "tipe")
     int row = 0;
     std::array<int, 2> outside{};
     bool colokanHit = false;

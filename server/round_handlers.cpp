@@ -10,8 +10,8 @@ namespace mv::server::handlers {
 namespace {
 
 // The hidden slots a result fills, by the stage it answers.
-std::vector<int> hiddenSlots(int tipe) {
-    switch (tipe) {
+std::vector<int> hiddenSlots(int stage) {
+    switch (stage) {
     case 2: return {1, 3, 4, 5, 6};
     case 3: return {1, 3, 5, 6};
     case 4: return {1, 3, 6};
@@ -43,7 +43,7 @@ std::string stageMessage(const Round& r, const TableRow& t, int stage) {
 
 std::string resultMessage(const Round& r, const Account& a, const TableRow& t) {
     std::string hidden;
-    for (int slot : hiddenSlots(r.tipe))
+    for (int slot : hiddenSlots(r.answeredStage))
         hidden += (hidden.empty() ? "" : "|") + num(r.cards[static_cast<size_t>(slot)]);
     return protocol::encode(
         protocol::RoundResult{.hand = num(r.row),
@@ -60,7 +60,7 @@ std::string resultMessage(const Round& r, const Account& a, const TableRow& t) {
                               .doublePay = r.doublePay ? "1" : "0",
                               .spin = num(r.spinTarget),
                               .hidden = hidden,
-                              .stage = num(r.tipe),
+                              .stage = num(r.answeredStage),
                               .status = twoDigits(r.status),
                               .bonus = num(r.bonusEarned)});
 }

@@ -64,7 +64,7 @@ bool betStage(Context& cx, Account& a, TableRow& t, Round& r, int stage, int bet
            cx.store.addHouse(e.houseDelta);
 }
 
-bool settleRound(Context& cx, Account& a, TableRow& t, Round& r, int tipe) {
+bool settleRound(Context& cx, Account& a, TableRow& t, Round& r, int stage) {
     turn(cx.dealer, r, {0, 1, 2, 3, 4, 5, 6});
     const Judgement j = judge(r.cards);
     const protocol::TableClass* c = classOfTable(t.number);
@@ -77,7 +77,7 @@ bool settleRound(Context& cx, Account& a, TableRow& t, Round& r, int tipe) {
     const Payout pay = settle(j, T, protocol::maxStageBetOf(c->value), r.colokan,
                               jackpotRow ? t.jackpot[static_cast<size_t>(j.row)] : 0, spinTarget);
 
-    r.tipe = tipe;
+    r.answeredStage = stage;
     r.row = j.row;
     r.outside = j.outside;
     r.colokanHit = pay.colokanHit;

@@ -12,7 +12,7 @@ namespace mv::server {
 bool betStage(Context& cx, Account& a, TableRow& t, Round& r, int stage, int bet);
 
 // Turns the cards still face down or undealt, judges the hand and pays it: the result of the
-// round, answering stage tipe.
-bool settleRound(Context& cx, Account& a, TableRow& t, Round& r, int tipe);
+// round, answering the given stage.
+bool settleRound(Context& cx, Account& a, TableRow& t, Round& r, int stage);
 
 } // namespace mv::server

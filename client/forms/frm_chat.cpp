@@ -59,9 +59,9 @@ frmChat::frmChat(chat::ChatController& logic, platform::KeyInjector& injector, Q
     connect(Command1, &QPushButton::clicked, this, [this] { m_logic.send(); });
     connect(this, &QDialog::finished, this, [this] { m_logic.closed(); });
 
-    Timer1.setInterval(3000);
-    connect(&Timer1, &QTimer::timeout, this, [this] { m_logic.pollOperator(); });
-    Timer1.start();
+    m_operatorPoll.setInterval(3000);
+    connect(&m_operatorPoll, &QTimer::timeout, this, [this] { m_logic.pollOperator(); });
+    m_operatorPoll.start();
 
     centreOnScreen(this);
 }

@@ -25,7 +25,7 @@ public:
     QLineEdit* txtOP = nullptr;
     GuardedLineEdit* txtMsg = nullptr;
     QPushButton* Command1 = nullptr;
-    QTimer Timer1;
+    QTimer m_operatorPoll; // Timer1: asks for the operator's name every 3 s
 
     // chat::ChatView
     void appendPiece(const QString& text, const QColor& colour) override;
@@ -34,7 +34,7 @@ public:
     QString message() const override { return txtMsg->text(); }
     void clearMessage() override { txtMsg->clear(); }
     void setSendEnabled(bool enabled) override;
-    void stopPolling() override { Timer1.stop(); }
+    void stopPolling() override { m_operatorPoll.stop(); }
     void showChat() override;
     bool chatVisible() const override { return isVisible(); }
     void bringToFront() override;

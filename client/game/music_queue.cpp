@@ -51,7 +51,7 @@ int16_t ChooseSong(const QString& text, int16_t previous) {
 }
 
 MusicQueue::MusicQueue(const shell::PlayerOptions& options)
-    : TimerLagu(500, [this] { onTimerLaguTick(); }), m_options(options), m_device(&g_noDevice) {}
+    : m_playQueue(500, [this] { onPlayQueueTick(); }), m_options(options), m_device(&g_noDevice) {}
 
 void MusicQueue::setDevice(platform::MusicDevice* device) {
     m_device = device ? device : &g_noDevice;
@@ -68,7 +68,7 @@ QString MusicQueue::filePath(int number) const {
 }
 
 void MusicQueue::load() {
-    TimerLagu.start();
+    m_playQueue.start();
 }
 
 void MusicQueue::queueFor(const QString& upperText) {
@@ -79,7 +79,7 @@ void MusicQueue::queueFor(const QString& upperText) {
         ListLagu.append(QString::number(SongNumber));
 }
 
-void MusicQueue::onTimerLaguTick() {
+void MusicQueue::onPlayQueueTick() {
     if (!m_options.PrizeMusicOn) {
         ListLagu.clear();
         return;

@@ -14,7 +14,7 @@ namespace mv::game {
 // compared in upper case, or `previous` when it contains none.
 int16_t ChooseSong(const QString& text, int16_t previous);
 
-// The music for big wins: each ticker text queues a piece, and TimerLagu plays them one after
+// The music for big wins: each ticker text queues a piece, and m_playQueue plays them one after
 // another, each once the one before has ended.
 class MusicQueue final {
 public:
@@ -31,17 +31,17 @@ public:
     // "libfile<n>.mp3"
     static QString fileName(int number);
 
-    // The table window's load: TimerLagu runs from here on.
+    // The table window's load: m_playQueue runs from here on.
     void load();
     // A ticker text, already in upper case.
     void queueFor(const QString& upperText);
-    void onTimerLaguTick();
+    void onPlayQueueTick();
     // "Close" to the device: what is playing stops.
     void close();
 
     QStringList ListLagu; // the numbers waiting, as text, oldest first
     int16_t SongNumber = 0;
-    shell::GameTimer TimerLagu; // 500 ms
+    shell::GameTimer m_playQueue; // TimerLagu: 500 ms
 
 private:
     QString filePath(int number) const;

@@ -27,7 +27,7 @@ std::string_view historyHandName(int code) {
 
 void ClearBets(TableState& s) {
     s.StageBet = {};
-    s.tipe = 1;
+    s.Stage = 1;
 }
 
 void InitPaytable(TableState& s, Paytable& p, const ChosenTable& chosen, bool& resumeSeat) {

@@ -59,7 +59,8 @@ constexpr int kResendFrom = 3;      // re-send from the fifth tick on
 PlayerCommands::PlayerCommands(TableState& state, net::CommandSender& connection,
                                const std::string& userName, QObject* parent)
     : QObject(parent), s(state), m_conn(connection), m_userName(userName),
-      TimerCek(500, [this] { onTimerCekTick(); }), TimerCek2(500, [this] { onTimerCek2Tick(); }) {}
+      m_dealResend(500, [this] { onDealResendTick(); }),
+      m_coinReplyWait(500, [this] { onCoinReplyWaitTick(); }) {}
 
 void PlayerCommands::setParts(RoundAnimation* animation, TableLifecycle* life,
                               TableWindowOps* window, TableScreen* screen, TableInput* input) {
@@ -121,7 +122,7 @@ void PlayerCommands::keyDown(int key) {
     }
     if (!bettingOpen())
         return;
-    if ((isBetReceh(key) || isBet50(key)) && s.tipe < 5) {
+    if ((isBetReceh(key) || isBet50(key)) && s.Stage < 5) {
         betAndDeal(isBetReceh(key) ? s.MaxStageBet : 50, false);
     } else if ((isRankUp(key) || isRankDown(key)) && !s.RoundStarted) {
         changeRank(isRankUp(key) ? 1 : -1);
@@ -163,7 +164,7 @@ void PlayerCommands::click(ClickTarget target, Button button) {
                 collect();
             else if (s.WinPending)
                 skipPayout();
-            else if (bettingOpen() && s.tipe < 5)
+            else if (bettingOpen() && s.Stage < 5)
                 betAndDeal(s.MaxStageBet, logo);
         } else if (!s.WinPending && bettingOpen() && s.RoundStarted) {
             dealOrOpenAll(logo);
@@ -204,7 +205,7 @@ void PlayerCommands::changeRank(int delta) {
 // once the credit is gone.
 void PlayerCommands::betAndDeal(int amount, bool logo) {
     AddBet(amount, false);
-    const int t = s.tipe;
+    const int t = s.Stage;
     if (t < 1 || t > 4)
         return;
     const bool complete = (t == 1 && s.StageBet[1] == s.MaxStageBet) ||
@@ -217,7 +218,7 @@ void PlayerCommands::betAndDeal(int amount, bool logo) {
 }
 
 void PlayerCommands::dealOrOpenAll(bool logo) {
-    const int t = s.tipe;
+    const int t = s.Stage;
     if (t < 1 || t > 4)
         return;
     const double value = number(s.TableValue);
@@ -237,7 +238,7 @@ void PlayerCommands::dealOrOpenAll(bool logo) {
 
 void PlayerCommands::AddBet(int amount, bool force) {
     s.ShowPrevBets = false;
-    const int t = s.tipe;
+    const int t = s.Stage;
     if (t < 1 || t > 4)
         return;
     if (!force) {
@@ -275,7 +276,7 @@ void PlayerCommands::CoinIn() {
     if (s.InputLocked || s.Balance <= 0 || s.Credit > kCreditLimit - kCoinInCredits ||
         (s.Balance < kCoinInCredits * u && u > 1))
         return;
-    TimerCek2.start();
+    m_coinReplyWait.start();
     s.InputLocked = true;
     m_coinWait = CoinWait::In;
     s.CoinInReplied = false;
@@ -294,7 +295,7 @@ void PlayerCommands::CoinOut(std::function<void(bool)> then) {
         return;
     }
     s.InputLocked = true;
-    TimerCek2.start();
+    m_coinReplyWait.start();
     m_coinWait = CoinWait::Out;
     m_afterCoinOut = std::move(then);
     s.CoinOutReplied = false;
@@ -310,7 +311,7 @@ void PlayerCommands::coinReplyArrived() {
         finishCoinWait();
 }
 
-void PlayerCommands::onTimerCek2Tick() {
+void PlayerCommands::onCoinReplyWaitTick() {
     if (s.ReplyTicks == kReplyTicksLimit) {
         s.ReplyTimedOut = true;
         s.ReplyTicks = 0;
@@ -325,7 +326,7 @@ void PlayerCommands::onTimerCek2Tick() {
 void PlayerCommands::finishCoinWait() {
     const CoinWait wait = m_coinWait;
     m_coinWait = CoinWait::None;
-    TimerCek2.stop();
+    m_coinReplyWait.stop();
     m_window->setHandCursor();
     s.InputLocked = false;
     if (wait == CoinWait::In) {
@@ -344,12 +345,12 @@ void PlayerCommands::finishCoinWait() {
 
 void PlayerCommands::startCommandWatchdog() {
     s.AckTicks = 0;
-    TimerCek.start();
+    m_dealResend.start();
 }
 
-void PlayerCommands::onTimerCekTick() {
+void PlayerCommands::onDealResendTick() {
     if (s.AckTicks > kAckTicksLimit) {
-        TimerCek.stop();
+        m_dealResend.stop();
         m_conn.ForcedDisconnect();
         return;
     }

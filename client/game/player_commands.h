@@ -55,12 +55,12 @@ public:
 
     // The command watchdog: started by every deal request, stopped when the reveal moves on.
     void startCommandWatchdog();
-    void stopCommandWatchdog() { TimerCek.stop(); }
-    bool commandWatchdogRunning() const { return TimerCek.isActive(); }
-    bool coinWaitRunning() const { return TimerCek2.isActive(); }
+    void stopCommandWatchdog() { m_dealResend.stop(); }
+    bool commandWatchdogRunning() const { return m_dealResend.isActive(); }
+    bool coinWaitRunning() const { return m_coinReplyWait.isActive(); }
 
-    void onTimerCekTick();
-    void onTimerCek2Tick();
+    void onDealResendTick();
+    void onCoinReplyWaitTick();
 
     // Phases as the keys see them.
     bool decisionPhase() const;
@@ -88,8 +88,9 @@ private:
     TableScreen* m_screen = nullptr;
     TableInput* m_input = nullptr;
 
-    shell::GameTimer TimerCek;  // 500 ms: re-sends an unanswered deal command, then gives up
-    shell::GameTimer TimerCek2; // 500 ms: limits the wait for a coin reply
+    shell::GameTimer
+        m_dealResend; // TimerCek: 500 ms: re-sends an unanswered deal command, then gives up
+    shell::GameTimer m_coinReplyWait; // TimerCek2: 500 ms: limits the wait for a coin reply
 
     enum class CoinWait { None, In, Out } m_coinWait = CoinWait::None;
     std::function<void(bool)> m_afterCoinOut;

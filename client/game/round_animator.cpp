@@ -20,15 +20,14 @@ bool isJackpotHand(int code) {
 RoundAnimator::RoundAnimator(TableState& state, Paytable& paytable, net::CommandSender& connection,
                              PlayerCommands& commands, QObject* parent)
     : QObject(parent), s(state), m_paytable(paytable), m_conn(connection), m_commands(commands),
-      TimerWait(100, [this] { onTimerWaitTick(); }),
-      Timer_DrawCard(110, [this] { onTimerDrawCardTick(); }),
-      TimerTransfer(kTransferMs, [this] { onTimerTransferTick(); }),
-      TimerRedraw(kRedrawMs, [this] { onTimerRedrawTick(); }),
-      TimerBlink(300, [this] { onTimerBlinkTick(); }),
-      Timer_Temp(400, [this] { onTimerTempTick(); }) {
-    TimerTransfer.setPrecise();
-    TimerTransfer.setFramePaced(true);
-    TimerRedraw.setFramePaced(false);
+      m_stageCardsWait(100, [this] { onStageCardsWaitTick(); }),
+      m_cardDeal(110, [this] { onCardDealTick(); }),
+      m_payoutStep(kTransferMs, [this] { onPayoutStepTick(); }),
+      m_redraw(kRedrawMs, [this] { onRedrawTick(); }), m_blink(300, [this] { onBlinkTick(); }),
+      m_postRoundPause(400, [this] { onPostRoundPauseTick(); }) {
+    m_payoutStep.setPrecise();
+    m_payoutStep.setFramePaced(true);
+    m_redraw.setFramePaced(false);
 }
 
 void RoundAnimator::setParts(TableLifecycle* life, TableWindowOps* window, TableScreen* screen) {
@@ -37,39 +36,39 @@ void RoundAnimator::setParts(TableLifecycle* life, TableWindowOps* window, Table
     m_screen = screen;
 }
 
-void RoundAnimator::Draw_Card(int tipe) {
+void RoundAnimator::Draw_Card(int stage) {
     if (s.DealPending)
         return;
     m_commands.startCommandWatchdog();
-    DealTipe = tipe;
-    TimerWait.start();
+    DealStage = stage;
+    m_stageCardsWait.start();
 }
 
-void RoundAnimator::onTimerWaitTick() {
+void RoundAnimator::onStageCardsWaitTick() {
     s.DealPending = true;
     if (s.AwaitingCards || !s.StageCardsReady)
         return;
-    Draw_Card_Real(DealTipe, false);
-    TimerWait.stop();
+    Draw_Card_Real(DealStage, false);
+    m_stageCardsWait.stop();
 }
 
-void RoundAnimator::Draw_Card_Real(int tipe, bool skipPrevBet) {
+void RoundAnimator::Draw_Card_Real(int stage, bool skipPrevBet) {
     if (!skipPrevBet) {
-        if (s.tipe > 1) {
+        if (s.Stage > 1) {
             s.AwaitingCards = true; // the reveal pauses until the server's cards arrive
             s.StageCardsReady = false;
         }
         m_conn.resetIdle();
         if (s.OpenAllCard)
             s.LastCommand =
-                protocol::encode(protocol::OpenAllRequest{.stage = protocol::number(s.tipe)});
-        else if (s.tipe > 1)
+                protocol::encode(protocol::OpenAllRequest{.stage = protocol::number(s.Stage)});
+        else if (s.Stage > 1)
             s.LastCommand =
-                protocol::encode(protocol::DealRequest{.stage = protocol::number(s.tipe)});
-        if (s.OpenAllCard || s.tipe > 1)
+                protocol::encode(protocol::DealRequest{.stage = protocol::number(s.Stage)});
+        if (s.OpenAllCard || s.Stage > 1)
             m_conn.SendToServer(s.LastCommand);
     }
-    switch (tipe) {
+    switch (stage) {
     case 1:
         CardsToReveal = 3;
         m_window->setLogoVisible(false);
@@ -82,29 +81,29 @@ void RoundAnimator::Draw_Card_Real(int tipe, bool skipPrevBet) {
     case 4: CardsToReveal = 3; break;
     default: return;
     }
-    Timer_DrawCard.start();
+    m_cardDeal.start();
 }
 
 void RoundAnimator::whenDealDone(std::function<void()> then) {
-    if (Timer_DrawCard.isActive())
+    if (m_cardDeal.isActive())
         m_afterDeal.push_back(std::move(then));
     else
         then();
 }
 
 void RoundAnimator::dealStopped() {
-    Timer_DrawCard.stop();
+    m_cardDeal.stop();
     std::vector<std::function<void()>> waiting;
     waiting.swap(m_afterDeal);
     for (auto& then : waiting)
         then();
 }
 
-void RoundAnimator::onTimerDrawCardTick() {
+void RoundAnimator::onCardDealTick() {
     if (s.AwaitingCards)
         return; // paused until the stage's cards are in
     m_commands.stopCommandWatchdog();
-    if (s.tipe >= 1 && s.tipe <= 3) {
+    if (s.Stage >= 1 && s.Stage <= 3) {
         const int slot = NextCardSlot;
         if (slot >= 0 && slot <= 6) {
             // Slots 1 and 3 are dealt face down.
@@ -117,9 +116,9 @@ void RoundAnimator::onTimerDrawCardTick() {
         ++NextCardSlot;
         if (--CardsToReveal > 0)
             return;
-        ++s.tipe;
+        ++s.Stage;
         if (s.OpenAllCard) {
-            CardsToReveal = s.StageCardCount[s.tipe];
+            CardsToReveal = s.StageCardCount[s.Stage];
             return;
         }
         m_window->setHandCursor();
@@ -128,7 +127,7 @@ void RoundAnimator::onTimerDrawCardTick() {
         dealStopped();
         return;
     }
-    if (s.tipe != 4)
+    if (s.Stage != 4)
         return;
     // The last stage: slot 6, then the face-down slots 1 and 3 are turned.
     if (CardsToReveal > 0) {
@@ -165,8 +164,8 @@ void RoundAnimator::onTimerDrawCardTick() {
         s.WinPending = false;
     }
     if (!s.WinPending)
-        Timer_Temp.start();
-    else if (!TimerTransfer.isActive() && !s.SpinActive)
+        m_postRoundPause.start();
+    else if (!m_payoutStep.isActive() && !s.SpinActive)
         m_window->playerTurn();
     s.ResultState = 2;
     dealStopped();
@@ -190,10 +189,10 @@ void RoundAnimator::ShowResultCards() {
 
 void RoundAnimator::startBlink() {
     BlinkOff = false;
-    TimerBlink.start();
+    m_blink.start();
 }
 
-void RoundAnimator::onTimerBlinkTick() {
+void RoundAnimator::onBlinkTick() {
     if (!s.SpinActive) {
         BlinkOff = !BlinkOff;
         m_screen->DrawWinRow(s.HandCode, BlinkOff);
@@ -246,11 +245,11 @@ void RoundAnimator::TransferMoney() {
         s.ColokanPhase = true;
         s.PayoutLeft = s.ColokanBonus;
     }
-    TimerTransfer.start();
-    TimerRedraw.start();
+    m_payoutStep.start();
+    m_redraw.start();
 }
 
-void RoundAnimator::onTimerTransferTick() {
+void RoundAnimator::onPayoutStepTick() {
     if (!s.WinPending)
         return;
     s.PayoutLeft -= TransferStep;
@@ -276,14 +275,14 @@ void RoundAnimator::onTimerTransferTick() {
             if (s.totalBet() == kMaxBet) {
                 s.MaxBetBonusPhase = true;
                 s.PayoutLeft = s.HandCode <= 3 ? 2000 : 1000;
-                TimerRedraw.setInterval(TimerTransfer.interval());
+                m_redraw.setInterval(m_payoutStep.interval());
             }
             return;
         }
         if (s.MaxBetBonusPhase) {
             s.MaxBetBonusPhase = false;
             s.MaxBetBonusDone = true;
-            TimerRedraw.setInterval(kRedrawAfterBonusMs);
+            m_redraw.setInterval(kRedrawAfterBonusMs);
         }
         if (s.ColokanPhase)
             s.ColokanPhase = false;
@@ -302,8 +301,8 @@ void RoundAnimator::onTimerTransferTick() {
         }
         // Only the automatic parts were paid: the rest waits for the player, unless it is
         // large or a top hand.
-        TimerTransfer.stop();
-        TimerRedraw.stop();
+        m_payoutStep.stop();
+        m_redraw.stop();
         s.PayoutLeft = paytableWin();
         if (s.PayoutLeft > 5000 || (s.HandCode >= 1 && s.HandCode <= 3)) {
             s.CollectRequested = true;
@@ -317,7 +316,7 @@ void RoundAnimator::onTimerTransferTick() {
         s.PayoutLeft = -1;
 }
 
-void RoundAnimator::onTimerRedrawTick() {
+void RoundAnimator::onRedrawTick() {
     m_screen->RedrawTable();
 }
 
@@ -339,23 +338,23 @@ void RoundAnimator::resetTransfer() {
     s.DoubleStake = 0;
     s.ColokanHit = '0';
     s.PaytablePhase = false;
-    TimerTransfer.stop();
-    TimerRedraw.stop();
-    TimerRedraw.setInterval(kRedrawMs);
-    TimerBlink.stop();
+    m_payoutStep.stop();
+    m_redraw.stop();
+    m_redraw.setInterval(kRedrawMs);
+    m_blink.stop();
     s.WinPending = false;
-    Timer_Temp.start();
+    m_postRoundPause.start();
     if (!s.PaytableBoosted)
         m_screen->clearAndRedraw();
 }
 
-void RoundAnimator::onTimerTempTick() {
+void RoundAnimator::onPostRoundPauseTick() {
     if (PauseTick < s.PauseTicks) {
         ++PauseTick;
         return;
     }
     s.PauseTicks = 1;
-    Timer_Temp.stop();
+    m_postRoundPause.stop();
     s.JackpotRowsLit = false;
     PauseTick = 0;
     if (s.Credit == 0 && !s.WinPending) {

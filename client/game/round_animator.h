@@ -25,38 +25,38 @@ public:
     void setParts(TableLifecycle* life, TableWindowOps* window, TableScreen* screen);
 
     // RoundAnimation
-    void Draw_Card(int tipe) override;
-    void Draw_Card_Real(int tipe, bool skipPrevBet) override;
+    void Draw_Card(int stage) override;
+    void Draw_Card_Real(int stage, bool skipPrevBet) override;
     void whenDealDone(std::function<void()> then) override;
     void TransferMoney() override;
     void resetTransfer() override;
-    bool transferRunning() const override { return TimerTransfer.isActive(); }
-    bool pauseRunning() const override { return Timer_Temp.isActive(); }
+    bool transferRunning() const override { return m_payoutStep.isActive(); }
+    bool pauseRunning() const override { return m_postRoundPause.isActive(); }
     void startBlink() override;
-    void startSpinRedraw() override { TimerRedraw.start(); }
-    int dealInterval() const override { return Timer_DrawCard.interval(); }
-    void setDealInterval(int ms) override { Timer_DrawCard.setInterval(ms); }
+    void startSpinRedraw() override { m_redraw.start(); }
+    int dealInterval() const override { return m_cardDeal.interval(); }
+    void setDealInterval(int ms) override { m_cardDeal.setInterval(ms); }
 
     void ShowResultCards();
 
     // Timer ticks.
-    void onTimerWaitTick();
-    void onTimerDrawCardTick();
-    void onTimerTransferTick();
-    void onTimerRedrawTick();
-    void onTimerBlinkTick();
-    void onTimerTempTick();
+    void onStageCardsWaitTick();
+    void onCardDealTick();
+    void onPayoutStepTick();
+    void onRedrawTick();
+    void onBlinkTick();
+    void onPostRoundPauseTick();
 
-    bool waitRunning() const { return TimerWait.isActive(); }
-    bool dealRunning() const { return Timer_DrawCard.isActive(); }
-    bool blinkRunning() const { return TimerBlink.isActive(); }
+    bool waitRunning() const { return m_stageCardsWait.isActive(); }
+    bool dealRunning() const { return m_cardDeal.isActive(); }
+    bool blinkRunning() const { return m_blink.isActive(); }
     // Stops the row blink (a new round, or the demo).
-    void stopBlink() { TimerBlink.stop(); }
+    void stopBlink() { m_blink.stop(); }
 
     // Counters of the table window.
     int CardsToReveal = 0;
     int NextCardSlot = 0;
-    int DealTipe = 0;
+    int DealStage = 0;
     int PauseTick = 0;
     int TransferStep = 1;
     bool SpinLapDone = false;
@@ -75,12 +75,13 @@ private:
     TableScreen* m_screen = nullptr;
     std::vector<std::function<void()>> m_afterDeal;
 
-    shell::GameTimer TimerWait;      // 100 ms: waits for the cards of a requested stage
-    shell::GameTimer Timer_DrawCard; // one card per tick, at the speed of the settings
-    shell::GameTimer TimerTransfer;  // one credit of the payout per tick
-    shell::GameTimer TimerRedraw;    // redraws the screen while a payout or a spin runs
-    shell::GameTimer TimerBlink;     // 300 ms: the winning row blinks, or the light moves
-    shell::GameTimer Timer_Temp;     // 400 ms: the post-round pause
+    shell::GameTimer
+        m_stageCardsWait;        // TimerWait: 100 ms: waits for the cards of a requested stage
+    shell::GameTimer m_cardDeal; // Timer_DrawCard: one card per tick, at the speed of the settings
+    shell::GameTimer m_payoutStep; // TimerTransfer: one credit of the payout per tick
+    shell::GameTimer m_redraw;     // TimerRedraw: redraws the screen while a payout or a spin runs
+    shell::GameTimer m_blink;      // TimerBlink: 300 ms: the winning row blinks, or the light moves
+    shell::GameTimer m_postRoundPause; // Timer_Temp: 400 ms: the post-round pause
 };
 
 } // namespace mv::game

@@ -108,7 +108,7 @@ void RoundMessages::RoundJoin(const protocol::Fields& f) {
     setJackpots(s, {m.jackpot1, m.jackpot2, m.jackpot3, m.jackpot4});
     s.AwaitingCards = false;
     s.TableValue = str(m.tableValue);
-    s.tipe = 1;
+    s.Stage = 1;
     m_life->stopDemo();
     s.TableActive = true;
     const std::string announce = str(m.announcement);
@@ -141,8 +141,8 @@ void RoundMessages::RoundResumeDouble(const protocol::Fields& f) {
     m_window->showTableWindow();
     m_life->startGame();
     setStageBets(s, {m.bet1, m.bet2, m.bet3, m.bet4}, unit);
-    s.tipe = static_cast<uint8_t>(leadingStagesWithBet(s));
-    s.PrevTipe = s.tipe;
+    s.Stage = static_cast<uint8_t>(leadingStagesWithBet(s));
+    s.PrevStage = s.Stage;
     setJackpots(s, {m.jackpot1, m.jackpot2, m.jackpot3, m.jackpot4});
     s.AwaitingCards = false;
     s.TableValue = str(m.tableValue);
@@ -187,7 +187,7 @@ void RoundMessages::RoundReplay(const protocol::Fields& f) {
     s.TableValue = str(m.tableValue);
     m_life->stopDemo();
     s.TableActive = true;
-    s.tipe = 1;
+    s.Stage = 1;
     const int n = std::min(leadingStagesWithBet(s) + 1, 4);
     s.ColokanBonusShown = 10 * s.totalBet();
     s.NewRoundAllowed = false;
@@ -198,7 +198,7 @@ void RoundMessages::RoundReplay(const protocol::Fields& f) {
         m_window->bringChatToFront();
 
     // The finished round's result, then the whole deal replayed quickly.
-    const std::string tipeText = std::to_string(s.tipe);
+    const std::string tipeText = std::to_string(s.Stage);
     applyResult(protocol::RoundResult{.hand = m.hand,
                                       .outside = m.outside,
                                       .unused = m.unused,
@@ -221,7 +221,7 @@ void RoundMessages::RoundReplay(const protocol::Fields& f) {
     s.OpenAllCard = true;
     m_anim->Draw_Card_Real(1, true);
     m_anim->whenDealDone([this, n, won, interval] {
-        s.tipe = static_cast<uint8_t>(n);
+        s.Stage = static_cast<uint8_t>(n);
         m_conn.stopWatchdog();
         m_screen->RedrawTable();
         m_window->enableTableWindow();
@@ -237,18 +237,18 @@ void RoundMessages::StageCards(std::string_view body) {
     if (!m)
         return; // no room for the four jackpot values: not a stage message
     const int code = m->stage >= 100 ? 1 : m->stage;
-    if (code != s.tipe || s.tipe < 1 || s.tipe > 4 || s.StageAnswered[s.tipe])
+    if (code != s.Stage || s.Stage < 1 || s.Stage > 4 || s.StageAnswered[s.Stage])
         return;
     // Held to the field like the other messages' jackpots: dropping the message would stall
     // the deal.
     for (size_t k = 1; k <= 4; ++k)
         s.JackpotValues[k] = toField<int16_t>(m->jackpots[k]);
-    s.StageAnswered[s.tipe] = true;
+    s.StageAnswered[s.Stage] = true;
 
     if (!m->cards.empty()) {
         const std::string_view cards = m->cards;
         // A card the client already holds must never be dealt again.
-        if (s.tipe == 1) {
+        if (s.Stage == 1) {
             if (s.Cards[0] + s.Cards[2] != 0) {
                 m_conn.ForcedDisconnect();
                 return;
@@ -256,8 +256,8 @@ void RoundMessages::StageCards(std::string_view body) {
             const size_t bar = cards.find('|');
             s.Cards[0] = cardCodeOf(cards.substr(0, bar));
             s.Cards[2] = bar == std::string_view::npos ? 0 : cardCodeOf(cards.substr(bar + 1));
-        } else if (s.tipe == 2 || s.tipe == 3) {
-            const size_t slot = s.tipe == 2 ? 4 : 5;
+        } else if (s.Stage == 2 || s.Stage == 3) {
+            const size_t slot = s.Stage == 2 ? 4 : 5;
             if (s.Cards[slot] != 0) {
                 m_conn.ForcedDisconnect();
                 return;
@@ -267,7 +267,7 @@ void RoundMessages::StageCards(std::string_view body) {
     }
     s.StageCardsReady = true;
     s.AwaitingCards = false;
-    if (s.tipe == 1 && s.Credit == 0)
+    if (s.Stage == 1 && s.Credit == 0)
         m_anim->Draw_Card(1); // the credit ran out during the stage-1 bet
     m_screen->RedrawTable();
 }
@@ -277,11 +277,11 @@ void RoundMessages::RoundResult(const protocol::Fields& f) {
 }
 
 void RoundMessages::applyResult(const protocol::RoundResult& m) {
-    if (s.tipe < 1 || s.tipe > 4 || number(m.stage) != s.tipe || s.StageAnswered[s.tipe])
+    if (s.Stage < 1 || s.Stage > 4 || number(m.stage) != s.Stage || s.StageAnswered[s.Stage])
         return;
     s.StatusNumber = str(m.status);
     s.BonusCreditWon = toField<int32_t>(number(m.bonus));
-    s.StageAnswered[s.tipe] = true;
+    s.StageAnswered[s.Stage] = true;
     s.LastCommand.clear();
     s.ResultReceived = true;
     s.InputLocked = true;
@@ -294,7 +294,7 @@ void RoundMessages::applyResult(const protocol::RoundResult& m) {
             std::vector<int>{}, std::vector<int>{}, std::vector<int>{1, 3, 4, 5, 6},
             std::vector<int>{1, 3, 5, 6}, std::vector<int>{1, 3, 6}};
         size_t start = 0;
-        for (int slot : hiddenSlots[s.tipe]) {
+        for (int slot : hiddenSlots[s.Stage]) {
             const size_t bar = hidden.find('|', start);
             s.Cards[static_cast<size_t>(slot)] = cardCodeOf(hidden.substr(
                 start, bar == std::string_view::npos ? std::string_view::npos : bar - start));

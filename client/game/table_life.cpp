@@ -19,8 +19,9 @@ TableLife::TableLife(TableState& state, Paytable& paytable, shell::PlayerOptions
                      const std::string& userName, bool& resumeSeat, QObject* parent)
     : QObject(parent), s(state), m_paytable(paytable), m_options(options), m_conn(connection),
       m_dialogs(dialogs), m_commands(commands), m_anim(animator), m_music(music),
-      m_userName(userName), m_resumeSeat(resumeSeat), TimerDemo(500, [this] { onTimerDemoTick(); }),
-      TimerBonus(2000, [this] { onTimerBonusTick(); }) {}
+      m_userName(userName), m_resumeSeat(resumeSeat),
+      m_demoAnimation(500, [this] { onDemoAnimationTick(); }),
+      m_bonusNotice(2000, [this] { onBonusNoticeTick(); }) {}
 
 void TableLife::setParts(TableWindowOps* window, TableScreen* screen) {
     m_window = window;
@@ -71,7 +72,7 @@ void TableLife::disableDemo() {
     m_window->setStarVisible(true);
     m_window->setJackpotIconVisible(false);
     s.SpinRow = 10;
-    TimerDemo.stop();
+    m_demoAnimation.stop();
     m_anim.stopBlink();
     s.TableActive = true;
     s.OpenAllCard = false;
@@ -79,8 +80,8 @@ void TableLife::disableDemo() {
         s.PrevStageBet[i] = s.StageBet[i];
         s.StageAnswered[i] = false;
     }
-    s.PrevTipe = s.tipe;
-    s.tipe = 1;
+    s.PrevStage = s.Stage;
+    s.Stage = 1;
     m_anim.NextCardSlot = 0;
     s.DoubleSettled = false;
     s.JackpotRowsLit = false;
@@ -116,10 +117,10 @@ void TableLife::enableDemo() {
     for (int i = 0; i < 7; ++i)
         m_window->setCardBox(i, kDemoHand[static_cast<size_t>(i)], 0, false);
     s.TableActive = false;
-    TimerDemo.start();
+    m_demoAnimation.start();
 }
 
-void TableLife::onTimerDemoTick() {
+void TableLife::onDemoAnimationTick() {
     if (DemoStep == 0) {
         for (int i = 0; i < 7; ++i)
             m_window->setCardBoxVisible(i, false);
@@ -141,8 +142,8 @@ void TableLife::onTimerDemoTick() {
     }
 }
 
-void TableLife::onTimerBonusTick() {
-    TimerBonus.stop();
+void TableLife::onBonusNoticeTick() {
+    m_bonusNotice.stop();
     m_dialogs.MsgBoxKu(QString::fromLatin1(kBonusText) +
                            shell::groupedNumber(s.BonusCreditWon, shell::Zero::Empty) +
                            QLatin1Char('c'),

@@ -41,8 +41,8 @@ public:
     void startGame() override;
     void enableDemo() override;
     void disableDemo() override;
-    void stopDemo() override { TimerDemo.stop(); }
-    void startBonusNotice() override { TimerBonus.start(); }
+    void stopDemo() override { m_demoAnimation.stop(); }
+    void startBonusNotice() override { m_bonusNotice.start(); }
 
     void SetCardStyle(int style);
     // "Keluar" from the File menu, and F4: ends at once, nothing sent; the music stops.
@@ -50,10 +50,10 @@ public:
     // The window's close request: leaves the table after asking.
     void mnTinggalMeja();
 
-    void onTimerDemoTick();
-    void onTimerBonusTick();
-    bool demoRunning() const { return TimerDemo.isActive(); }
-    bool bonusNoticePending() const { return TimerBonus.isActive(); }
+    void onDemoAnimationTick();
+    void onBonusNoticeTick();
+    bool demoRunning() const { return m_demoAnimation.isActive(); }
+    bool bonusNoticePending() const { return m_bonusNotice.isActive(); }
 
     int DemoStep = 0;
     int LogoTicks = 0;
@@ -75,8 +75,8 @@ private:
     TableScreen* m_screen = nullptr;
     std::function<ChosenTable()> m_chosen;
 
-    shell::GameTimer TimerDemo;  // 500 ms: the demo animation
-    shell::GameTimer TimerBonus; // 2000 ms, once: the bonus-credit notice
+    shell::GameTimer m_demoAnimation; // TimerDemo: 500 ms: the demo animation
+    shell::GameTimer m_bonusNotice;   // TimerBonus: 2000 ms, once: the bonus-credit notice
 };
 
 } // namespace mv::game

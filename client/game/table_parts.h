@@ -11,9 +11,9 @@ class RoundAnimation {
 public:
     virtual ~RoundAnimation() = default;
     // Asks for the deal of a stage (waits for its cards, then deals).
-    virtual void Draw_Card(int tipe) = 0;
+    virtual void Draw_Card(int stage) = 0;
     // Deals a stage; with skipPrevBet nothing is asked of the server.
-    virtual void Draw_Card_Real(int tipe, bool skipPrevBet) = 0;
+    virtual void Draw_Card_Real(int stage, bool skipPrevBet) = 0;
     // Runs then() once the running deal has stopped (at once when none runs).
     virtual void whenDealDone(std::function<void()> then) = 0;
     virtual void TransferMoney() = 0;

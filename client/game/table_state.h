@@ -24,7 +24,7 @@ struct TableState {
     std::string AnnounceText;
 
     // The round.
-    uint8_t tipe = 1; // current stage 1..4
+    uint8_t Stage = 1; // current stage 1..4
     std::array<uint8_t, 5> StageBet{};
     int totalBet() const { return StageBet[1] + StageBet[2] + StageBet[3] + StageBet[4]; }
     std::array<uint8_t, 5> StageCardCount{0, 3, 2, 1, 3};
@@ -32,7 +32,7 @@ struct TableState {
     std::array<bool, 5> StageAnswered{};
     uint8_t ColokanRank = 1;
     std::array<uint8_t, 5> PrevStageBet{};
-    uint8_t PrevTipe = 0;
+    uint8_t PrevStage = 0;
     bool ShowPrevBets = false;
     bool OpenAllCard = false; // the player stopped betting; the rest is dealt without bets
 

@@ -39,8 +39,8 @@ QString resultText(std::string_view code) {
 }
 
 HistoryController::HistoryController(net::CommandSender& connection)
-    : m_conn(connection), Timer1(100, [this] { onTimer1Tick(); }) {
-    Timer1.setSingleShot(true);
+    : m_conn(connection), m_loadDelay(100, [this] { onLoadDelayTick(); }) {
+    m_loadDelay.setSingleShot(true);
 }
 
 void HistoryController::open() {
@@ -53,11 +53,11 @@ void HistoryController::open() {
     if (m_host)
         m_host->setTableWindowEnabled(false);
     m_view->showWindow();
-    Timer1.start();
+    m_loadDelay.start();
 }
 
-void HistoryController::onTimer1Tick() {
-    Timer1.stop();
+void HistoryController::onLoadDelayTick() {
+    m_loadDelay.stop();
     if (m_view)
         m_conn.SendToServer(protocol::encode(protocol::HistoryRequest{}));
 }
@@ -66,7 +66,7 @@ void HistoryController::closed(HistoryView* view) {
     if (!view || view != m_view)
         return;
     m_view = nullptr;
-    Timer1.stop();
+    m_loadDelay.stop();
     if (m_host)
         m_host->setTableWindowEnabled(true);
 }
@@ -74,7 +74,7 @@ void HistoryController::closed(HistoryView* view) {
 void HistoryController::forget(HistoryView* view) {
     if (view == m_view) {
         m_view = nullptr;
-        Timer1.stop();
+        m_loadDelay.stop();
     }
 }
 

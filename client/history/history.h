@@ -53,12 +53,12 @@ public:
     void setHost(HistoryHost* host) { m_host = host; }
 
     void open(); // the menu command
-    void onTimer1Tick();
+    void onLoadDelayTick();
     // The grid's selection moved to a row.
     void selectionChanged(int row);
     void closed(HistoryView* view);
     void forget(HistoryView* view);
-    bool timerRunning() const { return Timer1.isActive(); }
+    bool timerRunning() const { return m_loadDelay.isActive(); }
     HistoryView* window() const { return m_view; }
 
     // net::HistoryInbound
@@ -69,7 +69,7 @@ private:
     std::function<HistoryView*()> m_makeView;
     HistoryHost* m_host = nullptr;
     HistoryView* m_view = nullptr;
-    shell::GameTimer Timer1; // one shot, 100 ms after the window loads
+    shell::GameTimer m_loadDelay; // Timer1: one shot, 100 ms after the window loads
 };
 
 } // namespace mv::history

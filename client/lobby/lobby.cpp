@@ -35,8 +35,9 @@ LobbyController::LobbyController(LobbyState& lobby, game::TableState& table,
                                  const std::string& userName, const bool& resumeSeat,
                                  QObject* parent)
     : QObject(parent), m_lobby(lobby), m_table(table), m_conn(connection), m_dialogs(dialogs),
-      m_userName(userName), m_resumeSeat(resumeSeat), Timer1(100, [this] { onTimer1Tick(); }) {
-    Timer1.setSingleShot(true);
+      m_userName(userName), m_resumeSeat(resumeSeat),
+      m_tabChangeDelay(100, [this] { onTabChangeDelayTick(); }) {
+    m_tabChangeDelay.setSingleShot(true);
 }
 
 LobbyView* LobbyController::view() {
@@ -75,11 +76,11 @@ void LobbyController::tabChanged(int index) {
     if (old == m_lobby.TableClass && view()->rowCount() > 0)
         return;
     view()->clearGrid();
-    Timer1.start();
+    m_tabChangeDelay.start();
 }
 
-void LobbyController::onTimer1Tick() {
-    Timer1.stop();
+void LobbyController::onTabChangeDelayTick() {
+    m_tabChangeDelay.stop();
     m_conn.SendToServer(
         protocol::encode(protocol::ListTablesRequest{.tableClass = m_lobby.TableClass}));
 }
@@ -193,14 +194,14 @@ game::ChosenTable LobbyController::chosenTable() const {
 }
 
 void LobbyController::closeLobby() {
-    Timer1.stop();
+    m_tabChangeDelay.stop();
     if (view()->lobbyOpen())
         view()->closeLobby();
     closed();
 }
 
 void LobbyController::closed() {
-    Timer1.stop();
+    m_tabChangeDelay.stop();
     m_host->setTableWindowEnabled(true);
 }
 

@@ -79,7 +79,7 @@ public:
     // The lobby's load: the view has been created and shown.
     void load();
     void tabChanged(int index);
-    void onTimer1Tick();
+    void onTabChangeDelayTick();
     void pick();
     void rightClick();
     // The lobby closes by its button, Esc or its close box.
@@ -93,7 +93,7 @@ public:
     int SelectedTable = 0;
     // What the lobby knew of the chosen table, for the game start.
     game::ChosenTable chosenTable() const;
-    bool timerRunning() const { return Timer1.isActive(); }
+    bool timerRunning() const { return m_tabChangeDelay.isActive(); }
 
 private:
     LobbyView* view();
@@ -111,7 +111,7 @@ private:
     LobbyHost* m_host = nullptr;
     std::vector<TableEntry> m_tableList; // entries from index 0; overwritten, never shortened
     protocol::TableList m_list;          // the last list received
-    shell::GameTimer Timer1;             // one shot, 100 ms after a tab change
+    shell::GameTimer m_tabChangeDelay;   // Timer1: one shot, 100 ms after a tab change
 };
 
 } // namespace mv::lobby

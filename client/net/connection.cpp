@@ -62,11 +62,11 @@ Connection::Connection(const shell::ServerSettings& settings, protocol::Rc4Key k
         connect(&m_handshakeTimer, &QTimer::timeout, this, &Connection::failAttempt);
     }
 
-    Timer1.setInterval(kWatchdogMs);
-    connect(&Timer1, &QTimer::timeout, this, &Connection::onTimer1Tick);
-    Timer_HB.setInterval(kHeartbeatMs);
-    connect(&Timer_HB, &QTimer::timeout, this, &Connection::onHeartbeatTick);
-    Timer1.start();
+    m_connectWatchdog.setInterval(kWatchdogMs);
+    connect(&m_connectWatchdog, &QTimer::timeout, this, &Connection::onConnectWatchdogTick);
+    m_heartbeat.setInterval(kHeartbeatMs);
+    connect(&m_heartbeat, &QTimer::timeout, this, &Connection::onHeartbeatTick);
+    m_connectWatchdog.start();
 }
 
 Connection::~Connection() {
@@ -101,7 +101,7 @@ bool Connection::SendToServer(std::string_view text) {
     if (state() != SocketState::Connected) {
         if (!IsClosing) {
             m_host->enableTableWindow();
-            Timer_HB.stop();
+            m_heartbeat.stop();
             IsClosing = true;
             m_events->connectionLost();
             endProgram();
@@ -123,7 +123,7 @@ void Connection::Connect() {
         static_cast<QSslSocket&>(Winsock1).connectToHostEncrypted(m_settings.host, m_settings.port);
     else
         Winsock1.connectToHost(m_settings.host, m_settings.port);
-    Timer1.start();
+    m_connectWatchdog.start();
 }
 
 void Connection::ForcedDisconnect() {
@@ -146,12 +146,12 @@ void Connection::closeSocket() {
 
 void Connection::startHeartbeat() {
     if (!m_ended)
-        Timer_HB.start();
+        m_heartbeat.start();
 }
 
 void Connection::stopTimers() {
-    Timer1.stop();
-    Timer_HB.stop();
+    m_connectWatchdog.stop();
+    m_heartbeat.stop();
 }
 
 void Connection::onReadyRead() {
@@ -269,12 +269,12 @@ void Connection::onEncrypted() {
         failAttempt();
 }
 
-void Connection::onTimer1Tick() {
+void Connection::onConnectWatchdogTick() {
     // A box shown from here keeps the event loop running; the next ticks must not stack
     // further boxes on top of it.
-    if (m_inTimer1 || m_ended)
+    if (m_inConnectWatchdog || m_ended)
         return;
-    m_inTimer1 = true;
+    m_inConnectWatchdog = true;
     switch (state()) {
     case SocketState::Closed:
     case SocketState::Closing:
@@ -303,7 +303,7 @@ void Connection::onTimer1Tick() {
     case SocketState::Error: connectFailed(); break;
     case SocketState::Other: break;
     }
-    m_inTimer1 = false;
+    m_inConnectWatchdog = false;
 }
 
 void Connection::connectFailed() {
@@ -333,8 +333,8 @@ void Connection::onHeartbeatTick() {
         return;
     if (idle < INT16_MAX)
         ++idle;
-    if (idle >= kIdleLimit && Timer_HB.isActive() && !m_host->winPending()) {
-        Timer_HB.stop();
+    if (idle >= kIdleLimit && m_heartbeat.isActive() && !m_host->winPending()) {
+        m_heartbeat.stop();
         SendToServer(protocol::encode(protocol::GantungCoinRequest{.user = m_host->userName()}));
         if (m_ended)
             return; // the connection was already gone and that has been reported
@@ -346,7 +346,7 @@ void Connection::onHeartbeatTick() {
 void Connection::GantungTimeout() {
     m_host->enableTableWindow();
     IsClosing = true;
-    Timer_HB.stop();
+    m_heartbeat.stop();
     SendToServer(protocol::encode(protocol::GantungCoinRequest{.user = m_host->userName()}));
     m_events->idleTimeout();
     endProgram();

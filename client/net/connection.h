@@ -54,9 +54,9 @@ public:
     bool SendToServer(std::string_view text) override;
     void ForcedDisconnect() override;
     void startHeartbeat() override;
-    bool heartbeatRunning() const override { return Timer_HB.isActive(); }
+    bool heartbeatRunning() const override { return m_heartbeat.isActive(); }
     void resetIdle() override { idle = 0; }
-    void stopWatchdog() override { Timer1.stop(); }
+    void stopWatchdog() override { m_connectWatchdog.stop(); }
     // Timers stopped, socket closed, the application asked to quit.
     void endProgram() override;
     bool ended() const override { return m_ended; }
@@ -65,10 +65,10 @@ public:
     void closeSocket();
     SocketState state() const;
     void stopTimers();
-    bool watchdogRunning() const { return Timer1.isActive(); }
+    bool watchdogRunning() const { return m_connectWatchdog.isActive(); }
 
     // Timer ticks; the QTimers only call these.
-    void onTimer1Tick();
+    void onConnectWatchdogTick();
     void onHeartbeatTick();
 
     // ConnectionInbound
@@ -128,15 +128,15 @@ private:
 
     std::unique_ptr<QTcpSocket> m_socket; // a TLS socket when TLS is on
     QTcpSocket& Winsock1;
-    QTimer Timer1;           // connect watchdog, 100 ms
-    QTimer Timer_HB;         // heartbeat, 30 s
-    QTimer m_handshakeTimer; // TLS: from the connection made to the certificate checked
+    QTimer m_connectWatchdog; // Timer1: 100 ms while a connection is being made
+    QTimer m_heartbeat;       // Timer_HB: 30 s
+    QTimer m_handshakeTimer;  // TLS: from the connection made to the certificate checked
 
     protocol::FrameReader m_reader;
     bool m_errorLatched = false;
     bool m_localClose = false;
     bool m_dispatchScheduled = false;
-    bool m_inTimer1 = false;
+    bool m_inConnectWatchdog = false;
     bool m_ended = false;
 };
 

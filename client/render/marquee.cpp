@@ -24,7 +24,7 @@ int leadInBlanks(int zoomLevel, bool strip, int innerWidth) {
 }
 
 Marquee::Marquee(const bool& IsNewWindows, const bool& PrizeMusicOn)
-    : TimerMuter(kMarqueeTickMs, [this] { onTimerMuterTick(); }), m_strip(IsNewWindows),
+    : ScrollTimer(kMarqueeTickMs, [this] { onScrollTick(); }), m_strip(IsNewWindows),
       m_music(PrizeMusicOn) {}
 
 int16_t& Marquee::padOf(int zoomLevel) {
@@ -56,13 +56,13 @@ void Marquee::TickerMessage(std::string_view text) {
     padOf(level) = static_cast<int16_t>(leadInBlanks(level, m_strip, width));
     appendText(upper);
     // A running marquee keeps its pace: restarting would hold it back at every new text.
-    if (!TimerMuter.isActive())
-        TimerMuter.start();
+    if (!ScrollTimer.isActive())
+        ScrollTimer.start();
     if (m_music && queueMusic)
         queueMusic(upper);
 }
 
-void Marquee::onTimerMuterTick() {
+void Marquee::onScrollTick() {
     if (m_view) {
         // Each character takes at least a pixel: no more of the text than this can show. A
         // copy of its own, so that the text the view keeps does not make the scroll below
@@ -95,7 +95,7 @@ void Marquee::onTimerMuterTick() {
             m_view->showStripText(QString(kIdleBlanks, QLatin1Char(' ')));
         m_view->setCaption(QLatin1String(kCaption));
     }
-    TimerMuter.stop();
+    ScrollTimer.stop();
     TickerQueue.clear();
 }
 

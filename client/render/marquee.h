@@ -59,12 +59,12 @@ public:
 
     // A ticker text as the wire brings it, in the code page's bytes.
     void TickerMessage(std::string_view text);
-    void onTimerMuterTick();
+    void onScrollTick();
 
     QString MarqueeText;
     std::deque<TickerEntry> TickerQueue;
     std::array<int16_t, 3> MarqueePad{}; // zoom levels 2, 3 and 4
-    shell::GameTimer TimerMuter;
+    shell::GameTimer ScrollTimer;        // TimerMuter: moves the text on
 
     size_t TickerCount() const { return TickerQueue.size(); }
 

@@ -169,7 +169,7 @@ void TableRenderer::DrawLeftPanel() {
     if (s.Credit != 0 || s.StageBet[1] != 0)
         drawStageBetColumn();
     else
-        drawStageBetCell(s.tipe);
+        drawStageBetCell(s.Stage);
     for (int k = 1; k <= 4; ++k) {
         const bool beingPaid = k == s.HandCode && !s.SpinActive &&
                                (s.JackpotPhase || s.WinPending || m_host.pauseRunning());
@@ -322,10 +322,10 @@ void TableRenderer::DrawJackpotRows() {
 int TableRenderer::totalForPaytable() const {
     int t = 0;
     if (s.ShowPrevBets) {
-        for (int i = 1; i <= std::min<int>(s.PrevTipe, 4); ++i)
+        for (int i = 1; i <= std::min<int>(s.PrevStage, 4); ++i)
             t += s.PrevStageBet[static_cast<size_t>(i)];
     } else {
-        for (int i = 1; i <= std::min<int>(s.tipe, 4); ++i)
+        for (int i = 1; i <= std::min<int>(s.Stage, 4); ++i)
             t += s.StageBet[static_cast<size_t>(i)];
     }
     return t;

@@ -171,7 +171,7 @@ TEST_F(Login, UnreachableServerIsReportedAndTheFormComesBack) {
     view.user = "budi";
     view.pass = "rahasia";
     login->DoLogin();
-    conn->onTimer1Tick(); // under way
+    conn->onConnectWatchdogTick(); // under way
     statuses.push_back(view.status);
     ASSERT_TRUE(waitUntil([&] { return !dialogs.shown.empty(); }));
     EXPECT_EQ(statuses.front(), " Harap tunggu...");

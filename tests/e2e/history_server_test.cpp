@@ -186,31 +186,31 @@ struct Gambler {
     void play(int stages, PlayedRound& out) {
         ASSERT_NO_FATAL_FAILURE(coinIn());
         out = PlayedRound{.table = table, .stages = stages};
-        ASSERT_NO_FATAL_FAILURE(stageCards(c.request(protocol::encode(protocol::StartRoundRequest{
-                                               .colokanRank = protocol::number(1)})),
-                                           1, out.cards));
+        ASSERT_NO_FATAL_FAILURE(
+            stageCards(c.request(protocol::encode(protocol::StartRoundRequest{.colokanRank = "1"})),
+                       1, out.cards));
         for (int stage = 2; stage <= std::min(stages, 3); ++stage)
             ASSERT_NO_FATAL_FAILURE(stageCards(c.request(protocol::encode(protocol::DealRequest{
                                                    .stage = protocol::number(stage)})),
                                                stage, out.cards));
-        const int tipe = std::min(stages + 1, 4);
+        const int stage = std::min(stages + 1, 4);
         const std::string e = c.request(
             stages == 4
-                ? protocol::encode(protocol::DealRequest{.stage = protocol::number(4)})
-                : protocol::encode(protocol::OpenAllRequest{.stage = protocol::number(tipe)}));
+                ? protocol::encode(protocol::DealRequest{.stage = "4"})
+                : protocol::encode(protocol::OpenAllRequest{.stage = protocol::number(stage)}));
         ASSERT_EQ(e.substr(0, 2), "e:") << e;
         const protocol::SplitText split = protocol::SplitMessage(e);
         ASSERT_EQ(split.fields.count(), 17) << e;
         const auto result = protocol::decode<protocol::RoundResult>(split.fields);
-        ASSERT_EQ(result.stage, std::to_string(tipe)) << e;
+        ASSERT_EQ(result.stage, std::to_string(stage)) << e;
 
         // The cards still hidden, in the places the stage left open.
         static const std::vector<size_t> kHidden[5] = {
             {}, {}, {1, 3, 4, 5, 6}, {1, 3, 5, 6}, {1, 3, 6}};
         const std::vector<std::string_view> hidden = barSplit(result.hidden);
-        ASSERT_EQ(hidden.size(), kHidden[tipe].size()) << e;
+        ASSERT_EQ(hidden.size(), kHidden[stage].size()) << e;
         for (size_t i = 0; i < hidden.size(); ++i)
-            out.cards[kHidden[tipe][i]] = cardOf(hidden[i]);
+            out.cards[kHidden[stage][i]] = cardOf(hidden[i]);
         Cards sorted = out.cards;
         std::sort(sorted.begin(), sorted.end());
         ASSERT_GT(sorted[0], 0) << joined(out.cards);

@@ -136,17 +136,14 @@ TEST_F(TlsAgainstServer, PinnedSelfSignedCertificateLogsInAndPlaysARound) {
         credit = std::stoll(f[0]) / 2;
     }
     EXPECT_FALSE(
-        ask(demo, inbox,
-            protocol::encode(protocol::StartRoundRequest{.colokanRank = protocol::number(1)}), "d:")
+        ask(demo, inbox, protocol::encode(protocol::StartRoundRequest{.colokanRank = "1"}), "d:")
             .empty());
-    EXPECT_FALSE(ask(demo, inbox,
-                     protocol::encode(protocol::DealRequest{.stage = protocol::number(2)}), "d:")
-                     .empty());
-    EXPECT_FALSE(ask(demo, inbox,
-                     protocol::encode(protocol::DealRequest{.stage = protocol::number(3)}), "d:")
-                     .empty());
-    const std::string result = ask(
-        demo, inbox, protocol::encode(protocol::DealRequest{.stage = protocol::number(4)}), "e:");
+    EXPECT_FALSE(
+        ask(demo, inbox, protocol::encode(protocol::DealRequest{.stage = "2"}), "d:").empty());
+    EXPECT_FALSE(
+        ask(demo, inbox, protocol::encode(protocol::DealRequest{.stage = "3"}), "d:").empty());
+    const std::string result =
+        ask(demo, inbox, protocol::encode(protocol::DealRequest{.stage = "4"}), "e:");
     EXPECT_EQ(protocol::SplitMessage(result).fields.count(), 17) << result;
     EXPECT_EQ(demo.appExit.calls, 0);
     EXPECT_TRUE(demo.dialogs.shown.empty());

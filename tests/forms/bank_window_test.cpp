@@ -537,7 +537,7 @@ TEST_F(BankWindows, BonusWindowFromTheMenuTheStarAndTheNotice) {
     // After the bonus notice, under a locale grouping with dots.
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     s.BonusCreditWon = 1500;
-    game->life.onTimerBonusTick();
+    game->life.onBonusNoticeTick();
     EXPECT_EQ(lastBox(), (ShownBox{"Anda mendapatkan infiniti credit sebesar 1.500c", kInfo, ""}));
     w = bonusWindow();
     ASSERT_TRUE(w);

@@ -93,14 +93,14 @@ TEST_F(ChatWindow, OpensOverTheTableAsksForTheOperatorAndPollsUntilNamed) {
     EXPECT_EQ(sent(1), std::vector<std::string>{"ma:"}); // at load, as none is known
 
     // Every tick asks again while the operator is unknown.
-    EXPECT_EQ(w->Timer1.interval(), 3000);
+    EXPECT_EQ(w->m_operatorPoll.interval(), 3000);
     logic->pollOperator(); // a tick of the window's timer
     EXPECT_EQ(sent(1), std::vector<std::string>{"ma:"});
     deliver("ma:CS-Mira");
     EXPECT_EQ(w->txtOP->text(), "CS-Mira");
     logic->pollOperator(); // a tick of the window's timer // the operator is known: polling stops
                            // and asks nothing
-    EXPECT_FALSE(w->Timer1.isActive());
+    EXPECT_FALSE(w->m_operatorPoll.isActive());
     EXPECT_TRUE(sent().empty());
 }
 
@@ -328,7 +328,7 @@ TEST_F(ChatWindow, AnEmptyOperatorStopsPollingAndBlocksSending) {
     sent(1);
     deliver("ma:");
     logic->pollOperator(); // a tick of the window's timer
-    EXPECT_FALSE(w->Timer1.isActive());
+    EXPECT_FALSE(w->m_operatorPoll.isActive());
     type(w->txtMsg, "halo");
     QTest::keyClick(w->txtMsg, Qt::Key_Return);
     EXPECT_TRUE(sent().empty());

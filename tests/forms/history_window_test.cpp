@@ -70,14 +70,14 @@ struct HistoryWindows : test::TableWindowRig {
         EXPECT_TRUE(w && w->isVisible());
         EXPECT_TRUE(historyLogic->timerRunning());
         EXPECT_TRUE(sent().empty()); // not before the timer
-        historyLogic->onTimer1Tick();
+        historyLogic->onLoadDelayTick();
         EXPECT_EQ(sent(1), std::vector<std::string>{"his:"});
         return w;
     }
     // The lobby open on the 500 tables, three rows, the second one chosen.
     void openLobby() {
         lobbyLogic->OpenLobby("500");
-        lobbyLogic->onTimer1Tick();
+        lobbyLogic->onTabChangeDelayTick();
         EXPECT_EQ(sent(1), std::vector<std::string>{"a:500"});
         using test::lobbyRecord;
         deliver("a:" + lobbyRecord(11, "", {5000, 3000, 2000, 1000}, "/") +

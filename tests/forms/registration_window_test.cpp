@@ -290,7 +290,7 @@ TEST_F(RegistrationWindow, FromTheLoginWindowTheWatchdogSendsTheRequestOnce) {
     const net::SocketState s = conn().state();
     ASSERT_TRUE(s == net::SocketState::Connecting || s == net::SocketState::ResolvingHost);
     const QString loginStatus = loginWindow->statusbar1->text();
-    conn().onTimer1Tick();
+    conn().onConnectWatchdogTick();
     EXPECT_EQ(w->statusbar->text(), " Harap tunggu...");
     EXPECT_EQ(loginWindow->statusbar1->text(), loginStatus);
 
@@ -411,7 +411,7 @@ TEST_F(RegistrationOffline, UnreachableServerGivesTheWindowBack) {
     ASSERT_TRUE(w);
     fill(w, kValid);
     w->cmdOk->click();
-    conn().onTimer1Tick(); // while the attempt is under way
+    conn().onConnectWatchdogTick(); // while the attempt is under way
     EXPECT_EQ(w->statusbar->text(), " Harap tunggu...");
     ASSERT_TRUE(test::waitUntil([&] { return !dialogs.shown.empty(); }));
     test::settle(350); // the watchdog goes on ticking: one box, not one per tick

@@ -283,7 +283,7 @@ TEST_F(TableWindow, DemoWithoutCredit) {
     seat(0);
     EXPECT_FALSE(s.TableActive);
     for (int i = 0; i < 11; ++i)
-        game->life.onTimerDemoTick();
+        game->life.onDemoAnimationTick();
     int visible = 0;
     for (const auto& b : window->canvas().boxes)
         visible += b.visible;
@@ -314,15 +314,15 @@ TEST_F(TableWindow, WinningRoundAtEveryLevel) {
         EXPECT_EQ(window->canvas().boxes[3].brightness, -70) << level;
         EXPECT_EQ(window->canvas().boxes[0].brightness, 0) << level;
         ASSERT_TRUE(game->animator.blinkRunning());
-        game->animator.onTimerBlinkTick(); // off
-        game->animator.onTimerBlinkTick(); // on again
+        game->animator.onBlinkTick(); // off
+        game->animator.onBlinkTick(); // on again
         shot(qPrintable(QStringLiteral("table_win_level%1").arg(level)));
         // Collect, pay out, pause: ready again.
         QTest::keyClick(window.get(), Qt::Key_Return);
         for (int i = 0; i < 20000 && game->animator.transferRunning(); ++i)
-            game->animator.onTimerTransferTick();
+            game->animator.onPayoutStepTick();
         for (int i = 0; i < 10 && game->animator.pauseRunning(); ++i)
-            game->animator.onTimerTempTick();
+            game->animator.onPostRoundPauseTick();
         EXPECT_EQ(s.Credit, 1000) << level; // the server's figure
         EXPECT_TRUE(s.TableActive) << level;
         EXPECT_TRUE(window->canvas().logo.visible) << level;
@@ -345,7 +345,7 @@ TEST_F(TableWindow, RoundEndToEndWithRealTimers) {
         peer.clearReceived();
     };
     auto readyFor = [&](int stage) {
-        return test::waitUntil([&] { return s.tipe == stage && !s.InputLocked && !s.DealPending; },
+        return test::waitUntil([&] { return s.Stage == stage && !s.InputLocked && !s.DealPending; },
                                5000);
     };
     // Bets every stage with "B" and deals it, as the server answers.
@@ -391,7 +391,7 @@ TEST_F(TableWindow, RoundEndToEndWithRealTimers) {
     EXPECT_EQ(s.Credit, 1500); // the server's 2999 money at a unit of 2, rounded to even
     EXPECT_EQ(s.Balance, 48000);
     EXPECT_TRUE(s.TableActive);
-    EXPECT_EQ(s.tipe, 1);
+    EXPECT_EQ(s.Stage, 1);
     EXPECT_TRUE(window->canvas().logo.visible);
     shot("round_4_ready");
 

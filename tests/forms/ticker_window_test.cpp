@@ -25,11 +25,11 @@ struct TickerWindow : test::TableWindowRig {
     void ticker(const std::string& text) { deliver(protocol::encode(protocol::TickerReply{text})); }
     void tick(int n = 1) {
         for (int i = 0; i < n; ++i)
-            window->marquee().onTimerMuterTick();
+            window->marquee().onScrollTick();
     }
     int ticksToIdle() {
         int n = 0;
-        while (window->marquee().TimerMuter.isActive() && n < 100000) {
+        while (window->marquee().ScrollTimer.isActive() && n < 100000) {
             tick();
             ++n;
         }
@@ -64,7 +64,7 @@ TEST_F(TickerWindow, AnnouncementScrollsThroughTheStripInWhiteOnBlue) {
     ASSERT_TRUE(window->tickerStrip().isVisible());
     EXPECT_EQ(strip(), blanks(300)); // blank from the table's load
     ticker(kWin);
-    EXPECT_TRUE(window->marquee().TimerMuter.isActive());
+    EXPECT_TRUE(window->marquee().ScrollTimer.isActive());
     tick();
     EXPECT_EQ(strip(), blanks(140) + kShown);
 

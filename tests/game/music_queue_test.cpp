@@ -1,4 +1,4 @@
-// The win music: which piece a ticker text chooses, and how TimerLagu plays the queue through
+// The win music: which piece a ticker text chooses, and how m_playQueue plays the queue through
 // the device, ticked by hand.
 #include "client/game/music_queue.h"
 #include "tests/support/fake_music_device.h"
@@ -100,35 +100,35 @@ TEST_F(Music, QueuesTheChosenNumberOfEachText) {
 
 TEST_F(Music, ThreeTextsPlayOneAfterAnother) {
     queueAll({" JP ROYAL FLUSH ", " 4K ", " STR FLUSH "});
-    queue.onTimerLaguTick();
+    queue.onPlayQueueTick();
     EXPECT_EQ(device.take(), played("41"));
     EXPECT_EQ(device.lastPath, "/opt/mv/libfile41.mp3");
     EXPECT_EQ(queue.ListLagu, (QStringList{"10", "20"}));
 
     for (int i = 0; i < 5; ++i)
-        queue.onTimerLaguTick();
+        queue.onPlayQueueTick();
     EXPECT_TRUE(device.commands.isEmpty()) << "the next piece waits while one plays";
     EXPECT_EQ(queue.ListLagu.size(), 2);
 
     device.playing = false; // the piece has ended
-    queue.onTimerLaguTick();
+    queue.onPlayQueueTick();
     EXPECT_EQ(device.take(), played("10"));
-    queue.onTimerLaguTick();
+    queue.onPlayQueueTick();
     EXPECT_TRUE(device.commands.isEmpty());
 
     device.playing = false;
-    queue.onTimerLaguTick();
+    queue.onPlayQueueTick();
     EXPECT_EQ(device.take(), played("20"));
     EXPECT_TRUE(queue.ListLagu.isEmpty());
 
     device.playing = false;
-    queue.onTimerLaguTick();
+    queue.onPlayQueueTick();
     EXPECT_TRUE(device.commands.isEmpty()) << "an empty queue leaves the device alone";
 }
 
 TEST_F(Music, OptionOffQueuesNothingAndEmptiesTheQueueWithinATick) {
     queueAll({" 4K ", " 5K ", " 6K "});
-    queue.onTimerLaguTick();
+    queue.onPlayQueueTick();
     ASSERT_EQ(device.take(), played("10"));
     ASSERT_EQ(queue.ListLagu.size(), 2);
 
@@ -136,32 +136,32 @@ TEST_F(Music, OptionOffQueuesNothingAndEmptiesTheQueueWithinATick) {
     queueAll({" ROYAL FLUSH "});
     EXPECT_EQ(queue.ListLagu.size(), 2) << "nothing is queued with the option off";
     EXPECT_EQ(queue.SongNumber, 30) << "nor is a number chosen";
-    queue.onTimerLaguTick();
+    queue.onPlayQueueTick();
     EXPECT_TRUE(queue.ListLagu.isEmpty());
     EXPECT_TRUE(device.commands.isEmpty()) << "the piece playing plays to its end";
 
     device.playing = false;
     options.PrizeMusicOn = true;
-    queue.onTimerLaguTick();
+    queue.onPlayQueueTick();
     EXPECT_TRUE(device.commands.isEmpty()) << "what was emptied does not come back";
 }
 
 TEST_F(Music, AFileThatCannotBeOpenedIsSkipped) {
     device.unreadable = {"libfile40.mp3"};
     queueAll({" ROYAL FLUSH ", " 4K "});
-    queue.onTimerLaguTick();
+    queue.onPlayQueueTick();
     EXPECT_EQ(device.take(), (QStringList{"close", "open libfile40.mp3"}));
-    queue.onTimerLaguTick();
+    queue.onPlayQueueTick();
     EXPECT_EQ(device.take(), played("10"));
 }
 
 TEST_F(Music, NumberZeroPlaysNothing) {
     queueAll({"SELAMAT DATANG", "HALO", " 4K "});
-    queue.onTimerLaguTick();
-    queue.onTimerLaguTick();
+    queue.onPlayQueueTick();
+    queue.onPlayQueueTick();
     EXPECT_TRUE(device.commands.isEmpty());
     EXPECT_EQ(queue.ListLagu, QStringList{"10"});
-    queue.onTimerLaguTick();
+    queue.onPlayQueueTick();
     EXPECT_EQ(device.take(), played("10"));
 }
 
@@ -173,7 +173,7 @@ TEST_F(Music, QueueIsBounded) {
     EXPECT_EQ(queue.ListLagu.last(), "10") << "the newest are dropped";
     EXPECT_EQ(queue.SongNumber, 40) << "the choice still follows the ticker";
 
-    queue.onTimerLaguTick(); // one leaves, one may come
+    queue.onPlayQueueTick(); // one leaves, one may come
     queueAll({" STR FLUSH ", " STR FLUSH "});
     EXPECT_EQ(queue.ListLagu.size(), MusicQueue::kMaxWaiting);
     EXPECT_EQ(queue.ListLagu.last(), "20");
@@ -183,8 +183,8 @@ TEST_F(Music, WithoutADeviceTheQueueDrains) {
     MusicQueue silent{options};
     silent.queueFor(QStringLiteral(" 4K "));
     silent.queueFor(QStringLiteral(" 5K "));
-    silent.onTimerLaguTick();
-    silent.onTimerLaguTick();
+    silent.onPlayQueueTick();
+    silent.onPlayQueueTick();
     EXPECT_TRUE(silent.ListLagu.isEmpty());
 }
 
@@ -195,13 +195,13 @@ TEST(MusicFiles, NamedByNumberInTheProgramFolder) {
     MusicQueue queue{options};
     queue.setDevice(&device);
     queue.queueFor(QStringLiteral(" JP 5K "));
-    queue.onTimerLaguTick();
+    queue.onPlayQueueTick();
     EXPECT_EQ(device.lastPath, QCoreApplication::applicationDirPath() + "/libfile31.mp3");
 }
 
 } // namespace
 
-// The table's life drives the queue: its load starts TimerLagu, "Keluar" closes the device.
+// The table's life drives the queue: its load starts m_playQueue, "Keluar" closes the device.
 struct TableMusic : test::TableRig {
     test::FakeTableOps ops;
     test::FakeTableScreen screen;
@@ -214,13 +214,13 @@ struct TableMusic : test::TableRig {
 };
 
 TEST_F(TableMusic, LoadStartsTheTimerAndKeluarClosesTheDevice) {
-    EXPECT_FALSE(game->music.TimerLagu.isActive());
+    EXPECT_FALSE(game->music.m_playQueue.isActive());
     game->life.load();
-    EXPECT_TRUE(game->music.TimerLagu.isActive());
-    EXPECT_EQ(game->music.TimerLagu.interval(), 500);
+    EXPECT_TRUE(game->music.m_playQueue.isActive());
+    EXPECT_EQ(game->music.m_playQueue.interval(), 500);
 
     game->music.queueFor(QStringLiteral(" JP 4K "));
-    game->music.onTimerLaguTick();
+    game->music.onPlayQueueTick();
     ASSERT_TRUE(device.isPlaying());
     device.take();
 

@@ -69,7 +69,7 @@ TEST_F(Rounds, FullFourStageRound) {
     betStage(1, "12|40");
     EXPECT_EQ(sent(1), std::vector<std::string>{"n:1"});
     EXPECT_EQ(ops.visibleCells(), (std::vector<int>{11, kBack, 39, -1, -1, -1, -1}));
-    EXPECT_EQ(s.tipe, 2);
+    EXPECT_EQ(s.Stage, 2);
     EXPECT_FALSE(s.InputLocked);
     EXPECT_EQ(s.JackpotValues, (std::array<int16_t, 5>{0, 900, 800, 700, 600}));
 
@@ -101,7 +101,7 @@ TEST_F(Rounds, FullFourStageRound) {
 
     runPause();
     EXPECT_TRUE(s.TableActive);
-    EXPECT_EQ(s.tipe, 1);
+    EXPECT_EQ(s.Stage, 1);
     EXPECT_EQ(s.PrevStageBet, (std::array<uint8_t, 5>{0, 50, 50, 50, 50}));
     EXPECT_EQ(s.StageBet, (std::array<uint8_t, 5>{}));
     EXPECT_TRUE(ops.logo);
@@ -267,7 +267,7 @@ TEST_F(DoubleUp, HalfStakedAndLost) {
     // A lost double-up pauses for 1.6 s: four ticks of 400 ms.
     int ticks = 0;
     while (anim().pauseRunning() && ticks < 20) {
-        anim().onTimerTempTick();
+        anim().onPostRoundPauseTick();
         ++ticks;
     }
     EXPECT_EQ(ticks, 4);
@@ -326,9 +326,9 @@ TEST_F(Rounds, CoinInAndOut) {
     cmd().keyDown(vk::OemPlus);
     EXPECT_EQ(sent(1), std::vector<std::string>{"v:"});
     for (int i = 0; i < 6; ++i)
-        cmd().onTimerCek2Tick();
+        cmd().onCoinReplyWaitTick();
     EXPECT_TRUE(s.InputLocked);
-    cmd().onTimerCek2Tick();
+    cmd().onCoinReplyWaitTick();
     EXPECT_FALSE(s.InputLocked);
     EXPECT_TRUE(s.ReplyTimedOut);
     EXPECT_EQ(s.Credit, 100);
@@ -363,9 +363,9 @@ TEST_F(Rounds, CoinRefusals) {
     EXPECT_EQ(sent(1), std::vector<std::string>{"v:"});
 
     // No coin-out in the middle of a round.
-    cmd().onTimerCek2Tick();
+    cmd().onCoinReplyWaitTick();
     for (int i = 0; i < 7; ++i)
-        cmd().onTimerCek2Tick();
+        cmd().onCoinReplyWaitTick();
     s.RoundStarted = true;
     cmd().keyDown(vk::Subtract);
     EXPECT_TRUE(sent().empty());
@@ -392,7 +392,7 @@ TEST_F(Rounds, ResumeRoundInProgress) {
     runDeal();
     EXPECT_TRUE(sent().empty()); // the stages are dealt again without asking
     EXPECT_EQ(ops.visibleCells(), (std::vector<int>{11, kBack, 39, kBack, 6, -1, -1}));
-    EXPECT_EQ(s.tipe, 3);
+    EXPECT_EQ(s.Stage, 3);
     EXPECT_EQ(s.TableNumber, "1207");
     EXPECT_EQ(s.ColokanRank, 3);
     EXPECT_EQ(s.Credit, 500);
@@ -435,8 +435,8 @@ TEST_F(Rounds, ResumeInTheDoubleUp) {
     EXPECT_EQ(s.CreditAfterRound, 500);
     EXPECT_EQ(s.BalanceAfterRound, 49000);
     EXPECT_EQ(s.DoubleStake, 70);
-    EXPECT_EQ(s.tipe, 4);
-    EXPECT_EQ(s.PrevTipe, 4);
+    EXPECT_EQ(s.Stage, 4);
+    EXPECT_EQ(s.PrevStage, 4);
     EXPECT_TRUE(s.DoubleActive);
     EXPECT_FALSE(s.DoubleWon);
     EXPECT_TRUE(s.WinPending);
@@ -481,7 +481,7 @@ TEST_F(Rounds, ReplayOfAFinishedRound) {
     runDeal();
     EXPECT_TRUE(sent().empty());
     EXPECT_EQ(ops.visibleCells(), (std::vector<int>{11, 4, 39, 17, 6, 19, 32}));
-    EXPECT_EQ(s.tipe, 3); // bets in two stages
+    EXPECT_EQ(s.Stage, 3); // bets in two stages
     EXPECT_EQ(s.Credit, 800);
     EXPECT_EQ(s.StatusNumber, "09");
     EXPECT_EQ(s.PauseTicks, 4);
@@ -491,7 +491,7 @@ TEST_F(Rounds, ReplayOfAFinishedRound) {
     EXPECT_TRUE(anim().pauseRunning());
     int ticks = 0;
     while (anim().pauseRunning() && ticks < 20) {
-        anim().onTimerTempTick();
+        anim().onPostRoundPauseTick();
         ++ticks;
     }
     EXPECT_EQ(ticks, 5); // 2 s after a replayed round without a win
@@ -504,13 +504,13 @@ TEST_F(Rounds, WatchdogResendsThenGivesUp) {
     EXPECT_EQ(sent(1), std::vector<std::string>{"n:1"});
     ASSERT_TRUE(cmd().commandWatchdogRunning());
     for (int i = 0; i < 4; ++i)
-        cmd().onTimerCekTick();
+        cmd().onDealResendTick();
     EXPECT_TRUE(sent().empty());
     for (int i = 0; i < 6; ++i)
-        cmd().onTimerCekTick();
+        cmd().onDealResendTick();
     EXPECT_EQ(sent(6), std::vector<std::string>(6, "n:1"));
     EXPECT_TRUE(dialogs.shown.empty());
-    cmd().onTimerCekTick();
+    cmd().onDealResendTick();
     EXPECT_EQ(dialogs.shown,
               std::vector<test::ShownBox>{(test::ShownBox{"Koneksi terputus", 16, "Error"})});
     EXPECT_EQ(appExit.calls, 1);
@@ -534,7 +534,7 @@ TEST_F(Rounds, StageCardsBehindAnOpenNoticeAreDealt) {
     EXPECT_TRUE(dealtWhileOpen);
     EXPECT_EQ(ops.visibleCells(), (std::vector<int>{11, kBack, 39, -1, -1, -1, -1}));
     EXPECT_FALSE(cmd().commandWatchdogRunning());
-    EXPECT_EQ(s.tipe, 2);
+    EXPECT_EQ(s.Stage, 2);
     EXPECT_EQ(appExit.calls, 0);
 }
 
@@ -545,10 +545,10 @@ TEST_F(Rounds, ResentOpenAllIsSuppressedUntilSomethingElseGoesOut) {
     runDeal();
     EXPECT_EQ(sent(2), (std::vector<std::string>{"n:1", "e:2"}));
     for (int i = 0; i < 6; ++i)
-        cmd().onTimerCekTick();
+        cmd().onDealResendTick();
     EXPECT_TRUE(sent().empty()); // the same "e:2" again is dropped
     conn->onHeartbeatTick();
-    cmd().onTimerCekTick();
+    cmd().onDealResendTick();
     EXPECT_EQ(sent(2), (std::vector<std::string>{"y:", "e:2"}));
 }
 
@@ -573,7 +573,7 @@ TEST_F(Rounds, CreditRunsOutDuringTheFirstStage) {
     deliver(stageCards(1, "12|40"));
     EXPECT_TRUE(anim().waitRunning()); // the cards themselves start the deal
     runDeal();
-    EXPECT_EQ(s.tipe, 2);
+    EXPECT_EQ(s.Stage, 2);
 }
 
 TEST_F(Rounds, StageMessagesApplyOncePerStage) {
@@ -602,7 +602,7 @@ TEST_F(Rounds, StageJackpotsBeyondTheFieldAreHeldToIt) {
     EXPECT_TRUE(s.StageAnswered[1]);
     runDeal();
     EXPECT_EQ(ops.visibleCells(), (std::vector<int>{11, kBack, 39, -1, -1, -1, -1}));
-    EXPECT_EQ(s.tipe, 2);
+    EXPECT_EQ(s.Stage, 2);
 }
 
 TEST_F(Rounds, StageCardOverAKnownCardEndsTheConnection) {
@@ -625,7 +625,7 @@ TEST_F(Rounds, ResultFieldsAtTheEdges) {
     };
     for (const Case& c : {Case{"3|7", {2, 6, 1}}, Case{"", {7, 7, 1}}, Case{"4", {3, 7, 1}},
                           Case{"0|9", {7, 7, 1}}}) {
-        s.tipe = 4;
+        s.Stage = 4;
         s.StageAnswered = {};
         s.StageBet = {0, 50, 50, 50, 50};
         Result r;
@@ -641,7 +641,7 @@ TEST_F(Rounds, ResultFieldsAtTheEdges) {
         EXPECT_EQ(s.PayoutLeft, 5 * 200);
     }
     // The double-pay flag counts for jackpot hands only.
-    s.tipe = 4;
+    s.Stage = 4;
     s.StageAnswered = {};
     Result r;
     r.hand = "6";
@@ -722,13 +722,13 @@ TEST_F(Rounds, ShortFirstStageCannotBeDealt) {
     deliver(stageCards(1, "12|40"));
     runDeal();
     // A stage-1 bet below 50 at a table of 50 or more is refused by the deal keys.
-    s.tipe = 1;
+    s.Stage = 1;
     s.StageBet[1] = 20;
     s.DealPending = false;
     cmd().keyDown(vk::Space);
     EXPECT_FALSE(anim().waitRunning());
     // From the logo the refusal holds at every stage.
-    s.tipe = 2;
+    s.Stage = 2;
     cmd().click(game::ClickTarget::Logo, game::Button::Right);
     EXPECT_FALSE(anim().waitRunning());
     cmd().click(game::ClickTarget::CardBox, game::Button::Right);
@@ -740,7 +740,7 @@ TEST_F(Rounds, CoinOutWithoutAnswer) {
     cmd().keyDown(vk::OemMinus);
     EXPECT_EQ(sent(1), std::vector<std::string>{"w:50"});
     for (int i = 0; i < 7; ++i)
-        cmd().onTimerCek2Tick();
+        cmd().onCoinReplyWaitTick();
     EXPECT_FALSE(s.InputLocked);
     EXPECT_EQ(s.Credit, 100);
     EXPECT_TRUE(s.TableActive); // credit is left: no demo
@@ -875,7 +875,7 @@ TEST_F(Payouts, SpinFromRowSixToRowTwo) {
     std::vector<int> rows;
     int ticks = 0;
     while (s.SpinActive && ticks < 100) {
-        anim().onTimerBlinkTick();
+        anim().onBlinkTick();
         rows.push_back(s.SpinRow);
         ++ticks;
     }
@@ -901,7 +901,7 @@ TEST_F(Rounds, DemoCycleOfElevenTicks) {
     ASSERT_TRUE(game->life.demoRunning());
     std::vector<int> shown;
     for (int tick = 0; tick < 11; ++tick) {
-        game->life.onTimerDemoTick();
+        game->life.onDemoAnimationTick();
         int visible = 0;
         for (const auto& b : ops.boxes)
             visible += b.visible;
@@ -951,7 +951,7 @@ TEST_F(Rounds, BonusCreditNoticeAfterTheResult) {
     r.bonus = "1500";
     deliver(r.text());
     ASSERT_TRUE(game->life.bonusNoticePending());
-    game->life.onTimerBonusTick();
+    game->life.onBonusNoticeTick();
     EXPECT_FALSE(game->life.bonusNoticePending());
     EXPECT_EQ(dialogs.shown, std::vector<test::ShownBox>{(test::ShownBox{
                                  "Anda mendapatkan infiniti credit sebesar 1,500c", 64, ""})});

@@ -45,7 +45,7 @@ TEST(Paytable, GameStartRestoresAndKeepsWhatAResumeSet) {
     s.JackpotValues = {0, 1, 2, 3, 4};
     s.ColokanRank = 9;
     s.StageBet = {0, 10, 10, 0, 0};
-    s.tipe = 3;
+    s.Stage = 3;
     const ChosenTable chosen{"77", {0, 900, 800, 700, 600}};
 
     bool resumeSeat = true;
@@ -56,7 +56,7 @@ TEST(Paytable, GameStartRestoresAndKeepsWhatAResumeSet) {
     EXPECT_FALSE(resumeSeat);
     EXPECT_EQ(p.HandMultipliers, kStandardMultipliers);
     EXPECT_EQ(s.StageBet, (std::array<uint8_t, 5>{}));
-    EXPECT_EQ(s.tipe, 1);
+    EXPECT_EQ(s.Stage, 1);
 
     s.ColokanRank = 9;
     s.ResumeRound = true;

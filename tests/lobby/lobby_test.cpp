@@ -62,7 +62,7 @@ TEST_F(Lobby, FirstOpeningListsTheFirstClass) {
     EXPECT_FALSE(view.tabs);
     EXPECT_TRUE(sent().empty()); // not before the timer
     ASSERT_TRUE(lobby->timerRunning());
-    lobby->onTimer1Tick();
+    lobby->onTabChangeDelayTick();
     EXPECT_EQ(sent(1), std::vector<std::string>{"a:500"});
 
     reply("a:" + list());
@@ -79,7 +79,7 @@ TEST_F(Lobby, FirstOpeningListsTheFirstClass) {
     lobby->tabChanged(2);
     EXPECT_EQ(state.TableClass, "100");
     EXPECT_EQ(view.tint, QColor(192, 250, 192));
-    lobby->onTimer1Tick();
+    lobby->onTabChangeDelayTick();
     EXPECT_EQ(sent(1), std::vector<std::string>{"a:100"});
 }
 
@@ -93,7 +93,7 @@ TEST_F(Lobby, EveryOpeningBehavesLikeTheFirst) {
         EXPECT_FALSE(view.tabs);
         EXPECT_TRUE(view.rows.empty());
         ASSERT_TRUE(lobby->timerRunning());
-        lobby->onTimer1Tick();
+        lobby->onTabChangeDelayTick();
         EXPECT_EQ(sent(1), std::vector<std::string>{"a:500"});
         reply("a:" + list());
         EXPECT_TRUE(view.frame);

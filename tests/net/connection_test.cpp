@@ -114,7 +114,7 @@ struct ConnectionLife : ::testing::TestWithParam<bool> {
 
 TEST_P(ConnectionLife, WatchdogSendsTheLoginOnceWhenConnected) {
     conn->Connect();
-    conn->onTimer1Tick(); // the attempt is still under way
+    conn->onConnectWatchdogTick(); // the attempt is still under way
     ASSERT_FALSE(requests.calls.empty());
     EXPECT_EQ(requests.calls.front(), "connecting");
 
@@ -139,7 +139,7 @@ TEST_P(ConnectionLife, RegistrationAndResetRequestsGoOutOnce) {
         conn->PendingRequest =
             reset ? "rx:Budi Santoso;1234567" : "rb:budi;0812;1234;Budi;pw;;e;BCA";
         conn->Connect();
-        conn->onTimer1Tick();
+        conn->onConnectWatchdogTick();
         if (!reset) {
             EXPECT_EQ(requests.calls.back(), "connecting registration");
         }

@@ -51,15 +51,15 @@ struct MarqueeTest : ::testing::Test {
     // Ticks until the marquee rests; how many it took (at most limit).
     int ticksToIdle(int limit = 100000) {
         int n = 0;
-        while (marquee.TimerMuter.isActive() && n < limit) {
-            marquee.onTimerMuterTick();
+        while (marquee.ScrollTimer.isActive() && n < limit) {
+            marquee.onScrollTick();
             ++n;
         }
         return n;
     }
     void tick(int n) {
         for (int i = 0; i < n; ++i)
-            marquee.onTimerMuterTick();
+            marquee.onScrollTick();
     }
 };
 
@@ -73,7 +73,7 @@ TEST_F(MarqueeTest, OneTextRunsOnceAfterTheLeadInThenOnceMoreThenRests) {
     const QString run = blanks(140) + kShown;
     const int length = static_cast<int>(run.size());
     EXPECT_EQ(marquee.MarqueeText, run);
-    EXPECT_TRUE(marquee.TimerMuter.isActive());
+    EXPECT_TRUE(marquee.ScrollTimer.isActive());
     EXPECT_TRUE(view.strip.empty()); // nothing shows before the first tick
 
     // The first run: one character off the left per tick, one print per tick.
@@ -85,13 +85,13 @@ TEST_F(MarqueeTest, OneTextRunsOnceAfterTheLeadInThenOnceMoreThenRests) {
     EXPECT_EQ(marquee.MarqueeText, run);
     ASSERT_EQ(marquee.TickerCount(), 1u);
     EXPECT_EQ(marquee.TickerQueue[0].Repeats, 0);
-    EXPECT_TRUE(marquee.TimerMuter.isActive());
+    EXPECT_TRUE(marquee.ScrollTimer.isActive());
 
     tick(length - 1);
-    EXPECT_TRUE(marquee.TimerMuter.isActive());
+    EXPECT_TRUE(marquee.ScrollTimer.isActive());
     EXPECT_EQ(view.strip.back(), kShown.right(2));
     tick(1);
-    EXPECT_FALSE(marquee.TimerMuter.isActive());
+    EXPECT_FALSE(marquee.ScrollTimer.isActive());
     EXPECT_EQ(view.strip.size(), static_cast<size_t>(2 * length + 1));
     EXPECT_EQ(view.strip[view.strip.size() - 2], kShown.right(1));
     EXPECT_EQ(view.strip.back(), blanks(300));
@@ -192,8 +192,8 @@ TEST_F(MarqueeTest, LeadInByLevelStripAndWidth) {
         EXPECT_EQ(m.MarqueePad[static_cast<size_t>(c.level - 2)], c.blanks);
         // A text of n characters behind p blanks passes in n + p ticks, and runs twice.
         int ticks = 0;
-        while (m.TimerMuter.isActive() && ticks < 100000) {
-            m.onTimerMuterTick();
+        while (m.ScrollTimer.isActive() && ticks < 100000) {
+            m.onScrollTick();
             v.captions.clear(); // only the count matters here
             ++ticks;
         }
@@ -263,7 +263,7 @@ TEST_F(MarqueeTest, AFloodStaysBounded) {
 
     // Once they have all been taken again, room is made for the next.
     while (marquee.TickerQueue.back().Repeats > 0)
-        marquee.onTimerMuterTick();
+        marquee.onScrollTick();
     receive("MEJA 1000 LATE 4K 50");
     EXPECT_EQ(marquee.TickerCount(), 1u);
     EXPECT_TRUE(marquee.MarqueeText.endsWith(blanks(15) + "MEJA 1000 LATE 4K 50"));
@@ -275,5 +275,5 @@ TEST_F(MarqueeTest, AFloodStaysBounded) {
     tick(1);
     EXPECT_EQ(view.strip.back(), before.left(300));
     EXPECT_LT(ticksToIdle(), 100000); // runs down by itself
-    EXPECT_FALSE(marquee.TimerMuter.isActive());
+    EXPECT_FALSE(marquee.ScrollTimer.isActive());
 }

@@ -145,7 +145,7 @@ TEST_F(Screen, BetsMultiplyThePaytable) {
     s.Credit = 500;
     s.RoundStarted = true;
     s.StageBet = {0, 50, 50, 0, 0};
-    s.tipe = 3;
+    s.Stage = 3;
     r.RedrawTable();
     EXPECT_TRUE(textAt("50", stageX(), row(4), Yellow, false, true));
     EXPECT_TRUE(textAt("50", stageX(), row(5), White, false, true));
@@ -160,7 +160,7 @@ TEST_F(Screen, DoublePayMarkersAndTheBonusFigure) {
     s.DoublePay = true;
     s.JackpotRowsLit = true;
     s.StageBet = {0, 50, 50, 50, 50};
-    s.tipe = 4;
+    s.Stage = 4;
     s.HandCode = 2;
     s.JackpotPhase = true;
     r.RedrawTable();
@@ -230,7 +230,7 @@ TEST_F(Screen, BlinkingWinningRow) {
     s.Credit = 100;
     s.RoundStarted = true;
     s.StageBet = {0, 10, 0, 0, 0};
-    s.tipe = 1;
+    s.Stage = 1;
     s.HandCode = 6;
     r.DrawWinRow(6, false);
     EXPECT_TRUE(textAt(" FLUSH", g.PayNameX - g.CellWidth, g.rowTop(6), White));

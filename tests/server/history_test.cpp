@@ -158,9 +158,9 @@ struct TableCards {
         static const std::vector<size_t> kHidden[5] = {
             {}, {}, {1, 3, 4, 5, 6}, {1, 3, 5, 6}, {1, 3, 6}};
         const std::vector<std::string> codes = fieldsOf("x:" + barsToSemis(f.at(13)));
-        const int tipe = std::stoi(f.at(14));
-        ASSERT_TRUE(tipe >= 2 && tipe <= 4) << tipe;
-        const std::vector<size_t>& hidden = kHidden[tipe];
+        const int stage = std::stoi(f.at(14));
+        ASSERT_TRUE(stage >= 2 && stage <= 4) << stage;
+        const std::vector<size_t>& hidden = kHidden[stage];
         ASSERT_EQ(codes.size(), hidden.size());
         for (size_t i = 0; i < hidden.size(); ++i)
             places[hidden[i]] = std::stoi(codes[i]);

@@ -121,7 +121,7 @@ TEST_F(Recovery, ARoundBetToTheEndWithoutItsResultIsSettled) {
     EXPECT_NE(recoveredAs().find("settled"), std::string::npos);
     const Round settled = round();
     EXPECT_TRUE(settled.phase == Round::Phase::Decision || settled.phase == Round::Phase::Done);
-    EXPECT_EQ(settled.tipe, 4);
+    EXPECT_EQ(settled.answeredStage, 4);
     EXPECT_EQ(settled.totalBet(), 40);
     // Taking the seat replays the result.
     EXPECT_EQ(request("b:481;budi").substr(0, 3), "b:1");

@@ -42,27 +42,27 @@ std::vector<std::string> TableRig::sent(size_t atLeast) {
 
 void TableRig::runDeal() {
     for (int guard = 0; guard < 100 && anim().waitRunning(); ++guard) {
-        anim().onTimerWaitTick();
+        anim().onStageCardsWaitTick();
         if (s.AwaitingCards || !s.StageCardsReady)
             return;
     }
     for (int guard = 0; guard < 100 && anim().dealRunning(); ++guard) {
         if (s.AwaitingCards)
             return;
-        anim().onTimerDrawCardTick();
-        if (s.tipe == 4 && s.ResultState != 1 && anim().CardsToReveal == 0)
+        anim().onCardDealTick();
+        if (s.Stage == 4 && s.ResultState != 1 && anim().CardsToReveal == 0)
             return; // the last card is out; the result has not come
     }
 }
 
 void TableRig::runPayout(int n) {
     for (int i = 0; i < n && anim().transferRunning(); ++i)
-        anim().onTimerTransferTick();
+        anim().onPayoutStepTick();
 }
 
 void TableRig::runPause() {
     for (int i = 0; i < 20 && anim().pauseRunning(); ++i)
-        anim().onTimerTempTick();
+        anim().onPostRoundPauseTick();
 }
 
 } // namespace mv::test

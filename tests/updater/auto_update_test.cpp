@@ -495,10 +495,10 @@ TEST_F(UpdaterTest, StalledDownloadFailsAtTheWatchdogsSecondQuietCheck) {
     test::settle(1500); // the rest of what the server sends before it stops
     EXPECT_LE(u.lastProgress(), 300000);
     EXPECT_FALSE(m_view.percents.empty());
-    u.onTimer1Tick(); // 20 s: there was progress since the start
+    u.onProgressCheckTick(); // 20 s: there was progress since the start
     test::settle(300);
     EXPECT_TRUE(m_dialogs.shown.empty());
-    u.onTimer1Tick(); // 40 s: nothing new since the check before
+    u.onProgressCheckTick(); // 40 s: nothing new since the check before
     expectManualUpdateOnly();
     EXPECT_EQ(u.downloader().pendingKeys(), QString());
 }
@@ -509,9 +509,9 @@ TEST_F(UpdaterTest, DownloadThatReportsNothingFailsAtFortySeconds) {
     AutoUpdate& u = start(QStringLiteral("http://127.0.0.1:%1/x.bin").arg(silent.serverPort()),
                           QStringLiteral("100"));
     test::settle(100);
-    u.onTimer1Tick();
+    u.onProgressCheckTick();
     EXPECT_TRUE(m_dialogs.shown.empty());
-    u.onTimer1Tick();
+    u.onProgressCheckTick();
     expectManualUpdateOnly();
 }
 
@@ -534,7 +534,7 @@ TEST_F(UpdaterTest, WatchdogFailsAtTheFirstCheckWithNothingNewSinceTheOneBefore)
         for (const char* s = c.steps; *s; ++s) {
             if (*s == 'T') {
                 ++checks;
-                u.onTimer1Tick();
+                u.onProgressCheckTick();
                 if (!failedAt && !m_dialogs.shown.empty())
                     failedAt = checks;
             } else if (*s == 'P') {
@@ -557,7 +557,7 @@ TEST_F(UpdaterTest, ManualUpdateMessageComesOnceWhateverArrivesMeanwhile) {
     m_dialogs.whileShown = [&](const ShownBox&) {
         if (std::exchange(inside, true))
             return;
-        u.onTimer1Tick();
+        u.onProgressCheckTick();
         u.onProgress(url, url, 5, 100, Downloader::kStatusError);
         u.onComplete(url, bytesOf(100), url);
         u.gagalManing();

@@ -24,8 +24,8 @@ bool programsReplaceable(const QString& dir) {
 }
 
 AutoUpdate::AutoUpdate(UpdaterEnv env, UpdateView& view) : m_env(std::move(env)), m_view(view) {
-    m_timer1.setInterval(kWatchdogMs);
-    connect(&m_timer1, &QTimer::timeout, this, &AutoUpdate::onTimer1Tick);
+    m_progressCheck.setInterval(kWatchdogMs);
+    connect(&m_progressCheck, &QTimer::timeout, this, &AutoUpdate::onProgressCheckTick);
     connect(&m_downloader, &Downloader::Progress, this, &AutoUpdate::onProgress);
     connect(&m_downloader, &Downloader::Complete, this, &AutoUpdate::onComplete);
     connect(&m_downloader, &Downloader::ReadFailed, this, [this] { gagalManing(); });
@@ -52,7 +52,7 @@ bool AutoUpdate::load(const QString& commandLine) {
 
 void AutoUpdate::startDL() {
     m_manifest.reset();
-    m_timer1.start();
+    m_progressCheck.start();
     // Differs from the watchdog's starting value, so its first check cannot fail.
     m_lastProgress = -1;
     m_watchdogSeen = 0;
@@ -69,7 +69,7 @@ void AutoUpdate::startDL() {
                        kSignatureKey, static_cast<qint64>(protocol::kSignatureFileMost));
 }
 
-void AutoUpdate::onTimer1Tick() {
+void AutoUpdate::onProgressCheckTick() {
     if (!timer1On())
         return;
     if (m_lastProgress == m_watchdogSeen) {
@@ -152,7 +152,7 @@ QString AutoUpdate::installedVersion() const {
 void AutoUpdate::install(const QByteArray& data) {
     const QString target = programFileFor(data.size());
     for (;;) {
-        m_timer1.stop();
+        m_progressCheck.stop();
         m_view.setNoDropCursor(true);
         const Replaced outcome = replaceProgram(data, target);
         m_view.setNoDropCursor(false);
@@ -217,7 +217,7 @@ void AutoUpdate::recordInstalledVersion() {
 void AutoUpdate::gagalManing() {
     if (!timer1On())
         return;
-    m_timer1.stop();
+    m_progressCheck.stop();
     m_downloader.cancelAll();
     m_env.dialogs.MsgBoxKu(
         QStringLiteral("Update otomatis gagal!\r\nHarap lakukan update secara manual melalui: ") +

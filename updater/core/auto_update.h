@@ -60,8 +60,8 @@ public:
     void startDL();
 
     // The stall watchdog, every 20 s while a download runs.
-    void onTimer1Tick();
-    bool timer1On() const { return m_timer1.isActive(); }
+    void onProgressCheckTick();
+    bool timer1On() const { return m_progressCheck.isActive(); }
 
     void onProgress(const QString& url, const QString& key, qint64 bytesDone, qint64 bytesTotal,
                     int status);
@@ -90,7 +90,7 @@ private:
     UpdaterEnv m_env;
     UpdateView& m_view;
     Downloader m_downloader;
-    QTimer m_timer1;
+    QTimer m_progressCheck; // Timer1
     shell::UpdateCommand m_command;
     std::optional<qint32> m_size;                       // UP_FSIZE
     std::optional<protocol::UpdateManifest> m_manifest; // once its signature holds
