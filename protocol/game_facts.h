@@ -38,13 +38,15 @@ inline constexpr std::array<TableClass, 6> kTableClasses = {{
     {"481-600=10c", "10", 10, 481, 600},
 }};
 
+// The largest bet of one stage, in credits.
+inline constexpr int kMaxStageBet = 50;
 // The largest bet of one stage at a table of this value: the value, at most 50 credits.
 constexpr int maxStageBetOf(int value) {
-    return value > 50 ? 50 : value;
+    return value > kMaxStageBet ? kMaxStageBet : value;
 }
 // Money per credit at a table of this whole value: value / 50 above 50, else 1.
 constexpr int wholeCreditUnitOf(int value) {
-    return value > 50 ? value / 50 : 1;
+    return value > kMaxStageBet ? value / kMaxStageBet : 1;
 }
 
 } // namespace mv::protocol

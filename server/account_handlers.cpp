@@ -1,6 +1,8 @@
 // A stranger registers, or a player registers a friend; a player who has forgotten the password
 // asks for a new one.
+#include "protocol/account_rules.h"
 #include "protocol/replies.h"
+#include "protocol/texts.h"
 #include "server/handler_support.h"
 #include "server/handlers.h"
 #include "server/win_ticker.h"
@@ -51,7 +53,8 @@ std::optional<Refusal> checkRegistration(const protocol::RegisterRequest& q, Reg
     // ASCII letters only: names are unique without regard to case, which the store folds for
     // ASCII alone.
     r.name = singleBlanks(q.nickname);
-    if (!madeOf(r.name, 1, 20, [](char c) { return isLetter(c) || isDigit(c) || c == ' '; }))
+    if (!madeOf(r.name, 1, protocol::kNicknameMost,
+                [](char c) { return isLetter(c) || isDigit(c) || c == ' '; }))
         return Refusal{"1", "Nickname harus 1 sampai 20 huruf, angka atau spasi"};
     // The win announcements name the player among these words, and the clients' music goes by
     // them.
@@ -61,23 +64,24 @@ std::optional<Refusal> checkRegistration(const protocol::RegisterRequest& q, Reg
     // checked against them.
     const std::string_view phone = q.phone;
     r.phone = digitsOf(phone);
-    if (!madeOf(phone, 1, 15, [](char c) { return isDigit(c) || c == ' '; }) ||
-        r.phone.size() < 10 || r.phone.front() != '0')
-        return Refusal{"3", "Nomor handphone salah"};
+    if (!madeOf(phone, 1, protocol::kPhoneMost, [](char c) { return isDigit(c) || c == ' '; }) ||
+        r.phone.size() < protocol::kPhoneDigitsLeast || r.phone.front() != '0')
+        return Refusal{"3", protocol::text::kWrongPhone};
     r.bankAccount = q.account;
-    if (!madeOf(r.bankAccount, 1, 20, isDigit))
+    if (!madeOf(r.bankAccount, 1, protocol::kBankAccountMost, isDigit))
         return Refusal{"2", "Nomor rekening harus berupa angka, paling banyak 20 digit"};
     r.holder = trimmed(q.holder);
-    if (!madeOf(r.holder, 1, 30, [](char c) { return isLetter(c) || c == ' ' || c == '/'; }))
+    if (!madeOf(r.holder, 1, protocol::kHolderMost,
+                [](char c) { return isLetter(c) || c == ' ' || c == '/'; }))
         return Refusal{"3", "Nama rekening harus 1 sampai 30 huruf, spasi atau /"};
     password = q.password;
     if (!acceptablePassword(password))
         return Refusal{"3", "Password harus 6 sampai 10 karakter, kombinasi huruf dan angka"};
     r.sponsor = q.sponsor;
-    if (!madeOf(r.sponsor, 0, 20, printable))
+    if (!madeOf(r.sponsor, 0, protocol::kSponsorMost, printable))
         return Refusal{"3", "Kode sponsor salah"};
     r.email = q.email;
-    if (!madeOf(r.email, 0, 64, printable))
+    if (!madeOf(r.email, 0, protocol::kEmailMost, printable))
         return Refusal{"3", "Email paling banyak 64 karakter"};
     r.bank = q.bank;
     if (r.bank != "BCA" && r.bank != "BNI" && r.bank != "MANDIRI")

@@ -1,6 +1,8 @@
 // The bank: the history, withdrawals out of the game, transfers between players and moving the
 // bonus into the balance.
+#include "protocol/account_rules.h"
 #include "protocol/replies.h"
+#include "protocol/texts.h"
 #include "server/handler_support.h"
 #include "server/handlers.h"
 
@@ -11,13 +13,11 @@ namespace mv::server::handlers {
 namespace {
 
 constexpr int kHistoryLines = 30;
-constexpr int64_t kWithdrawUnit = 1000;
-constexpr int64_t kTransferUnit = 500;
 constexpr std::string_view kNotStored = "Transaksi gagal, silakan coba lagi";
 
 // An amount as a player types it: one to ten digits, above zero and within 32 bits.
 std::optional<int64_t> amountField(std::string_view f) {
-    if (f.empty() || f.size() > 10 ||
+    if (f.empty() || f.size() > protocol::kAmountDigitsMost ||
         !std::all_of(f.begin(), f.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
     const int64_t v = std::stoll(std::string(f));
@@ -71,14 +71,14 @@ void finishWithdraw(const std::string& amountText, Context& cx, Session& s, bool
             return false;
         out.balance = a->balance;
         if (!right)
-            return out.refuse("2", "Password salah");
+            return out.refuse("2", protocol::text::kWrongPassword);
         const std::optional<int64_t> amount = amountField(amountText);
-        if (!amount || *amount % kWithdrawUnit != 0)
-            return out.refuse("3", "Jumlah transfer harus nominal 1000");
+        if (!amount || *amount % protocol::kWithdrawUnit != 0)
+            return out.refuse("3", protocol::text::kWithdrawUnit);
         if (a->bankAccount.empty())
             return out.refuse("3", "Nomor rekening belum terdaftar, hubungi operator");
         if (*amount > a->balance)
-            return out.refuse("4", "Jumlah transfer melebihi saldo");
+            return out.refuse("4", protocol::text::kBeyondBalance);
         // The money leaves the game and waits, pending, until the operator pays or refuses it.
         a->balance -= *amount;
         const LedgerEntry e{.account = a->id,
@@ -107,7 +107,7 @@ void finishTransfer(const std::string& receiverName, const std::string& amountTe
             return false;
         out.balance = a->balance;
         if (!right)
-            return out.refuse("2", "Password salah");
+            return out.refuse("2", protocol::text::kWrongPassword);
         // The digits alone: the number may have been typed with blanks, at either end.
         if (digitsOf(a->phone).empty() || digitsOf(phone) != digitsOf(a->phone))
             return out.refuse("3", "No HP pengirim salah");
@@ -115,12 +115,12 @@ void finishTransfer(const std::string& receiverName, const std::string& amountTe
         if (!to)
             return out.refuse("3", "Nama penerima tidak terdaftar");
         if (to->id == a->id)
-            return out.refuse("3", "Nama penerima tidak boleh sama dengan nama pengirim");
+            return out.refuse("3", protocol::text::kSameReceiver);
         const std::optional<int64_t> given = amountField(amountText);
-        if (!given || *given % kTransferUnit != 0)
-            return out.refuse("3", "Jumlah transfer harus nominal 500");
+        if (!given || *given % protocol::kTransferUnit != 0)
+            return out.refuse("3", protocol::text::kTransferUnit);
         if (*given > a->balance)
-            return out.refuse("4", "Jumlah transfer melebihi saldo");
+            return out.refuse("4", protocol::text::kBeyondBalance);
         amount = *given;
         sender = a->name;
         // Through the house, so that each ledger entry balances on its own; the house is left

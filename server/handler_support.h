@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/account_rules.h"
 #include "protocol/message.h"
 
 #include <algorithm>
@@ -77,18 +78,10 @@ inline bool printable(char c) {
 // A new password must be one a player can type into the login window (at most ten
 // characters) and mix letters with digits, as the client asks; ';' would split its request.
 inline bool acceptablePassword(std::string_view p) {
-    if (p.size() < 6 || p.size() > 10)
+    if (p.size() < protocol::kPasswordLeast || p.size() > protocol::kPasswordMost)
         return false;
-    bool digit = false;
-    bool other = false;
-    for (const char c : p) {
-        const bool d = c >= '0' && c <= '9';
-        digit = digit || d;
-        other = other || !d;
-        if (c == ';' || isControl(c))
-            return false;
-    }
-    return digit && other;
+    return std::none_of(p.begin(), p.end(), [](char c) { return c == ';' || isControl(c); }) &&
+           protocol::mixesDigitsAndOthers(p);
 }
 
 // A whole number from a request field, or the fallback.

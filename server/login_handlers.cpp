@@ -1,6 +1,7 @@
 // Logging in, logging out, and walking away from the table.
 #include "protocol/game_facts.h"
 #include "protocol/replies.h"
+#include "protocol/texts.h"
 #include "server/handler_support.h"
 #include "server/handlers.h"
 
@@ -122,9 +123,8 @@ void Logout(Context& cx, Session& s, const protocol::LeaveTableRequest& q) {
         return;
     const Round r = Round::parse(a->round);
     if (a->credit > 0) {
-        cx.send(s,
-                protocol::encode(protocol::LogoutReply{
-                    .result = "0", .message = "Credit masih ada, cancel credit terlebih dahulu"}));
+        cx.send(s, protocol::encode(protocol::LogoutReply{.result = "0",
+                                                          .message = protocol::text::kCreditLeft}));
         return;
     }
     if (r.phase == Round::Phase::Betting || r.phase == Round::Phase::Double) {

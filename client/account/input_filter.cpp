@@ -1,5 +1,7 @@
 #include "client/account/input_filter.h"
 
+#include "protocol/account_rules.h"
+
 namespace mv::account {
 
 namespace {
@@ -50,10 +52,10 @@ Typed filterTyped(const BoxRule& rule, char16_t c) {
 }
 
 bool mixesDigitsAndOthers(const QString& s) {
-    qsizetype digits = 0;
-    for (const QChar c : s)
-        digits += c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    return digits > 0 && digits < s.size();
+    // Characters beyond Latin-1 become '?', which is not a digit either.
+    const QByteArray bytes = s.toLatin1();
+    return protocol::mixesDigitsAndOthers(
+        std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
 QString trimBlanks(const QString& s) {

@@ -3,6 +3,7 @@
 #include "client/account/input_filter.h"
 
 #include "client/shell/ansi.h"
+#include "protocol/account_rules.h"
 #include "protocol/requests.h"
 
 namespace mv::account {
@@ -19,7 +20,7 @@ PasswordCheck checkPasswords(const QString& oldPassword, const QString& newPassw
         return {QStringLiteral(" Password lama harus diisi"), PasswordBox::Old};
     if (newPassword.isEmpty())
         return {QStringLiteral(" Password baru harus diisi"), PasswordBox::New};
-    if (newPassword.size() < 6)
+    if (newPassword.size() < protocol::kPasswordLeast)
         return {QStringLiteral(" Password baru minimal 6 karakter"), PasswordBox::New};
     if (repeat != newPassword)
         return {QStringLiteral(" Ulangan password baru tidak sama"), PasswordBox::Repeat};

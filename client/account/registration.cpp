@@ -2,7 +2,9 @@
 
 #include "client/account/input_filter.h"
 #include "client/shell/ansi.h"
+#include "protocol/account_rules.h"
 #include "protocol/requests.h"
+#include "protocol/texts.h"
 
 namespace mv::account {
 
@@ -31,9 +33,9 @@ RegistrationCheck checkRegistration(const RegistrationEntries& e) {
         return fail("Password harus diisi", B::Pass1);
     if (e.repeat.isEmpty())
         return fail("Ulangan password harus diisi", B::Pass2);
-    if (!e.phone.startsWith(QLatin1Char('0')) || e.phone.size() < 10)
-        return fail("Nomor handphone salah", B::Phone);
-    if (e.password.size() < 6)
+    if (!e.phone.startsWith(QLatin1Char('0')) || e.phone.size() < protocol::kPhoneDigitsLeast)
+        return fail(protocol::text::kWrongPhone, B::Phone);
+    if (e.password.size() < protocol::kPasswordLeast)
         return fail("Panjang password minimal 6 karakter", B::Pass1);
     if (e.repeat != e.password)
         return fail("Ulangan password tidak sama", B::Pass2);

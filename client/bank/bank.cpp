@@ -4,8 +4,10 @@
 #include "client/game/figures.h"
 #include "client/shell/ansi.h"
 #include "client/shell/number_format.h"
+#include "protocol/account_rules.h"
 #include "protocol/replies.h"
 #include "protocol/requests.h"
+#include "protocol/texts.h"
 
 #include <limits>
 
@@ -15,13 +17,7 @@ namespace {
 const char* const kNoPassword = "Password tidak boleh kosong";
 const char* const kNoReceiver = "Nama penerima tidak boleh kosong";
 const char* const kNoPhone = "No HP pengirim tidak boleh kosong";
-const char* const kSelf = "Nama penerima tidak boleh sama dengan nama pengirim";
-const char* const kWithdrawalUnit = "Jumlah transfer harus nominal 1000";
-const char* const kTransferUnit = "Jumlah transfer harus nominal 500";
-const char* const kBeyondBalance = "Jumlah transfer melebihi saldo";
 const char* const kHistoryFailed = "Data transaksi bank gagal ditarik!";
-const char* const kWrongPassword = "Password salah";
-const char* const kNow = "Saldo sekarang = ";
 
 QString latin(const char* text) {
     return QString::fromLatin1(text);
@@ -29,13 +25,13 @@ QString latin(const char* text) {
 
 // "\r\nSaldo sekarang = 12,500c" under a notice.
 QString balanceLine(std::string_view balance) {
-    return QStringLiteral("\r\n") + latin(kNow) + shell::groupedText(balance, shell::Zero::Digit) +
-           QLatin1Char('c');
+    return QStringLiteral("\r\n") + latin(protocol::text::kBalanceNow) +
+           shell::groupedText(balance, shell::Zero::Digit) + QLatin1Char('c');
 }
 } // namespace
 
 std::optional<int32_t> typedAmount(const QString& digits) {
-    if (digits.size() > 10)
+    if (digits.size() > protocol::kAmountDigitsMost)
         return std::nullopt;
     int64_t v = 0;
     for (const QChar c : digits) {
@@ -108,8 +104,8 @@ void BankController::submit() {
 
 void BankController::submitWithdrawal(int64_t amount) {
     BankView* view = BankWindow;
-    if (amount < 1000 || amount % 1000 != 0) {
-        error(latin(kWithdrawalUnit), BankBox::Amount);
+    if (amount < protocol::kWithdrawUnit || amount % protocol::kWithdrawUnit != 0) {
+        error(latin(protocol::text::kWithdrawUnit), BankBox::Amount);
         return;
     }
     if (!readyToSend(view, amount,
@@ -133,11 +129,11 @@ void BankController::submitTransfer(int64_t amount) {
         return;
     }
     if (receiver.toLower() == shell::fromAnsi(m_userName).trimmed().toLower()) {
-        error(latin(kSelf), BankBox::Receiver);
+        error(latin(protocol::text::kSameReceiver), BankBox::Receiver);
         return;
     }
-    if (amount < 500 || amount % 500 != 0) {
-        error(latin(kTransferUnit), BankBox::Amount);
+    if (amount < protocol::kTransferUnit || amount % protocol::kTransferUnit != 0) {
+        error(latin(protocol::text::kTransferUnit), BankBox::Amount);
         return;
     }
     if (!readyToSend(view, amount,
@@ -155,7 +151,7 @@ void BankController::submitTransfer(int64_t amount) {
 
 bool BankController::readyToSend(BankView* view, int64_t amount, const QString& question) {
     if (game::number(shell::toAnsi(view->saldo()).toStdString()) < static_cast<double>(amount)) {
-        error(latin(kBeyondBalance), BankBox::Amount);
+        error(latin(protocol::text::kBeyondBalance), BankBox::Amount);
         return false;
     }
     if (!confirmed(question) || BankWindow != view) // it may have closed meanwhile
@@ -212,7 +208,8 @@ void BankController::BankReply(const protocol::Fields& f) {
             QString::fromLatin1(withdrawal ? "Info Tarik Deposit" : "Info Transfer Deposit"));
         setBalance(reply.balance);
     } else if (reply.code == "2") {
-        m_dialogs.MsgBoxKu(latin(kWrongPassword), shell::box::Critical, QStringLiteral("Error"));
+        m_dialogs.MsgBoxKu(latin(protocol::text::kWrongPassword), shell::box::Critical,
+                           QStringLiteral("Error"));
     } else if (reply.code == "3") {
         m_dialogs.MsgBoxKu(shell::fromAnsi(reply.message), shell::box::Critical,
                            QStringLiteral("Error"));

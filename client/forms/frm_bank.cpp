@@ -2,6 +2,7 @@
 
 #include "client/forms/form_helpers.h"
 #include "client/forms/record_grid.h"
+#include "protocol/account_rules.h"
 
 #include <QGridLayout>
 #include <QHeaderView>
@@ -58,9 +59,9 @@ frmBank::frmBank(bank::BankKind kind, bank::BankController& controller,
 
     txtSaldo = locked(transfer ? 15 : 12);
     txtAccount = locked(transfer ? 20 : 12);
-    txtPassword = typed(account::boxes::BankPassword, 10);
+    txtPassword = typed(account::boxes::BankPassword, protocol::kPasswordMost);
     maskPassword(txtPassword);
-    txtNilai = typed(account::boxes::BankAmount, 10);
+    txtNilai = typed(account::boxes::BankAmount, protocol::kAmountDigitsMost);
     if (transfer) {
         txtHP = typed(account::boxes::BankPhone, 15);
         txtNick = typed(account::boxes::BankReceiver, 20);

@@ -1,6 +1,7 @@
 #include "client/forms/frm_daftar.h"
 
 #include "client/forms/form_helpers.h"
+#include "protocol/account_rules.h"
 
 #include <QVBoxLayout>
 
@@ -36,15 +37,19 @@ frmDaftar::frmDaftar(account::Registration& logic, platform::KeyInjector& inject
     cbBank->addItems({QStringLiteral("BCA"), QStringLiteral("BNI"), QStringLiteral("MANDIRI")});
     cbBank->setCurrentIndex(0);
     form->addWidget(cbBank);
-    txtSponsor = box(nullptr, account::boxes::Sponsor, 20);
+    txtSponsor = box(nullptr, account::boxes::Sponsor, protocol::kSponsorMost);
     txtSponsor->setVisible(false);
-    txtNamaRek = box("Nama sesuai dengan rekening BANK :", account::boxes::AccountHolder, 30);
-    txtNoRek = box("Nomor rekening BANK :", account::boxes::AccountNumber, 20);
-    txtNick = box("Nickname / username :", account::boxes::Nickname, 20);
-    txtHP = box("Handphone : (untuk verifikasi transfer antar pemain)", account::boxes::Phone, 15);
-    txtEmail = box("Email / Yahoo Messenger : (harap diisi bila ada)", account::boxes::Email, 64);
-    txtPass1 = box("Password :", account::boxes::RegisterPassword, 10);
-    txtPass2 = box("Ulangi Password :", account::boxes::RegisterPassword, 10);
+    txtNamaRek = box("Nama sesuai dengan rekening BANK :", account::boxes::AccountHolder,
+                     protocol::kHolderMost);
+    txtNoRek =
+        box("Nomor rekening BANK :", account::boxes::AccountNumber, protocol::kBankAccountMost);
+    txtNick = box("Nickname / username :", account::boxes::Nickname, protocol::kNicknameMost);
+    txtHP = box("Handphone : (untuk verifikasi transfer antar pemain)", account::boxes::Phone,
+                protocol::kPhoneMost);
+    txtEmail = box("Email / Yahoo Messenger : (harap diisi bila ada)", account::boxes::Email,
+                   protocol::kEmailMost);
+    txtPass1 = box("Password :", account::boxes::RegisterPassword, protocol::kPasswordMost);
+    txtPass2 = box("Ulangi Password :", account::boxes::RegisterPassword, protocol::kPasswordMost);
     maskPassword(txtPass1);
     maskPassword(txtPass2);
 

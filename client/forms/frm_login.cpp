@@ -4,6 +4,7 @@
 
 #include "client/render/geometry.h"
 #include "mv_version.h"
+#include "protocol/account_rules.h"
 
 #include <QCloseEvent>
 #include <QMouseEvent>
@@ -58,7 +59,7 @@ frmLogin::frmLogin(account::LoginController& login, platform::KeyInjector& injec
 
     txtPassword = new GuardedLineEdit(account::boxes::LoginPassword, injector, this);
     txtPassword->setGeometry(twipsRect(2670, 1185, 2145, 270));
-    txtPassword->setTypedLimit(10);
+    txtPassword->setTypedLimit(protocol::kPasswordMost);
     txtPassword->setFrame(false);
     txtPassword->setPalette(boxPalette);
     txtPassword->setFont(uiFont(12, false));

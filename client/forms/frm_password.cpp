@@ -1,6 +1,7 @@
 #include "client/forms/frm_password.h"
 
 #include "client/forms/form_helpers.h"
+#include "protocol/account_rules.h"
 
 #include <QGridLayout>
 #include <QVBoxLayout>
@@ -26,7 +27,7 @@ frmPassword::frmPassword(account::PasswordChange& logic, platform::KeyInjector& 
         auto* l = new QLabel(QString::fromLatin1(label), fraProfile);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         auto* b = new GuardedLineEdit(account::boxes::ChangePassword, injector, fraProfile);
-        b->setTypedLimit(10);
+        b->setTypedLimit(protocol::kPasswordMost);
         maskPassword(b);
         b->setMinimumWidth(150);
         form->addWidget(l, row, 0);

@@ -170,7 +170,7 @@ QMenu* frmPlay::menu(std::string_view name) const {
 
 void frmPlay::pilihMeja() {
     const std::string current = tableClass();
-    openLobby(current.empty() ? std::string("500") : current);
+    openLobby(current.empty() ? std::string(protocol::kTableClasses[0].tableClass) : current);
 }
 
 void frmPlay::openOptions() {

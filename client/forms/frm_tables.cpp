@@ -68,8 +68,9 @@ frmTables::frmTables(lobby::LobbyController& lobby, QWidget* owner)
     setAttribute(Qt::WA_DeleteOnClose, false);
 
     SSTab1 = new QTabBar(this);
-    for (const lobby::TableTab& tab : lobby::kTabs)
-        SSTab1->addTab(QString::fromLatin1(tab.caption));
+    for (const protocol::TableClass& c : protocol::kTableClasses)
+        SSTab1->addTab(
+            QString::fromLatin1(c.caption.data(), static_cast<qsizetype>(c.caption.size())));
     SSTab1->setExpanding(true);
     SSTab1->setDrawBase(false);
 

@@ -1,6 +1,7 @@
 #include "client/game/music_queue.h"
 
 #include "client/shell/settings.h"
+#include "protocol/ticker.h"
 
 #include <QDir>
 #include <array>
@@ -10,22 +11,35 @@ namespace mv::game {
 namespace {
 
 struct SongRule {
-    std::array<const char*, 2> keywords; // the second may be missing
+    std::array<QString, 2> keywords; // the second may be empty
     int16_t number;
 };
 
+// The words with the blanks a ticker text has around them; the last blank left off when open.
+QString phrase(std::initializer_list<std::string_view> words, bool open = false) {
+    QString out;
+    for (const std::string_view w : words)
+        out += QLatin1Char(' ') + QLatin1String(w.data(), static_cast<qsizetype>(w.size()));
+    return open ? out : out + QLatin1Char(' ');
+}
+
 // In this order: the jackpot and pure wins before the plain ones whose keywords they contain.
-// The blanks around the keywords are part of them.
-constexpr std::array<SongRule, 8> kSongRules = {{
-    {{" 4K MURNI", " JP 4K "}, 11},
-    {{" STR FLUSH MURNI", " JP STR FLUSH "}, 21},
-    {{" JP 5K ", " 5K MURNI "}, 31},
-    {{" JP ROYAL FLUSH ", nullptr}, 41},
-    {{" 4K ", nullptr}, 10},
-    {{" STR FLUSH ", nullptr}, 20},
-    {{" 5K ", " 6K "}, 30},
-    {{" ROYAL FLUSH ", nullptr}, 40},
-}};
+const std::array<SongRule, 8>& songRules() {
+    using namespace protocol::ticker_words;
+    const std::string_view royal = kHands[1], five = kHands[2], straight = kHands[3],
+                           four = kHands[4];
+    static const std::array<SongRule, 8> rules = {{
+        {{phrase({four, kPure}, true), phrase({kJackpot, four})}, 11},
+        {{phrase({straight, kPure}, true), phrase({kJackpot, straight})}, 21},
+        {{phrase({kJackpot, five}), phrase({five, kPure})}, 31},
+        {{phrase({kJackpot, royal}), {}}, 41},
+        {{phrase({four}), {}}, 10},
+        {{phrase({straight}), {}}, 20},
+        {{phrase({five}), phrase({kSixOfAKind})}, 30},
+        {{phrase({royal}), {}}, 40},
+    }};
+    return rules;
+}
 
 class NoDevice final : public platform::MusicDevice {
 public:
@@ -41,9 +55,9 @@ NoDevice g_noDevice;
 
 int16_t ChooseSong(const QString& text, int16_t previous) {
     const QString upper = text.toUpper();
-    for (const SongRule& rule : kSongRules) {
-        for (const char* keyword : rule.keywords) {
-            if (keyword && upper.contains(QLatin1String(keyword)))
+    for (const SongRule& rule : songRules()) {
+        for (const QString& keyword : rule.keywords) {
+            if (!keyword.isEmpty() && upper.contains(keyword))
                 return rule.number;
         }
     }

@@ -4,6 +4,7 @@
 #include "client/shell/ansi.h"
 #include "client/shell/number_format.h"
 #include "protocol/requests.h"
+#include "protocol/texts.h"
 
 namespace mv::game {
 
@@ -171,7 +172,7 @@ void TableLife::mnTinggalMeja() {
                            QStringLiteral("Konfirmasi")) != shell::box::IdYes)
         return;
     if (s.Credit > 0) {
-        m_dialogs.MsgBoxKu(QString::fromLatin1(kCreditLeftText), shell::box::Critical,
+        m_dialogs.MsgBoxKu(QString::fromLatin1(protocol::text::kCreditLeft), shell::box::Critical,
                            QStringLiteral("Error"));
         return;
     }

@@ -4,17 +4,14 @@
 #include "client/shell/ansi.h"
 #include "protocol/replies.h"
 #include "protocol/requests.h"
+#include "protocol/texts.h"
 
 namespace mv::lobby {
 
-const std::array<TableTab, 6> kTabs = {{
-    {"1-50=X10", "500", QColor(239, 237, 225)},
-    {"51-100=X5", "250", QColor(213, 213, 249)},
-    {"101-180=X2", "100", QColor(192, 250, 192)},
-    {"181-350=50c", "50", QColor(186, 225, 250)},
-    {"351-480=25c", "25", QColor(255, 217, 240)},
-    {"481-600=10c", "10", QColor(250, 216, 192)},
-}};
+const std::array<QColor, protocol::kTableClasses.size()> kTabTints = {
+    QColor(239, 237, 225), QColor(213, 213, 249), QColor(192, 250, 192),
+    QColor(186, 225, 250), QColor(255, 217, 240), QColor(250, 216, 192),
+};
 
 namespace {
 const char* const kWait = " Harap tunggu...";
@@ -23,8 +20,8 @@ const char* const kTakenTitle = "Meja Ada Pemain";
 } // namespace
 
 int tabOfClass(std::string_view tableClass) {
-    for (size_t i = 0; i < kTabs.size(); ++i) {
-        if (tableClass == kTabs[i].tableClass)
+    for (size_t i = 0; i < protocol::kTableClasses.size(); ++i) {
+        if (tableClass == protocol::kTableClasses[i].tableClass)
             return static_cast<int>(i);
     }
     return 0;
@@ -66,13 +63,12 @@ void LobbyController::load() {
 }
 
 void LobbyController::tabChanged(int index) {
-    if (index < 0 || index >= static_cast<int>(kTabs.size()))
+    if (index < 0 || index >= static_cast<int>(protocol::kTableClasses.size()))
         return;
     view()->setStatus(QString::fromLatin1(kWait));
     const std::string old = m_lobby.TableClass;
-    const TableTab& tab = kTabs[static_cast<size_t>(index)];
-    m_lobby.TableClass = tab.tableClass;
-    view()->setTint(tab.tint);
+    m_lobby.TableClass = protocol::kTableClasses[static_cast<size_t>(index)].tableClass;
+    view()->setTint(kTabTints[static_cast<size_t>(index)]);
     if (old == m_lobby.TableClass && view()->rowCount() > 0)
         return;
     view()->clearGrid();
@@ -120,8 +116,8 @@ void LobbyController::pick() {
     }
     if (m_table.Credit > 0 && !m_table.TableNumber.empty()) {
         closeLobby();
-        m_dialogs.MsgBoxKu(QString::fromLatin1(game::kCreditLeftText), shell::box::Information,
-                           QStringLiteral("Gantung Coin"));
+        m_dialogs.MsgBoxKu(QString::fromLatin1(protocol::text::kCreditLeft),
+                           shell::box::Information, QStringLiteral("Gantung Coin"));
         return;
     }
     const int row = view()->selectedRow();

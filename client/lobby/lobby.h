@@ -8,6 +8,7 @@
 #include "client/net/inbound.h"
 #include "client/shell/dialogs.h"
 #include "client/shell/game_timer.h"
+#include "protocol/game_facts.h"
 
 #include <QColor>
 #include <QObject>
@@ -19,12 +20,8 @@
 
 namespace mv::lobby {
 
-struct TableTab {
-    const char* caption;
-    const char* tableClass;
-    QColor tint;
-};
-extern const std::array<TableTab, 6> kTabs;
+// The grid's tint for each tab, in the order of protocol::kTableClasses.
+extern const std::array<QColor, protocol::kTableClasses.size()> kTabTints;
 
 // Tab of a class text ("500" -> 0 ... "10" -> 5; anything else 0).
 int tabOfClass(std::string_view tableClass);
