@@ -11,6 +11,17 @@ namespace mv::protocol {
 // A list body of this many characters or fewer is a notice, not a list.
 inline constexpr size_t kNoticeMaxLength = 29;
 
+// A special result's character in a table's list: 101 + 16 x kind + 4 x (row - 1) + variant,
+// for the jackpot rows 1..4; variant 3 is the flagged form, which the stand-in server never
+// writes. The lobby shows the newest eight.
+enum class SpecialKind { Plain = 0, Pure = 1, Jackpot = 2 };
+inline constexpr unsigned char kSpecialFirst = 101;
+inline constexpr unsigned char kSpecialLast = 148;
+inline constexpr size_t kSpecialsShown = 8;
+constexpr char specialChar(int row, SpecialKind kind, int variant = 0) {
+    return static_cast<char>(kSpecialFirst + 16 * static_cast<int>(kind) + 4 * (row - 1) + variant);
+}
+
 // One table of a lobby list, as the server writes it.
 struct TableRecord {
     uint16_t number = 0;

@@ -1,5 +1,6 @@
 #include "server/round_play.h"
 
+#include "protocol/table_list.h"
 #include "server/handler_support.h"
 
 namespace mv::server {
@@ -116,10 +117,12 @@ bool settleRound(Context& cx, Account& a, TableRow& t, Round& r, int stage) {
     if (jackpotRow) {
         // The special result: plain, pure ("m") or the jackpot ("jp"); the lobby keeps the
         // newest eight, the table's list all of them.
-        const int prefix = r.jackpotWon ? 32 : (j.pure ? 16 : 0);
-        t.specials.push_back(static_cast<char>(101 + prefix + (j.row - 1) * 4));
-        if (t.specials.size() > 8)
-            t.specials.erase(0, t.specials.size() - 8);
+        using protocol::SpecialKind;
+        const SpecialKind kind =
+            r.jackpotWon ? SpecialKind::Jackpot : (j.pure ? SpecialKind::Pure : SpecialKind::Plain);
+        t.specials.push_back(protocol::specialChar(j.row, kind));
+        if (t.specials.size() > protocol::kSpecialsShown)
+            t.specials.erase(0, t.specials.size() - protocol::kSpecialsShown);
         if (!cx.store.addSpecial(t.number, a.id, specialKind(j.row, j.pure, r.jackpotWon > 0), T,
                                  win, cards))
             return false;

@@ -1,5 +1,7 @@
 #include "client/game/jackpot_keys.h"
 
+#include "protocol/table_list.h"
+
 #include <cctype>
 
 namespace mv::game {
@@ -38,6 +40,7 @@ const JackpotKeyTable& JackpotKeys() {
     return table();
 }
 
+// Laid out as protocol::specialChar numbers the characters: by kind, row and variant.
 void InitJackpotKeys() {
     static const char* const prefixes[] = {"", "m", "jp"};
     static const char* const stems[] = {"ROYAL", "5K", "STR", "4K"};
@@ -55,9 +58,9 @@ void InitJackpotKeys() {
 }
 
 std::string_view jackpotKeyForChar(unsigned char c) {
-    if (c < 101 || c > 148)
+    if (c < protocol::kSpecialFirst || c > protocol::kSpecialLast)
         return {};
-    return table()[c - 100u];
+    return table()[c - (protocol::kSpecialFirst - 1u)];
 }
 
 std::string kindCodeToKey(std::string_view code) {

@@ -1,4 +1,5 @@
 #include "client/game/jackpot_keys.h"
+#include "protocol/table_list.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,30 @@ TEST(JackpotKeys, FortyEightEntriesInBlocksOfFour) {
     EXPECT_EQ(jackpotKeyForChar(100), "");
     EXPECT_EQ(jackpotKeyForChar(149), "");
     EXPECT_EQ(jackpotKeyForChar(0), "");
+}
+
+// The character the server writes for each special result reads back as that result's key.
+TEST(JackpotKeys, EverySpecialCharacterTheServerWritesReadsBack) {
+    using mv::protocol::specialChar;
+    using mv::protocol::SpecialKind;
+    InitJackpotKeys();
+    const char* const stems[] = {"", "ROYAL", "5K", "STR", "4K"};
+    for (int row = 1; row <= 4; ++row) {
+        for (const auto& [kind, prefix] :
+             {std::pair{SpecialKind::Plain, ""}, std::pair{SpecialKind::Pure, "m"},
+              std::pair{SpecialKind::Jackpot, "jp"}}) {
+            const std::string key = std::string(prefix) + stems[row];
+            EXPECT_EQ(jackpotKeyForChar(static_cast<unsigned char>(specialChar(row, kind))), key)
+                << row;
+            EXPECT_EQ(jackpotKeyForChar(static_cast<unsigned char>(specialChar(row, kind, 3))),
+                      key + "f")
+                << row;
+        }
+    }
+    EXPECT_EQ(static_cast<unsigned char>(specialChar(1, SpecialKind::Plain)),
+              mv::protocol::kSpecialFirst);
+    EXPECT_EQ(static_cast<unsigned char>(specialChar(4, SpecialKind::Jackpot, 3)),
+              mv::protocol::kSpecialLast);
 }
 
 TEST(JackpotKeys, KindCodeToKey) {
