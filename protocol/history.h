@@ -44,6 +44,21 @@ struct SpecialRecord {
 };
 inline constexpr size_t kMaxSpecialRecords = 1000;
 
+// The parts of a special result's kind: the hands of rows 1..4, the jackpot's and the pure
+// hand's prefixes, and the endings.
+inline constexpr std::array<std::string_view, 5> kSpecialHands = {"", "RF", "5K", "SF", "4K"};
+inline constexpr std::string_view kSpecialJackpot = "j";
+inline constexpr std::string_view kSpecialPure = "NJ";
+inline constexpr char kSpecialFlagged = 'f';
+inline constexpr char kSpecialUnflagged = 'x';
+// The kind of a special result in row 1..4, as the stand-in server writes it: never flagged.
+inline std::string specialKind(int row, bool pure, bool jackpot) {
+    std::string kind(jackpot ? kSpecialJackpot : (pure ? kSpecialPure : std::string_view{}));
+    kind += kSpecialHands[static_cast<size_t>(row)];
+    kind += kSpecialUnflagged;
+    return kind;
+}
+
 // "c:" + records joined by ';', fields by '#'.
 std::string encodeSpecials(const std::vector<SpecialRecord>& records);
 // The records of the text after "c:"; empty records are skipped, fields a record lacks are

@@ -1,5 +1,6 @@
 #include "server/round_play.h"
 
+#include "protocol/history.h"
 #include "protocol/table_list.h"
 #include "server/handler_support.h"
 
@@ -24,15 +25,6 @@ void turn(Dealer& dealer, Round& r, std::initializer_list<size_t> places) {
         if (r.cards[slot] == 0)
             r.cards[slot] = dealer.draw(r.cards);
     }
-}
-
-// The kind code of a special result: "j" for the jackpot or "NJ" for a pure hand without it,
-// the hand, and "x": this server has no "f" kind of any hand.
-std::string specialKind(int row, bool pure, bool jackpot) {
-    static constexpr std::array<std::string_view, 5> kHands = {"", "RF", "5K", "SF", "4K"};
-    std::string kind = jackpot ? "j" : (pure ? "NJ" : "");
-    kind += kHands[static_cast<size_t>(row)];
-    return kind + "x";
 }
 
 } // namespace
@@ -123,8 +115,9 @@ bool settleRound(Context& cx, Account& a, TableRow& t, Round& r, int stage) {
         t.specials.push_back(protocol::specialChar(j.row, kind));
         if (t.specials.size() > protocol::kSpecialsShown)
             t.specials.erase(0, t.specials.size() - protocol::kSpecialsShown);
-        if (!cx.store.addSpecial(t.number, a.id, specialKind(j.row, j.pure, r.jackpotWon > 0), T,
-                                 win, cards))
+        if (!cx.store.addSpecial(t.number, a.id,
+                                 protocol::specialKind(j.row, j.pure, r.jackpotWon > 0), T, win,
+                                 cards))
             return false;
     }
     a.round = r.serialize();

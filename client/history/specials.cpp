@@ -8,11 +8,9 @@
 namespace mv::history {
 
 namespace {
-constexpr std::string_view kHands[] = {"RF", "5K", "SF", "4K"};
-
 bool startsWithHand(std::string_view text) {
-    for (std::string_view hand : kHands) {
-        if (text.substr(0, 2) == hand)
+    for (size_t row = 1; row < protocol::kSpecialHands.size(); ++row) {
+        if (text.substr(0, 2) == protocol::kSpecialHands[row])
             return true;
     }
     return false;
@@ -31,9 +29,11 @@ bool startsNoCase(std::string_view text, std::string_view prefix) {
 } // namespace
 
 QString specialKindLabel(std::string_view code) {
-    if (code.size() >= 3 && code[0] == 'j' && startsWithHand(code.substr(1)))
+    if (code.size() >= 3 && code.substr(0, 1) == protocol::kSpecialJackpot &&
+        startsWithHand(code.substr(1)))
         return QStringLiteral("JP ") + QString::fromLatin1(code.substr(1, 2));
-    if (code.size() >= 4 && startsNoCase(code, "NJ") && startsWithHand(code.substr(2)))
+    if (code.size() >= 4 && startsNoCase(code, protocol::kSpecialPure) &&
+        startsWithHand(code.substr(2)))
         return QStringLiteral("M  ") + QString::fromLatin1(code.substr(2, 2));
     if (startsWithHand(code))
         return QString::fromLatin1(code.substr(0, 2));
