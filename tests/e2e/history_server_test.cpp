@@ -114,13 +114,15 @@ struct Gambler {
     Gambler(quint16 port, std::string user) : c(port), name(std::move(user)) {}
 
     void logIn(const std::string& password) {
-        const std::string reply = c.request("i:" + name + ";" + password + ";31;mac");
+        const std::string reply = c.request(protocol::encode(
+            protocol::LoginRequest{.user = name, .password = password, .machine = "mac"}));
         ASSERT_EQ(reply.substr(0, 4), "i:2;") << reply;
     }
 
     // Finds the table free in its class's list and sits there.
     void sit(int number) {
-        const std::string list = c.request("a:100");
+        const std::string list =
+            c.request(protocol::encode(protocol::ListTablesRequest{.tableClass = "100"}));
         ASSERT_EQ(list.substr(0, 2), "a:");
         protocol::TableList tables;
         ASSERT_TRUE(tables.parse(std::string_view(list).substr(2)));
@@ -132,7 +134,8 @@ struct Gambler {
             }
         }
         ASSERT_TRUE(listed) << number;
-        const std::string seat = c.request("b:" + std::to_string(number) + ";" + name);
+        const std::string seat = c.request(protocol::encode(
+            protocol::TakeSeatRequest{.table = protocol::number(number), .user = name}));
         ASSERT_EQ(seat.substr(0, 3), "b:1") << seat;
         table = number;
         credit = 0;
@@ -141,7 +144,7 @@ struct Gambler {
     // Coins in until every stage can be bet in full.
     void coinIn() {
         while (credit < 4 * kStageBet) {
-            const std::string reply = c.request("v:");
+            const std::string reply = c.request(protocol::encode(protocol::CoinInRequest{}));
             ASSERT_EQ(reply.substr(0, 2), "h:") << reply;
             const std::vector<std::string> f = fieldsOf(reply);
             ASSERT_EQ(f.size(), 2u) << reply;

@@ -97,10 +97,16 @@ TEST_F(Accounts, ARegisteredPlayerIsStoredWithNothingAndLogsInWithTheNicknameInA
     for (const char* typed : {"rudi hartono", "RUDI HARTONO", "Rudi Hartono", " rudi hartono "}) {
         SCOPED_TRACE(typed);
         auto c = login(typed, "abc123");
-        EXPECT_EQ(test::fieldsOf(c->request("bnc:")).at(0), "0");
+        EXPECT_EQ(
+            test::fieldsOf(c->request(protocol::encode(protocol::BonusBalanceRequest{}))).at(0),
+            "0");
     }
     ProtocolClient wrong(server->port());
-    EXPECT_EQ(wrong.request("i:rudi hartono;ABC123;31;mac").substr(0, 4), "i:0;");
+    EXPECT_EQ(wrong
+                  .request(protocol::encode(protocol::LoginRequest{
+                      .user = "rudi hartono", .password = "ABC123", .machine = "mac"}))
+                  .substr(0, 4),
+              "i:0;");
 }
 
 TEST_F(Accounts, APlayerRegistersAFriendOverTheOpenConnection) {
@@ -112,7 +118,7 @@ TEST_F(Accounts, APlayerRegistersAFriendOverTheOpenConnection) {
               "rb:9;Registrasi berhasil. Silakan login dengan nickname SARI.");
     // The connection stays budi's.
     EXPECT_TRUE(budi->connected());
-    EXPECT_EQ(budi->request("bnc:"), "bnc:0");
+    EXPECT_EQ(budi->request(protocol::encode(protocol::BonusBalanceRequest{})), "bnc:0");
     EXPECT_EQ(account("sari").balance, 0);
     login("sari", "abc123");
 }
@@ -572,7 +578,12 @@ TEST_F(Accounts, APhoneIsKeptAsItsDigitsAndATransferComparesTheDigitsAlone) {
     // As an account kept from before might have it.
     ASSERT_TRUE(store.setBankDetails(account("dewi").id, "2220002", " 0822 1234 5678 "));
     const int64_t budi = account("budi").id;
-    ASSERT_EQ(ask("q:rudi hartono;5000;rahasia;0811", budi), "q:1;95000;Transfer berhasil");
+    ASSERT_EQ(ask(protocol::encode(protocol::TransferRequest{.recipient = "rudi hartono",
+                                                             .amount = "5000",
+                                                             .password = "rahasia",
+                                                             .phone = "0811"}),
+                  budi),
+              "q:1;95000;Transfer berhasil");
 
     struct Case {
         const char* from;
@@ -720,7 +731,9 @@ TEST_F(Server, ABurstSentJustBeforeClosingIsLimitedToo) {
     protocol::Rc4Key key{protocol::kDefaultProtocolKey};
     std::string bytes;
     for (int i = 0; i < 70; ++i)
-        bytes += *protocol::EncodeFrame("rx:SIAPA;" + std::to_string(i), key);
+        bytes += *protocol::EncodeFrame(protocol::encode(protocol::ResetPasswordRequest{
+                                            .holder = "SIAPA", .account = protocol::number(i)}),
+                                        key);
     burst.write(bytes.data(), static_cast<qint64>(bytes.size()));
     burst.disconnectFromHost();
     if (burst.state() != QAbstractSocket::UnconnectedState)
@@ -752,13 +765,20 @@ TEST_F(Server, RegistrationsAndResetRequestsFromOneAddressAreLimitedToFiveAMinut
 
     // Reset requests have a count of their own.
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(first.request("rx:SIAPA;" + std::to_string(i)), kResetNotice) << i;
-    EXPECT_EQ(second.request("rx:SIAPA;5"), std::string("rx:2;") + kTooMany);
+        EXPECT_EQ(first.request(protocol::encode(protocol::ResetPasswordRequest{
+                      .holder = "SIAPA", .account = protocol::number(i)})),
+                  kResetNotice)
+            << i;
+    EXPECT_EQ(second.request(protocol::encode(
+                  protocol::ResetPasswordRequest{.holder = "SIAPA", .account = "5"})),
+              std::string("rx:2;") + kTooMany);
     EXPECT_EQ(store.resetRequests(true).size(), 5u);
 
     // Another address has counts of its own.
     ProtocolClient elsewhere(server->port(), std::string(protocol::kDefaultProtocolKey),
                              QHostAddress(QStringLiteral("127.0.0.2")));
-    EXPECT_EQ(elsewhere.request("rx:SIAPA;6"), kResetNotice);
+    EXPECT_EQ(elsewhere.request(protocol::encode(
+                  protocol::ResetPasswordRequest{.holder = "SIAPA", .account = "6"})),
+              kResetNotice);
     EXPECT_EQ(elsewhere.request("rb:budi"), noPhone);
 }

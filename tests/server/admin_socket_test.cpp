@@ -611,11 +611,22 @@ TEST(AdminTool, RunsTheDatabasesCommandsOnTheRunningServer) {
 
     // Money goes out and an account asks for a new password, as players do.
     ProtocolClient demo(server.port);
-    ASSERT_EQ(demo.request("i:demo;" + std::string(kDemoPassword) + ";31;mac").substr(0, 4),
+    ASSERT_EQ(demo.request(protocol::encode(protocol::LoginRequest{
+                               .user = "demo", .password = kDemoPassword, .machine = "mac"}))
+                  .substr(0, 4),
               "i:2;");
-    EXPECT_EQ(demo.request("p:1000;" + std::string(kDemoPassword)).substr(0, 4), "p:1;");
-    EXPECT_EQ(demo.request("p:2000;" + std::string(kDemoPassword)).substr(0, 4), "p:1;");
-    EXPECT_EQ(demo.request("rx:SITI AMINAH;123456").substr(0, 5), "rx:1;");
+    EXPECT_EQ(demo.request(protocol::encode(protocol::WithdrawRequest{.amount = "1000",
+                                                                      .password = kDemoPassword}))
+                  .substr(0, 4),
+              "p:1;");
+    EXPECT_EQ(demo.request(protocol::encode(protocol::WithdrawRequest{.amount = "2000",
+                                                                      .password = kDemoPassword}))
+                  .substr(0, 4),
+              "p:1;");
+    EXPECT_EQ(demo.request(protocol::encode(protocol::ResetPasswordRequest{.holder = "SITI AMINAH",
+                                                                           .account = "123456"}))
+                  .substr(0, 5),
+              "rx:1;");
 
     ToolRun made =
         tool(QStringLiteral("--account bob --bank-account 123 --phone 0812 --grant-bonus 50"),
@@ -625,7 +636,10 @@ TEST(AdminTool, RunsTheDatabasesCommandsOnTheRunningServer) {
                                        "mvserver: bob: bank details set\n"
                                        "mvserver: bob: 50 infiniti credit given\n"));
     ProtocolClient bob(server.port);
-    EXPECT_EQ(bob.request("i:bob;bob pass1;31;mac").substr(0, 4), "i:2;");
+    EXPECT_EQ(bob.request(protocol::encode(protocol::LoginRequest{
+                              .user = "bob", .password = "bob pass1", .machine = "mac"}))
+                  .substr(0, 4),
+              "i:2;");
 
     const ToolRun random = tool(QStringLiteral("--account cici"));
     EXPECT_EQ(random.exitCode, 0);
@@ -635,8 +649,12 @@ TEST(AdminTool, RunsTheDatabasesCommandsOnTheRunningServer) {
             .match(random.out);
     ASSERT_TRUE(told.hasMatch()) << random.out.toStdString();
     ProtocolClient cici(server.port);
-    EXPECT_EQ(cici.request("i:cici;" + told.captured(1).toStdString() + ";31;mac").substr(0, 4),
-              "i:2;");
+    EXPECT_EQ(
+        cici
+            .request(protocol::encode(protocol::LoginRequest{
+                .user = "cici", .password = told.captured(1).toStdString(), .machine = "mac"}))
+            .substr(0, 4),
+        "i:2;");
 
     struct Case {
         QString words;
@@ -719,7 +737,9 @@ TEST(AdminTool, WatchesTheChatAndRelaysWhatIsTyped) {
     Program server;
     ASSERT_TRUE(server.start()) << server.err.toStdString();
     ProtocolClient demo(server.port);
-    ASSERT_EQ(demo.request("i:demo;" + std::string(kDemoPassword) + ";31;mac").substr(0, 4),
+    ASSERT_EQ(demo.request(protocol::encode(protocol::LoginRequest{
+                               .user = "demo", .password = kDemoPassword, .machine = "mac"}))
+                  .substr(0, 4),
               "i:2;");
 
     QProcess tool;

@@ -61,19 +61,30 @@ struct FrontEnds : ::testing::Test {
     static std::unique_ptr<ProtocolClient> login(quint16 port, const std::string& name,
                                                  const std::string& code = "2") {
         auto c = std::make_unique<ProtocolClient>(port);
-        const std::string reply = c->request("i:" + name + ";pw-" + name + ";31;mac");
+        const std::string reply = c->request(protocol::encode(
+            protocol::LoginRequest{.user = name, .password = "pw-" + name, .machine = "mac"}));
         EXPECT_EQ(fieldsOf(reply).at(0), code) << name << ": " << reply;
         return c;
     }
     // Seated, a round bet to its end and the credit taken back; the balance after.
     static void playRound(ProtocolClient& c, const std::string& name, int table) {
-        ASSERT_EQ(c.request("b:" + std::to_string(table) + ";" + name).substr(0, 3), "b:1");
-        ASSERT_EQ(c.request("v:").substr(0, 2), "h:");
-        ASSERT_EQ(c.request("n:1").substr(0, 2), "d:");
-        ASSERT_EQ(c.request("d:2").substr(0, 2), "d:");
-        ASSERT_EQ(c.request("d:3").substr(0, 2), "d:");
-        ASSERT_EQ(c.request("d:4").substr(0, 2), "e:"); // the result
-        ASSERT_EQ(c.request("w:0").substr(0, 2), "w:");
+        ASSERT_EQ(c.request(protocol::encode(protocol::TakeSeatRequest{
+                                .table = protocol::number(table), .user = name}))
+                      .substr(0, 3),
+                  "b:1");
+        ASSERT_EQ(c.request(protocol::encode(protocol::CoinInRequest{})).substr(0, 2), "h:");
+        ASSERT_EQ(c.request(protocol::encode(protocol::StartRoundRequest{.colokanRank = "1"}))
+                      .substr(0, 2),
+                  "d:");
+        ASSERT_EQ(c.request(protocol::encode(protocol::DealRequest{.stage = "2"})).substr(0, 2),
+                  "d:");
+        ASSERT_EQ(c.request(protocol::encode(protocol::DealRequest{.stage = "3"})).substr(0, 2),
+                  "d:");
+        ASSERT_EQ(c.request(protocol::encode(protocol::DealRequest{.stage = "4"})).substr(0, 2),
+                  "e:"); // the result
+        ASSERT_EQ(
+            c.request(protocol::encode(protocol::CoinOutRequest{.maxStageBet = "0"})).substr(0, 2),
+            "w:");
     }
     // What the operator's console at front-end a printed, until it holds what is looked for.
     bool consoleShows(const std::string& wanted) {
@@ -102,10 +113,18 @@ TEST_F(FrontEnds, PlayersOnTwoFrontEndsPlayPayEachOtherAndChatWithOneOperator) {
     playRound(*budi, "budi", 481);
     playRound(*dewi, "dewi", 482);
     // Tables are held across front-ends: budi's is not dewi's to take.
-    EXPECT_EQ(dewi->request("b:481;dewi").substr(0, 3), "b:0");
+    EXPECT_EQ(
+        dewi->request(protocol::encode(protocol::TakeSeatRequest{.table = "481", .user = "dewi"}))
+            .substr(0, 3),
+        "b:0");
 
     // A transfer on a, its notice at b.
-    EXPECT_EQ(fieldsOf(budi->request("q:dewi;500;pw-budi;0811")).at(0), "1");
+    EXPECT_EQ(
+        fieldsOf(
+            budi->request(protocol::encode(protocol::TransferRequest{
+                .recipient = "dewi", .amount = "500", .password = "pw-budi", .phone = "0811"})))
+            .at(0),
+        "1");
     EXPECT_EQ(dewi->next(), "r:Anda menerima transfer deposit sebesar 500c dari budi;" +
                                 std::to_string(store.accountByName("dewi")->balance) +
                                 ";Transfer Masuk");
@@ -133,30 +152,48 @@ TEST_F(FrontEnds, PlayersOnTwoFrontEndsPlayPayEachOtherAndChatWithOneOperator) {
     // A second login at b takes over budi's session at a.
     auto budiAtB = login(b.port, "budi");
     EXPECT_TRUE(test::waitUntil([&] { return !budi->connected(); }, 5000));
-    EXPECT_EQ(fieldsOf(budiAtB->request("q:dewi;500;pw-budi;0811")).at(0), "1");
+    EXPECT_EQ(
+        fieldsOf(
+            budiAtB->request(protocol::encode(protocol::TransferRequest{
+                .recipient = "dewi", .amount = "500", .password = "pw-budi", .phone = "0811"})))
+            .at(0),
+        "1");
     EXPECT_EQ(dewi->next().substr(0, 2), "r:");
     EXPECT_EQ(frontEndsAlive(), 2);
 }
 
 TEST_F(FrontEnds, AFrontEndKilledMidRoundLosesNothingItsPlayersResumeOnTheOther) {
     auto budi = login(a.port, "budi");
-    ASSERT_EQ(budi->request("b:481;budi").substr(0, 3), "b:1");
-    ASSERT_EQ(budi->request("v:").substr(0, 2), "h:");
-    ASSERT_EQ(budi->request("n:1").substr(0, 2), "d:");
-    ASSERT_EQ(budi->request("d:2").substr(0, 2), "d:");
+    ASSERT_EQ(
+        budi->request(protocol::encode(protocol::TakeSeatRequest{.table = "481", .user = "budi"}))
+            .substr(0, 3),
+        "b:1");
+    ASSERT_EQ(budi->request(protocol::encode(protocol::CoinInRequest{})).substr(0, 2), "h:");
+    ASSERT_EQ(budi->request(protocol::encode(protocol::StartRoundRequest{.colokanRank = "1"}))
+                  .substr(0, 2),
+              "d:");
+    ASSERT_EQ(budi->request(protocol::encode(protocol::DealRequest{.stage = "2"})).substr(0, 2),
+              "d:");
     const Account before = *store.accountByName("budi");
     a.kill();
 
     // At once, not after the lease: the login at b finds the seat and the round as stored.
     auto again = login(b.port, "budi", "4");
-    ASSERT_EQ(again->request("b:481;budi").substr(0, 3), "b:1");
+    ASSERT_EQ(
+        again->request(protocol::encode(protocol::TakeSeatRequest{.table = "481", .user = "budi"}))
+            .substr(0, 3),
+        "b:1");
     EXPECT_EQ(again->next().substr(0, 2), "j:");
     const Account resumed = *store.accountByName("budi");
     EXPECT_EQ(resumed.credit, before.credit);
     EXPECT_EQ(resumed.balance, before.balance);
-    ASSERT_EQ(again->request("d:3").substr(0, 2), "d:");
-    ASSERT_EQ(again->request("d:4").substr(0, 2), "e:");
-    ASSERT_EQ(again->request("w:0").substr(0, 2), "w:");
+    ASSERT_EQ(again->request(protocol::encode(protocol::DealRequest{.stage = "3"})).substr(0, 2),
+              "d:");
+    ASSERT_EQ(again->request(protocol::encode(protocol::DealRequest{.stage = "4"})).substr(0, 2),
+              "e:");
+    ASSERT_EQ(
+        again->request(protocol::encode(protocol::CoinOutRequest{.maxStageBet = "0"})).substr(0, 2),
+        "w:");
     EXPECT_EQ(store.accountByName("budi")->credit, 0);
 
     // Once the lease is over the dead front-end is gone from the database, and its sessions.
@@ -186,7 +223,13 @@ TEST_F(FrontEnds, RequestsInAnyOrderSpreadOverBothKeepTheMoneyWhole) {
         const std::string table = std::to_string(481 + static_cast<int>(p) + 4 * pick(2));
         const std::string mine = std::to_string(481 + static_cast<int>(p));
         const std::vector<std::string> round = {
-            "b:" + mine + ";" + name, "v:", "n:1", "d:2", "d:3", "d:4", "w:0"};
+            protocol::encode(protocol::TakeSeatRequest{.table = mine, .user = name}),
+            protocol::encode(protocol::CoinInRequest{}),
+            protocol::encode(protocol::StartRoundRequest{.colokanRank = "1"}),
+            protocol::encode(protocol::DealRequest{.stage = "2"}),
+            protocol::encode(protocol::DealRequest{.stage = "3"}),
+            protocol::encode(protocol::DealRequest{.stage = "4"}),
+            protocol::encode(protocol::CoinOutRequest{.maxStageBet = "0"})};
         std::string request;
         if (pick(5) != 0) {
             request = round[next[p]];
@@ -195,26 +238,55 @@ TEST_F(FrontEnds, RequestsInAnyOrderSpreadOverBothKeepTheMoneyWhole) {
             continue;
         }
         switch (pick(14)) {
-        case 0: request = "b:" + table + ";" + name; break;
-        case 1: request = "v:"; break;
-        case 2: request = "n:" + std::to_string(1 + pick(13)); break;
-        case 3:
-        case 4: request = "d:" + std::to_string(2 + pick(3)); break;
-        case 5: request = "e:" + std::to_string(1 + pick(4)); break;
-        case 6: request = "f:" + name + ";" + table + ";" + (pick(2) ? "d" : "s"); break;
-        case 7: request = "g:" + name + ";" + table + ";" + (pick(2) ? "b" : "s"); break;
-        case 8: request = "w:0"; break;
-        case 9:
-            request = "q:" + names[static_cast<size_t>(pick(4))] + ";" +
-                      std::to_string(500 * (1 + pick(4))) + ";pw-" + name + ";" + phones[p];
+        case 0:
+            request = protocol::encode(protocol::TakeSeatRequest{.table = table, .user = name});
             break;
-        case 10: request = "p:" + std::to_string(1000 * (1 + pick(3))) + ";pw-" + name; break;
-        case 11: request = "tbc:"; break;
-        case 12: request = "m:0;" + name; break;
+        case 1: request = protocol::encode(protocol::CoinInRequest{}); break;
+        case 2:
+            request = protocol::encode(
+                protocol::StartRoundRequest{.colokanRank = protocol::number(1 + pick(13))});
+            break;
+        case 3:
+        case 4:
+            request =
+                protocol::encode(protocol::DealRequest{.stage = protocol::number(2 + pick(3))});
+            break;
+        case 5:
+            request =
+                protocol::encode(protocol::OpenAllRequest{.stage = protocol::number(1 + pick(4))});
+            break;
+        case 6:
+            request = protocol::encode(protocol::DoubleStartRequest{
+                .user = name, .table = table, .variant = pick(2) ? "d" : "s"});
+            break;
+        case 7:
+            request = protocol::encode(protocol::DoubleGuessRequest{
+                .user = name, .table = table, .guess = pick(2) ? "b" : "s"});
+            break;
+        case 8: request = protocol::encode(protocol::CoinOutRequest{.maxStageBet = "0"}); break;
+        case 9: {
+            // The amount is drawn before the recipient.
+            const std::string amount = protocol::number(500 * (1 + pick(4)));
+            request = protocol::encode(
+                protocol::TransferRequest{.recipient = names[static_cast<size_t>(pick(4))],
+                                          .amount = amount,
+                                          .password = "pw-" + name,
+                                          .phone = phones[p]});
+            break;
+        }
+        case 10:
+            request = protocol::encode(protocol::WithdrawRequest{
+                .amount = protocol::number(1000 * (1 + pick(3))), .password = "pw-" + name});
+            break;
+        case 11: request = protocol::encode(protocol::BonusTransferRequest{}); break;
+        case 12:
+            request = protocol::encode(protocol::LeaveTableRequest{.table = "0", .user = name});
+            break;
         default:
             // Over to the other front-end: the newer login closes the older.
             players[p] = std::make_unique<ProtocolClient>(pick(2) ? a.port : b.port);
-            request = "i:" + name + ";pw-" + name + ";31;mac";
+            request = protocol::encode(
+                protocol::LoginRequest{.user = name, .password = "pw-" + name, .machine = "mac"});
             break;
         }
         players[p]->send(request);
@@ -249,7 +321,8 @@ TEST_F(FrontEnds, OneAddressBeforeThemAPlayerWhoseFrontEndDiesGoesOnAtTheOther) 
     // A connection without the header is closed within five seconds, unanswered.
     {
         ProtocolClient direct(a.port);
-        direct.send("i:budi;pw-budi;31;mac");
+        direct.send(protocol::encode(
+            protocol::LoginRequest{.user = "budi", .password = "pw-budi", .machine = "mac"}));
         EXPECT_TRUE(test::waitUntil([&] { return !direct.connected(); }, 8000));
         EXPECT_EQ(direct.next(0), "");
     }
@@ -298,9 +371,14 @@ TEST_F(FrontEnds, OneAddressBeforeThemAPlayerWhoseFrontEndDiesGoesOnAtTheOther) 
     auto budi = login(port, "budi");
     auto dewi = login(port, "dewi");
     EXPECT_EQ(test::scalarSql(store, "SELECT COUNT(DISTINCT frontend) FROM sessions"), 2);
-    ASSERT_EQ(budi->request("b:481;budi").substr(0, 3), "b:1");
-    ASSERT_EQ(budi->request("v:").substr(0, 2), "h:");
-    ASSERT_EQ(budi->request("n:1").substr(0, 2), "d:");
+    ASSERT_EQ(
+        budi->request(protocol::encode(protocol::TakeSeatRequest{.table = "481", .user = "budi"}))
+            .substr(0, 3),
+        "b:1");
+    ASSERT_EQ(budi->request(protocol::encode(protocol::CoinInRequest{})).substr(0, 2), "h:");
+    ASSERT_EQ(budi->request(protocol::encode(protocol::StartRoundRequest{.colokanRank = "1"}))
+                  .substr(0, 2),
+              "d:");
     playRound(*dewi, "dewi", 482);
 
     // budi's front-end dies mid-round.
@@ -312,12 +390,20 @@ TEST_F(FrontEnds, OneAddressBeforeThemAPlayerWhoseFrontEndDiesGoesOnAtTheOther) 
     (held == first ? a : b).kill();
     EXPECT_TRUE(test::waitUntil([&] { return !budi->connected(); }, 5000));
     auto again = login(port, "budi", "4");
-    ASSERT_EQ(again->request("b:481;budi").substr(0, 3), "b:1");
+    ASSERT_EQ(
+        again->request(protocol::encode(protocol::TakeSeatRequest{.table = "481", .user = "budi"}))
+            .substr(0, 3),
+        "b:1");
     EXPECT_EQ(again->next().substr(0, 2), "j:");
-    ASSERT_EQ(again->request("d:2").substr(0, 2), "d:");
-    ASSERT_EQ(again->request("d:3").substr(0, 2), "d:");
-    ASSERT_EQ(again->request("d:4").substr(0, 2), "e:");
-    ASSERT_EQ(again->request("w:0").substr(0, 2), "w:");
+    ASSERT_EQ(again->request(protocol::encode(protocol::DealRequest{.stage = "2"})).substr(0, 2),
+              "d:");
+    ASSERT_EQ(again->request(protocol::encode(protocol::DealRequest{.stage = "3"})).substr(0, 2),
+              "d:");
+    ASSERT_EQ(again->request(protocol::encode(protocol::DealRequest{.stage = "4"})).substr(0, 2),
+              "e:");
+    ASSERT_EQ(
+        again->request(protocol::encode(protocol::CoinOutRequest{.maxStageBet = "0"})).substr(0, 2),
+        "w:");
     proxy.kill();
     proxy.waitForFinished(5000);
 }
@@ -332,7 +418,12 @@ TEST_F(FrontEnds, TheirDatabaseConnectionsLostTheyConnectAgainAndStillHearEachOt
                                      "pg_backend_pid()"));
     // Within two heartbeats each has failed a statement, connected again and listens anew.
     test::settle(2500);
-    EXPECT_EQ(fieldsOf(budi->request("q:dewi;500;pw-budi;0811")).at(0), "1");
+    EXPECT_EQ(
+        fieldsOf(
+            budi->request(protocol::encode(protocol::TransferRequest{
+                .recipient = "dewi", .amount = "500", .password = "pw-budi", .phone = "0811"})))
+            .at(0),
+        "1");
     EXPECT_EQ(dewi->next().substr(0, 2), "r:");
     EXPECT_TRUE(test::waitUntil([&] { return frontEndsAlive() == 2; }, 3000));
 }
@@ -359,7 +450,9 @@ TEST(FrontEndsStartingTogether, OneMakesTheSchemaAndBothServe) {
         if (!port)
             continue;
         ProtocolClient c(port);
-        EXPECT_EQ(c.request("i:demo;" + std::string(test::kPassword) + ";31;mac").substr(0, 4),
+        EXPECT_EQ(c.request(protocol::encode(protocol::LoginRequest{
+                                .user = "demo", .password = test::kPassword, .machine = "mac"}))
+                      .substr(0, 4),
                   "i:2;");
     }
     for (QProcess& p : servers) {

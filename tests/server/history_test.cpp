@@ -3,6 +3,7 @@
 #include "protocol/frame_codec.h"
 #include "protocol/history.h"
 #include "protocol/replies.h"
+#include "protocol/requests.h"
 #include "server/round_play.h"
 #include "tests/server/server_fixture.h"
 
@@ -131,7 +132,7 @@ struct History : test::Server {
     }
     void coinIn(ProtocolClient& c, int times) {
         for (int i = 0; i < times; ++i)
-            ASSERT_EQ(c.request("v:").substr(0, 2), "h:");
+            ASSERT_EQ(c.request(protocol::encode(protocol::CoinInRequest{})).substr(0, 2), "h:");
     }
 };
 
@@ -178,7 +179,7 @@ TEST_F(History, RoundsAreListedNewestFirstAsTheTableShowedThem) {
     auto c = login();
     sit(*c, 12); // unit 10, stages of 50 credits
     coinIn(*c, 15);
-    const std::string coins = c->request("v:");
+    const std::string coins = c->request(protocol::encode(protocol::CoinInRequest{}));
     int64_t credit = std::stoll(fieldsOf(coins).at(0)) / 10;
 
     // Stages bet before the result: all four, or the rest opened after the first, second or
@@ -194,11 +195,14 @@ TEST_F(History, RoundsAreListedNewestFirstAsTheTableShowedThem) {
     for (int stages : {4, 1, 2, 3, 4, 4, 1, 4}) {
         SCOPED_TRACE(stages);
         TableCards table;
-        table.stage(c->request("n:1"));
+        table.stage(c->request(protocol::encode(protocol::StartRoundRequest{.colokanRank = "1"})));
         for (int stage = 2; stage <= std::min(stages, 3); ++stage)
-            table.stage(c->request("d:" + std::to_string(stage)));
+            table.stage(c->request(
+                protocol::encode(protocol::DealRequest{.stage = protocol::number(stage)})));
         const std::string e =
-            c->request(stages == 4 ? std::string("d:4") : "e:" + std::to_string(stages + 1));
+            c->request(stages == 4 ? protocol::encode(protocol::DealRequest{.stage = "4"})
+                                   : protocol::encode(protocol::OpenAllRequest{
+                                         .stage = protocol::number(stages + 1)}));
         ASSERT_EQ(e.substr(0, 2), "e:") << e;
         const std::vector<std::string> f = fieldsOf(e);
         ASSERT_EQ(f.size(), 17u) << e;
@@ -214,7 +218,8 @@ TEST_F(History, RoundsAreListedNewestFirstAsTheTableShowedThem) {
     ASSERT_TRUE(someWin) << "the seed deals no win: choose other rounds";
 
     const std::set<std::string> times = localTimesSince(started, "%d-%m %H:%M:%S");
-    const std::vector<Past> history = historyOf(c->request("his:"));
+    const std::vector<Past> history =
+        historyOf(c->request(protocol::encode(protocol::HistoryRequest{})));
     ASSERT_EQ(history.size(), played.size());
     for (size_t i = 0; i < played.size(); ++i) {
         SCOPED_TRACE(i);
@@ -231,10 +236,10 @@ TEST_F(History, RoundsAreListedNewestFirstAsTheTableShowedThem) {
     }
     // Another player's history is their own.
     auto d = login("dewi", "sandi");
-    EXPECT_EQ(d->request("his:"), "his:");
+    EXPECT_EQ(d->request(protocol::encode(protocol::HistoryRequest{})), "his:");
     // Nothing before a login.
     ProtocolClient stranger(server->port());
-    stranger.send("his:");
+    stranger.send(protocol::encode(protocol::HistoryRequest{}));
     EXPECT_TRUE(stranger.quiet());
 }
 
@@ -262,7 +267,8 @@ TEST_F(History, TheLatestFiftyRoundsAreListed) {
             ASSERT_TRUE(store.addGameHistory(dewi, 482, 1000 + n, 0, 5000, 4000, "1|2|3|4|5|6|7", 0,
                                              false, false));
         }
-        const std::vector<Past> history = historyOf(c->request("his:"));
+        const std::vector<Past> history =
+            historyOf(c->request(protocol::encode(protocol::HistoryRequest{})));
         ASSERT_EQ(history.size(), k.listed);
         EXPECT_EQ(history.front().bet, std::to_string(k.newest));
         EXPECT_EQ(history.back().bet, std::to_string(k.oldest));
@@ -352,9 +358,10 @@ TEST_F(History, ResultCodesAndSpecialResultsOfEachHand) {
             if (std::string(k.player) == p.name)
                 dealt.insert(dealt.begin(), &k);
         }
-        const std::vector<Past> history = historyOf(p.client.request("his:"));
-        const std::vector<Special> specials =
-            specialsOf(p.client.request(std::string("c:") + p.table));
+        const std::vector<Past> history =
+            historyOf(p.client.request(protocol::encode(protocol::HistoryRequest{})));
+        const std::vector<Special> specials = specialsOf(
+            p.client.request(protocol::encode(protocol::SpecialResultsRequest{.table = p.table})));
         ASSERT_EQ(history.size(), dealt.size());
         size_t special = 0;
         for (size_t i = 0; i < dealt.size(); ++i) {
@@ -392,7 +399,8 @@ TEST_F(History, ResultCodesAndSpecialResultsOfEachHand) {
                 << specials[i].kind;
     }
     // The jackpot's win holds the pool: the row's pay and the full bet's bonus, and more.
-    const std::vector<Past> history = historyOf(budi->request("his:"));
+    const std::vector<Past> history =
+        historyOf(budi->request(protocol::encode(protocol::HistoryRequest{})));
     EXPECT_GT(std::stoll(history.front().win), 400 * 200 + 2000);
 }
 
@@ -401,14 +409,20 @@ TEST_F(History, TablesWithoutSpecialResultsAnswerWithNone) {
     sit(*c, 12);
     coinIn(*c, 3);
     stackedRound("budi", {9, 22, 35, 53, 2, 16, 31}, 4);
-    ASSERT_EQ(specialsOf(c->request("c:12")).size(), 1u);
+    ASSERT_EQ(
+        specialsOf(c->request(protocol::encode(protocol::SpecialResultsRequest{.table = "12"})))
+            .size(),
+        1u);
     const char* const requests[] = {"c:",          "c:0",   "c:601", "c:-12", "c:abc",
                                     "c:12abc",     "c:1e3", "c: 13", "c:13",  "c:99999999999999",
                                     "c:4294967308"};
     for (const char* request : requests)
         EXPECT_EQ(c->request(request), "c:") << request;
     // Still there for the table that has it.
-    EXPECT_EQ(specialsOf(c->request("c:12")).size(), 1u);
+    EXPECT_EQ(
+        specialsOf(c->request(protocol::encode(protocol::SpecialResultsRequest{.table = "12"})))
+            .size(),
+        1u);
     EXPECT_EQ(specialsOf(c->request("c:12;13")).size(), 1u);
 }
 
@@ -437,7 +451,8 @@ TEST_F(History, TheLatestThousandSpecialResultsOfATableAreListed) {
             }
             return true;
         }));
-        const std::vector<Special> specials = specialsOf(c->request("c:12"));
+        const std::vector<Special> specials = specialsOf(
+            c->request(protocol::encode(protocol::SpecialResultsRequest{.table = "12"})));
         ASSERT_EQ(specials.size(), k.listed);
         EXPECT_EQ(specials.front().score, std::to_string(k.newest));
         EXPECT_EQ(specials.back().score, std::to_string(k.oldest));
@@ -457,7 +472,8 @@ TEST_F(History, SpecialResultsTooLongForOneMessageAreCutToTheNewestThatFit) {
         return true;
     }));
     auto c = login();
-    const std::string reply = c->request("c:12");
+    const std::string reply =
+        c->request(protocol::encode(protocol::SpecialResultsRequest{.table = "12"}));
     ASSERT_FALSE(reply.empty()) << "nothing sent";
     EXPECT_LE(reply.size(), protocol::kMaxMessageSize);
     const std::vector<Special> specials = specialsOf(reply);

@@ -1,6 +1,7 @@
 // One client must not stall or exhaust the server: password checks off the event loop, one
 // login in flight per connection, slowed guessing, and caps on connections, on requests taken
 // at a time, on answers waiting for a peer and on the time to log in.
+#include "protocol/requests.h"
 #include "server/login_throttle.h"
 #include "tests/server/server_fixture.h"
 
@@ -19,7 +20,8 @@ using test::Server;
 namespace {
 
 std::string wrongLogin(const std::string& user = "budi") {
-    return "i:" + user + ";salah;31;mac";
+    return protocol::encode(
+        protocol::LoginRequest{.user = user, .password = "salah", .machine = "mac"});
 }
 
 template <int Total, int PerAddress> struct Capped : Server {
@@ -87,10 +89,22 @@ TEST_F(Server, ARightPasswordOtherThanALoginsLeavesTheAddressSlowed) {
         std::string answer;  // its answer begins so
     };
     const Case cases[] = {
-        {.name = "withdrawal", .request = "p:1000;rahasia", .answer = "p:1;"},
-        {.name = "transfer", .request = "q:dewi;500;rahasia;0811", .answer = "q:1;"},
-        {.name = "password change", .request = "l:budi;rahasia;rahasia1", .answer = "l:1"},
-        {.name = "a login, which clears them", .request = "i:budi;rahasia;31;mac", .answer = ""},
+        {.name = "withdrawal",
+         .request =
+             protocol::encode(protocol::WithdrawRequest{.amount = "1000", .password = "rahasia"}),
+         .answer = "p:1;"},
+        {.name = "transfer",
+         .request = protocol::encode(protocol::TransferRequest{
+             .recipient = "dewi", .amount = "500", .password = "rahasia", .phone = "0811"}),
+         .answer = "q:1;"},
+        {.name = "password change",
+         .request = protocol::encode(protocol::ChangePasswordRequest{
+             .user = "budi", .oldPassword = "rahasia", .newPassword = "rahasia1"}),
+         .answer = "l:1"},
+        {.name = "a login, which clears them",
+         .request = protocol::encode(
+             protocol::LoginRequest{.user = "budi", .password = "rahasia", .machine = "mac"}),
+         .answer = ""},
     };
     int address = 0;
     for (const Case& k : cases) {
@@ -114,7 +128,8 @@ TEST_F(Server, ARightPasswordOtherThanALoginsLeavesTheAddressSlowed) {
         s.sent.clear();
         s.account = 0;
         const std::string password = k.answer == "l:1" ? "rahasia1" : "rahasia";
-        server->handle(s, "i:budi;" + password + ";31;mac");
+        server->handle(s, protocol::encode(protocol::LoginRequest{
+                              .user = "budi", .password = password, .machine = "mac"}));
         server->finishPasswordChecks();
         const bool cleared = k.answer.empty();
         EXPECT_EQ(s.passwordPending, !cleared);
@@ -133,7 +148,7 @@ TEST_F(Server, AFloodOfWrongLoginsDoesNotStallAnotherPlayersRound) {
     ASSERT_TRUE(store.setPasswordHash(account("budi").id, hashPassword("rahasia")));
     auto dewi = login("dewi", "sandi");
     sit(*dewi, 491, "dewi");
-    ASSERT_EQ(dewi->request("v:").substr(0, 2), "h:");
+    ASSERT_EQ(dewi->request(protocol::encode(protocol::CoinInRequest{})).substr(0, 2), "h:");
 
     ProtocolClient flood(server->port());
     constexpr size_t kFlood = 200;
@@ -143,7 +158,11 @@ TEST_F(Server, AFloodOfWrongLoginsDoesNotStallAnotherPlayersRound) {
     ASSERT_EQ(flood.next(5000).substr(0, 4), "i:0;");
     // ...while the other player plays a whole round, each answer in its turn.
     std::vector<size_t> floodAnswered;
-    for (const char* request : {"n:1", "d:2", "d:3", "d:4"}) {
+    for (const std::string& request :
+         {protocol::encode(protocol::StartRoundRequest{.colokanRank = "1"}),
+          protocol::encode(protocol::DealRequest{.stage = "2"}),
+          protocol::encode(protocol::DealRequest{.stage = "3"}),
+          protocol::encode(protocol::DealRequest{.stage = "4"})}) {
         const std::string reply = dewi->request(request);
         ASSERT_FALSE(reply.empty()) << request;
         floodAnswered.push_back(1 + flood.waiting());
@@ -154,15 +173,19 @@ TEST_F(Server, AFloodOfWrongLoginsDoesNotStallAnotherPlayersRound) {
     while (flood.waiting())
         EXPECT_EQ(flood.next().substr(0, 4), "i:0;");
     flood.drop();
-    EXPECT_EQ(fieldsOf(dewi->request("w:10")).at(1), "0");
+    EXPECT_EQ(
+        fieldsOf(dewi->request(protocol::encode(protocol::CoinOutRequest{.maxStageBet = "10"})))
+            .at(1),
+        "0");
 }
 
 TEST_F(Server, ALoginIsCheckedBeforeTheRequestsAfterIt) {
     // Sent at once: the second attempt and the lobby request wait for the first attempt's answer.
     ProtocolClient c(server->port());
     c.send(wrongLogin());
-    c.send("i:budi;rahasia;31;mac");
-    c.send("a:10");
+    c.send(protocol::encode(
+        protocol::LoginRequest{.user = "budi", .password = "rahasia", .machine = "mac"}));
+    c.send(protocol::encode(protocol::ListTablesRequest{.tableClass = "10"}));
     EXPECT_EQ(c.next().substr(0, 4), "i:0;");
     EXPECT_EQ(c.next().substr(0, 4), "i:2;");
     EXPECT_EQ(c.next().substr(0, 2), "a:");
@@ -172,8 +195,9 @@ TEST_F(Server, ALoginIsCheckedBeforeTheRequestsAfterIt) {
     Session s(key);
     server->handle(s, wrongLogin());
     EXPECT_TRUE(s.passwordPending);
-    server->handle(s, "i:budi;rahasia;31;mac");
-    server->handle(s, "a:10");
+    server->handle(s, protocol::encode(protocol::LoginRequest{
+                          .user = "budi", .password = "rahasia", .machine = "mac"}));
+    server->handle(s, protocol::encode(protocol::ListTablesRequest{.tableClass = "10"}));
     server->finishPasswordChecks();
     EXPECT_EQ(s.sent, "i:0;;;Username atau password salah;;;;;;;00\n");
     EXPECT_EQ(s.account, 0);
@@ -245,8 +269,8 @@ TEST_F(Quick, ManyRequestsAtOnceTakeTurnsWithOtherConnections) {
     // longer than the other player's turn after at most a few dozen.
     constexpr size_t kMany = 400;
     for (size_t i = 0; i < kMany; ++i)
-        busy->send("a:10");
-    other->send("w:10");
+        busy->send(protocol::encode(protocol::ListTablesRequest{.tableClass = "10"}));
+    other->send(protocol::encode(protocol::CoinOutRequest{.maxStageBet = "10"}));
     EXPECT_EQ(other->next(), "w:100000;0");
     EXPECT_LT(busy->waiting(), kMany);
     // None of them is lost.
@@ -258,7 +282,7 @@ TEST_F(Quick, APeerThatDoesNotReadIsClosed) {
     // A reader asking for much at once keeps its connection.
     auto reader = login();
     for (int i = 0; i < 100; ++i)
-        reader->send("a:10");
+        reader->send(protocol::encode(protocol::ListTablesRequest{.tableClass = "10"}));
     for (int i = 0; i < 100; ++i)
         ASSERT_EQ(reader->next().substr(0, 2), "a:") << i;
     EXPECT_TRUE(reader->connected());
@@ -274,14 +298,18 @@ TEST_F(Quick, APeerThatDoesNotReadIsClosed) {
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
     protocol::Rc4Key key(protocol::kDefaultProtocolKey);
-    std::string burst = *protocol::EncodeFrame("i:dewi;sandi;31;mac", key);
+    std::string burst =
+        *protocol::EncodeFrame(protocol::encode(protocol::LoginRequest{
+                                   .user = "dewi", .password = "sandi", .machine = "mac"}),
+                               key);
     ASSERT_EQ(::send(fd, burst.data(), burst.size(), MSG_NOSIGNAL),
               static_cast<ssize_t>(burst.size()));
     ASSERT_TRUE(test::waitUntil([&] { return server->sessionCount() == 2; }));
     // Requests sent before the login is through wait for it.
     burst.clear();
     for (int i = 0; i < 50; ++i)
-        burst += *protocol::EncodeFrame("a:10", key);
+        burst += *protocol::EncodeFrame(
+            protocol::encode(protocol::ListTablesRequest{.tableClass = "10"}), key);
     const int sessionsWith = server->sessionCount();
     bool closed = false;
     for (int round = 0; round < 200 && !closed; ++round) {
@@ -293,5 +321,7 @@ TEST_F(Quick, APeerThatDoesNotReadIsClosed) {
     ::close(fd);
     EXPECT_TRUE(closed);
     EXPECT_TRUE(test::waitUntil([&] { return server->sessionCount() == 1; }));
-    EXPECT_EQ(reader->request("a:10").substr(0, 2), "a:");
+    EXPECT_EQ(reader->request(protocol::encode(protocol::ListTablesRequest{.tableClass = "10"}))
+                  .substr(0, 2),
+              "a:");
 }

@@ -1,6 +1,7 @@
 // Money that cannot be made or lost: the double-up's stake, the last stage with its result, the
 // store's own guards and the audit that checks them all.
 #include "protocol/replies.h"
+#include "protocol/requests.h"
 #include "tests/server/server_fixture.h"
 #include "tests/support/test_database.h"
 
@@ -89,7 +90,8 @@ TEST_F(Server, DoubleUpStakesOnlyWhatTheCreditHolds) {
         SCOPED_TRACE(std::string(k.variant) + " staking " + std::to_string(k.stake) + " of " +
                      std::to_string(k.credit));
         waitingWin("budi", k.stake, k.credit);
-        const std::string request = std::string("f:BUDI;481;") + k.variant;
+        const std::string request = protocol::encode(
+            protocol::DoubleStartRequest{.user = "BUDI", .table = "481", .variant = k.variant});
         if (k.atRisk == 0) {
             c->send(request);
             EXPECT_TRUE(c->quiet());
@@ -100,7 +102,10 @@ TEST_F(Server, DoubleUpStakesOnlyWhatTheCreditHolds) {
         ASSERT_EQ(c->request(request).substr(0, 2), "f:");
         EXPECT_EQ(account("budi").credit, k.credit - k.atRisk);
         // Stopping gives the stake back.
-        EXPECT_EQ(fieldsOf(c->request("g:BUDI;481;x")).at(2), std::to_string(k.credit));
+        EXPECT_EQ(fieldsOf(c->request(protocol::encode(protocol::DoubleGuessRequest{
+                               .user = "BUDI", .table = "481", .guess = "x"})))
+                      .at(2),
+                  std::to_string(k.credit));
     }
 }
 
@@ -108,33 +113,38 @@ TEST_F(Server, CoinOutDuringTheDecisionEndsTheDoubleUp) {
     auto c = login();
     sit(*c, 101); // unit 2
     waitingWin("budi", 40, 140);
-    EXPECT_EQ(c->request("w:50"), "w:100280;0");
+    EXPECT_EQ(c->request(protocol::encode(protocol::CoinOutRequest{.maxStageBet = "50"})),
+              "w:100280;0");
     // The win went out with the credit; it cannot be staked from a credit of 0, nor from one
     // coined in again.
     for (const char* variant : {"d", "b", "s"}) {
-        c->send(std::string("f:BUDI;101;") + variant);
+        c->send(protocol::encode(
+            protocol::DoubleStartRequest{.user = "BUDI", .table = "101", .variant = variant}));
         EXPECT_TRUE(c->quiet()) << variant;
     }
-    EXPECT_EQ(c->request("v:"), "h:200;100080");
-    c->send("f:BUDI;101;d");
+    EXPECT_EQ(c->request(protocol::encode(protocol::CoinInRequest{})), "h:200;100080");
+    c->send(protocol::encode(
+        protocol::DoubleStartRequest{.user = "BUDI", .table = "101", .variant = "d"}));
     EXPECT_TRUE(c->quiet());
     EXPECT_EQ(account("budi").credit, 100);
     EXPECT_EQ(round("budi").phase, Round::Phase::Done);
     // A new round starts as usual.
-    EXPECT_EQ(c->request("n:1").substr(0, 2), "d:");
+    EXPECT_EQ(
+        c->request(protocol::encode(protocol::StartRoundRequest{.colokanRank = "1"})).substr(0, 2),
+        "d:");
 }
 
 TEST_F(Server, TheLastStageAndItsResultAreStoredTogether) {
     auto c = login();
     sit(*c, 481);
-    c->request("v:");
-    c->request("n:1");
-    c->request("d:2");
-    c->request("d:3");
+    c->request(protocol::encode(protocol::CoinInRequest{}));
+    c->request(protocol::encode(protocol::StartRoundRequest{.colokanRank = "1"}));
+    c->request(protocol::encode(protocol::DealRequest{.stage = "2"}));
+    c->request(protocol::encode(protocol::DealRequest{.stage = "3"}));
     const Account before = account("budi");
     // The result cannot be written: the bet of the last stage is not kept either.
     test::failInserts(store, "game_history");
-    c->send("d:4");
+    c->send(protocol::encode(protocol::DealRequest{.stage = "4"}));
     EXPECT_TRUE(c->quiet());
     const Account after = account("budi");
     EXPECT_EQ(after.credit, before.credit);
@@ -142,7 +152,8 @@ TEST_F(Server, TheLastStageAndItsResultAreStoredTogether) {
     EXPECT_EQ(store.audit(), std::vector<std::string>{});
     // Once it can, the same request finishes the round.
     test::allowInserts(store, "game_history");
-    const std::vector<std::string> e = fieldsOf(c->request("d:4"));
+    const std::vector<std::string> e =
+        fieldsOf(c->request(protocol::encode(protocol::DealRequest{.stage = "4"})));
     ASSERT_EQ(e.size(), 17u);
     EXPECT_EQ(e[14], "4");
     EXPECT_EQ(round("budi").bets[4], 10);
@@ -151,16 +162,17 @@ TEST_F(Server, TheLastStageAndItsResultAreStoredTogether) {
 TEST_F(Server, NoUnseenCardIsStored) {
     auto c = login();
     sit(*c, 481);
-    c->request("v:");
+    c->request(protocol::encode(protocol::CoinInRequest{}));
     // After each stage the stored round holds the cards the player has seen, and no other.
     struct Step {
-        const char* request;
+        std::string request;
         std::vector<size_t> seen;
     };
     const Step steps[] = {
-        {.request = "n:1", .seen = {0, 2}},
-        {.request = "d:2", .seen = {0, 2, 4}},
-        {.request = "d:3", .seen = {0, 2, 4, 5}},
+        {.request = protocol::encode(protocol::StartRoundRequest{.colokanRank = "1"}),
+         .seen = {0, 2}},
+        {.request = protocol::encode(protocol::DealRequest{.stage = "2"}), .seen = {0, 2, 4}},
+        {.request = protocol::encode(protocol::DealRequest{.stage = "3"}), .seen = {0, 2, 4, 5}},
     };
     std::vector<int> shown;
     for (const Step& step : steps) {
@@ -186,16 +198,22 @@ TEST_F(Server, NoUnseenCardIsStored) {
         }
         EXPECT_EQ(stored, shown) << step.request;
     }
-    ASSERT_EQ(c->request("d:4").substr(0, 2), "e:");
+    ASSERT_EQ(c->request(protocol::encode(protocol::DealRequest{.stage = "4"})).substr(0, 2), "e:");
     const Round done = round("budi");
     EXPECT_EQ(std::count(done.cards.begin(), done.cards.end(), 0), 0);
     EXPECT_EQ(std::set<int>(done.cards.begin(), done.cards.end()).size(), 7u);
 
     // The double-up's hidden card is not drawn before the guess.
     waitingWin("budi", 10, 100);
-    ASSERT_EQ(c->request("f:BUDI;481;d").substr(0, 2), "f:");
+    ASSERT_EQ(c->request(protocol::encode(protocol::DoubleStartRequest{
+                             .user = "BUDI", .table = "481", .variant = "d"}))
+                  .substr(0, 2),
+              "f:");
     EXPECT_EQ(round("budi").hidden, 0);
-    ASSERT_EQ(c->request("g:BUDI;481;b").substr(0, 2), "g:");
+    ASSERT_EQ(c->request(protocol::encode(protocol::DoubleGuessRequest{
+                             .user = "BUDI", .table = "481", .guess = "b"}))
+                  .substr(0, 2),
+              "g:");
 }
 
 // Each holding at zero is stored and one below it is refused, with nothing else of its
@@ -334,54 +352,101 @@ TEST_F(Server, TheOperatorsCommandsBesideTheServerAreNeverUndone) {
     // money comes back to his balance). A handler that wrote back what it had read would undo
     // them. The two play at once, and send requests out of turn.
     struct Step {
-        const char* request;
+        std::string request;
         const char* answer;      // the beginning of the answer; empty: ignored, none comes
         bool dewi = false;       // sent by dewi rather than budi
         bool win = false;        // a win of 40 waits for budi's decision first
         bool newSession = false; // budi sends it on a new connection
     };
     const Step steps[] = {
-        {.request = "b:481;budi", .answer = "b:1"},
-        {.request = "b:490;dewi", .answer = "b:1", .dewi = true},
-        {.request = "v:", .answer = "h:"},
-        {.request = "v:", .answer = "h:", .dewi = true},
-        {.request = "n:1", .answer = "d:"},
-        {.request = "d:3", .answer = ""}, // out of turn
-        {.request = "n:1", .answer = "d:", .dewi = true},
-        {.request = "d:2", .answer = "d:"},
-        {.request = "d:2", .answer = "d:", .dewi = true},
-        {.request = "d:2", .answer = ""}, // a repeat
-        {.request = "d:3", .answer = "d:"},
-        {.request = "e:3", .answer = "e:", .dewi = true},
-        {.request = "d:4", .answer = "e:"},
-        {.request = "d:4", .answer = ""},          // a repeat after the result
-        {.request = "g:BUDI;481;b", .answer = ""}, // a guess without a stake
-        {.request = "f:BUDI;481;d", .answer = "f:", .win = true},
-        {.request = "g:BUDI;481;b", .answer = "g:"},
-        {.request = "w:10", .answer = "w:"},
-        {.request = "w:10", .answer = "w:", .dewi = true},
-        {.request = "v:", .answer = "h:"},
-        {.request = "n:1", .answer = "d:"},
-        {.request = "e:2", .answer = "e:"},
-        {.request = "f:BUDI;481;s", .answer = "f:", .win = true},
-        {.request = "g:BUDI;481;x", .answer = "g:"},
-        {.request = "w:10", .answer = "w:"},
-        {.request = "p:1000;rahasia", .answer = "p:1;"},
-        {.request = "q:dewi;500;rahasia;0811", .answer = "q:1;"},
-        {.request = "q:budi;500;sandi;0822", .answer = "q:1;", .dewi = true},
-        {.request = "tbc:", .answer = "tbc:1;"},
-        {.request = "tbc:", .answer = "tbc:1;", .dewi = true},
-        {.request = "b:482;budi", .answer = "b:1"},
+        {.request = protocol::encode(protocol::TakeSeatRequest{.table = "481", .user = "budi"}),
+         .answer = "b:1"},
+        {.request = protocol::encode(protocol::TakeSeatRequest{.table = "490", .user = "dewi"}),
+         .answer = "b:1",
+         .dewi = true},
+        {.request = protocol::encode(protocol::CoinInRequest{}), .answer = "h:"},
+        {.request = protocol::encode(protocol::CoinInRequest{}), .answer = "h:", .dewi = true},
+        {.request = protocol::encode(protocol::StartRoundRequest{.colokanRank = "1"}),
+         .answer = "d:"},
+        {.request = protocol::encode(protocol::DealRequest{.stage = "3"}),
+         .answer = ""}, // out of turn
+        {.request = protocol::encode(protocol::StartRoundRequest{.colokanRank = "1"}),
+         .answer = "d:",
+         .dewi = true},
+        {.request = protocol::encode(protocol::DealRequest{.stage = "2"}), .answer = "d:"},
+        {.request = protocol::encode(protocol::DealRequest{.stage = "2"}),
+         .answer = "d:",
+         .dewi = true},
+        {.request = protocol::encode(protocol::DealRequest{.stage = "2"}),
+         .answer = ""}, // a repeat
+        {.request = protocol::encode(protocol::DealRequest{.stage = "3"}), .answer = "d:"},
+        {.request = protocol::encode(protocol::OpenAllRequest{.stage = "3"}),
+         .answer = "e:",
+         .dewi = true},
+        {.request = protocol::encode(protocol::DealRequest{.stage = "4"}), .answer = "e:"},
+        {.request = protocol::encode(protocol::DealRequest{.stage = "4"}),
+         .answer = ""}, // a repeat after the result
+        {.request = protocol::encode(
+             protocol::DoubleGuessRequest{.user = "BUDI", .table = "481", .guess = "b"}),
+         .answer = ""}, // a guess without a stake
+        {.request = protocol::encode(
+             protocol::DoubleStartRequest{.user = "BUDI", .table = "481", .variant = "d"}),
+         .answer = "f:",
+         .win = true},
+        {.request = protocol::encode(
+             protocol::DoubleGuessRequest{.user = "BUDI", .table = "481", .guess = "b"}),
+         .answer = "g:"},
+        {.request = protocol::encode(protocol::CoinOutRequest{.maxStageBet = "10"}),
+         .answer = "w:"},
+        {.request = protocol::encode(protocol::CoinOutRequest{.maxStageBet = "10"}),
+         .answer = "w:",
+         .dewi = true},
+        {.request = protocol::encode(protocol::CoinInRequest{}), .answer = "h:"},
+        {.request = protocol::encode(protocol::StartRoundRequest{.colokanRank = "1"}),
+         .answer = "d:"},
+        {.request = protocol::encode(protocol::OpenAllRequest{.stage = "2"}), .answer = "e:"},
+        {.request = protocol::encode(
+             protocol::DoubleStartRequest{.user = "BUDI", .table = "481", .variant = "s"}),
+         .answer = "f:",
+         .win = true},
+        {.request = protocol::encode(
+             protocol::DoubleGuessRequest{.user = "BUDI", .table = "481", .guess = "x"}),
+         .answer = "g:"},
+        {.request = protocol::encode(protocol::CoinOutRequest{.maxStageBet = "10"}),
+         .answer = "w:"},
+        {.request =
+             protocol::encode(protocol::WithdrawRequest{.amount = "1000", .password = "rahasia"}),
+         .answer = "p:1;"},
+        {.request = protocol::encode(protocol::TransferRequest{
+             .recipient = "dewi", .amount = "500", .password = "rahasia", .phone = "0811"}),
+         .answer = "q:1;"},
+        {.request = protocol::encode(protocol::TransferRequest{
+             .recipient = "budi", .amount = "500", .password = "sandi", .phone = "0822"}),
+         .answer = "q:1;",
+         .dewi = true},
+        {.request = protocol::encode(protocol::BonusTransferRequest{}), .answer = "tbc:1;"},
+        {.request = protocol::encode(protocol::BonusTransferRequest{}),
+         .answer = "tbc:1;",
+         .dewi = true},
+        {.request = protocol::encode(protocol::TakeSeatRequest{.table = "482", .user = "budi"}),
+         .answer = "b:1"},
         // A login gives up the seat left empty.
-        {.request = "i:budi;rahasia;31;mac", .answer = "i:2;", .newSession = true},
-        {.request = "m:0;budi", .answer = "m:1;"},
+        {.request = protocol::encode(
+             protocol::LoginRequest{.user = "budi", .password = "rahasia", .machine = "mac"}),
+         .answer = "i:2;",
+         .newSession = true},
+        {.request = protocol::encode(protocol::LeaveTableRequest{.table = "0", .user = "budi"}),
+         .answer = "m:1;"},
     };
     const QString db = where;
     auto budi = login();
     auto dewi = login("dewi", "sandi");
     // The withdrawals the operator refuses, one a step.
     for (size_t i = 0; i < std::size(steps); ++i)
-        ASSERT_EQ(budi->request("p:1000;rahasia").substr(0, 4), "p:1;");
+        ASSERT_EQ(budi->request(protocol::encode(protocol::WithdrawRequest{.amount = "1000",
+                                                                           .password = "rahasia"}))
+                      .substr(0, 4),
+                  "p:1;");
 
     bool armed = false;
     int commands = 0;
@@ -441,24 +506,29 @@ TEST_F(Server, TheOperatorsCommandsBesideTheServerAreNeverUndone) {
 TEST_F(Server, ARequestWhoseMoneyCannotBeStoredIsStillAnswered) {
     auto c = login();
     sit(*c, 481);
-    ASSERT_EQ(c->request("v:"), "h:100;99900");
+    ASSERT_EQ(c->request(protocol::encode(protocol::CoinInRequest{})), "h:100;99900");
     ASSERT_TRUE(store.grantBonus(account("budi").id, 300));
     waitingWin("budi", 40, 140);
     // From here on no money moves: every ledger entry is refused, as by a full disk.
     test::failInserts(store, "ledger");
     struct Case {
-        const char* request;
+        std::string request;
         const char* answer; // empty: none, the client sends the request again
     };
     const Case cases[] = {
-        {.request = "p:1000;rahasia", .answer = "p:3;99900;Transaksi gagal, silakan coba lagi"},
-        {.request = "q:dewi;500;rahasia;0811",
+        {.request =
+             protocol::encode(protocol::WithdrawRequest{.amount = "1000", .password = "rahasia"}),
+         .answer = "p:3;99900;Transaksi gagal, silakan coba lagi"},
+        {.request = protocol::encode(protocol::TransferRequest{
+             .recipient = "dewi", .amount = "500", .password = "rahasia", .phone = "0811"}),
          .answer = "q:3;99900;Transaksi gagal, silakan coba lagi"},
-        {.request = "tbc:",
+        {.request = protocol::encode(protocol::BonusTransferRequest{}),
          .answer = "tbc:0;Transfer infiniti credit gagal, silakan coba lagi;99900"},
-        {.request = "v:", .answer = "h:140;99900"},
-        {.request = "w:10", .answer = "w:99900;140"},
-        {.request = "n:1", .answer = ""},
+        {.request = protocol::encode(protocol::CoinInRequest{}), .answer = "h:140;99900"},
+        {.request = protocol::encode(protocol::CoinOutRequest{.maxStageBet = "10"}),
+         .answer = "w:99900;140"},
+        {.request = protocol::encode(protocol::StartRoundRequest{.colokanRank = "1"}),
+         .answer = ""},
     };
     for (const Case& k : cases) {
         if (*k.answer) {
@@ -474,22 +544,46 @@ TEST_F(Server, ARequestWhoseMoneyCannotBeStoredIsStillAnswered) {
     // The double-up has no way to say "try again": the player is told, the connection closes,
     // and the next login finds the round where the store left it.
     const std::string kNotice = "u:Data permainan gagal disimpan, silakan login kembali;2";
-    EXPECT_EQ(c->request("f:BUDI;481;d"), kNotice);
+    EXPECT_EQ(c->request(protocol::encode(
+                  protocol::DoubleStartRequest{.user = "BUDI", .table = "481", .variant = "d"})),
+              kNotice);
     EXPECT_TRUE(test::waitUntil([&] { return !c->connected(); }, 3000));
     test::allowInserts(store, "ledger");
     auto again = std::make_unique<ProtocolClient>(server->port());
-    EXPECT_EQ(fieldsOf(again->request("i:budi;rahasia;31;mac")).at(0), "4");
-    EXPECT_EQ(again->request("b:481;budi").substr(0, 3), "b:1");
+    EXPECT_EQ(fieldsOf(again->request(protocol::encode(protocol::LoginRequest{
+                           .user = "budi", .password = "rahasia", .machine = "mac"})))
+                  .at(0),
+              "4");
+    EXPECT_EQ(
+        again->request(protocol::encode(protocol::TakeSeatRequest{.table = "481", .user = "budi"}))
+            .substr(0, 3),
+        "b:1");
     EXPECT_EQ(again->next().substr(0, 3), "pg:");
-    ASSERT_EQ(again->request("f:BUDI;481;d").substr(0, 2), "f:");
+    ASSERT_EQ(again
+                  ->request(protocol::encode(
+                      protocol::DoubleStartRequest{.user = "BUDI", .table = "481", .variant = "d"}))
+                  .substr(0, 2),
+              "f:");
     test::failInserts(store, "ledger");
-    EXPECT_EQ(again->request("g:BUDI;481;b"), kNotice);
+    EXPECT_EQ(again->request(protocol::encode(
+                  protocol::DoubleGuessRequest{.user = "BUDI", .table = "481", .guess = "b"})),
+              kNotice);
     test::allowInserts(store, "ledger");
     auto third = std::make_unique<ProtocolClient>(server->port());
-    EXPECT_EQ(fieldsOf(third->request("i:budi;rahasia;31;mac")).at(0), "4");
-    EXPECT_EQ(third->request("b:481;budi").substr(0, 3), "b:1");
+    EXPECT_EQ(fieldsOf(third->request(protocol::encode(protocol::LoginRequest{
+                           .user = "budi", .password = "rahasia", .machine = "mac"})))
+                  .at(0),
+              "4");
+    EXPECT_EQ(
+        third->request(protocol::encode(protocol::TakeSeatRequest{.table = "481", .user = "budi"}))
+            .substr(0, 3),
+        "b:1");
     EXPECT_EQ(third->next().substr(0, 2), "k:");
-    EXPECT_EQ(third->request("g:BUDI;481;b").substr(0, 2), "g:");
+    EXPECT_EQ(third
+                  ->request(protocol::encode(
+                      protocol::DoubleGuessRequest{.user = "BUDI", .table = "481", .guess = "b"}))
+                  .substr(0, 2),
+              "g:");
 }
 
 TEST(Store, ATransactionHoldsTheWriteLockFromItsStart) {

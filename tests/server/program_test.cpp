@@ -1,5 +1,6 @@
 // The mvserver program itself: killed at any point of a round and started again on the same
 // database, one database to one server, its options and its files.
+#include "protocol/requests.h"
 #include "server/store.h"
 #include "tests/server/server_program.h"
 #include "tests/support/mvserver_process.h"
@@ -42,25 +43,42 @@ size_t playUntil(quint16 port, size_t k, bool waitForAnswer, std::vector<std::st
         return reply;
     };
     auto done = [&] { return played.size() >= k; };
-    if (step("i:demo;" + std::string(kPassword) + ";31;mac").substr(0, 4) != "i:2;" || done())
+    if (step(protocol::encode(
+                 protocol::LoginRequest{.user = "demo", .password = kPassword, .machine = "mac"}))
+                .substr(0, 4) != "i:2;" ||
+        done())
         return played.size();
-    for (const char* request : {"b:481;demo", "v:", "n:1", "d:2", "d:3"}) {
+    for (const std::string& request :
+         {protocol::encode(protocol::TakeSeatRequest{.table = "481", .user = "demo"}),
+          protocol::encode(protocol::CoinInRequest{}),
+          protocol::encode(protocol::StartRoundRequest{.colokanRank = "1"}),
+          protocol::encode(protocol::DealRequest{.stage = "2"}),
+          protocol::encode(protocol::DealRequest{.stage = "3"})}) {
         step(request);
         if (done())
             return played.size();
     }
-    const std::vector<std::string> result = fieldsOf(step("d:4"));
+    const std::vector<std::string> result =
+        fieldsOf(step(protocol::encode(protocol::DealRequest{.stage = "4"})));
     if (done())
         return played.size();
     EXPECT_NE(result.at(0), "0") << "the seed deals a winning round";
-    step("f:demo;481;d");
+    step(protocol::encode(
+        protocol::DoubleStartRequest{.user = "demo", .table = "481", .variant = "d"}));
     if (done())
         return played.size();
-    const std::string guess = step("g:demo;481;b");
+    const std::string guess = step(protocol::encode(
+        protocol::DoubleGuessRequest{.user = "demo", .table = "481", .guess = "b"}));
     if (done())
         return played.size();
     EXPECT_NE(fieldsOf(guess).at(0), "l") << "the seed deals a winning guess";
-    for (const char* request : {"f:demo;481;s", "g:demo;481;x", "w:10", "m:481;demo"}) {
+    for (const std::string& request :
+         {protocol::encode(
+              protocol::DoubleStartRequest{.user = "demo", .table = "481", .variant = "s"}),
+          protocol::encode(
+              protocol::DoubleGuessRequest{.user = "demo", .table = "481", .guess = "x"}),
+          protocol::encode(protocol::CoinOutRequest{.maxStageBet = "10"}),
+          protocol::encode(protocol::LeaveTableRequest{.table = "481", .user = "demo"})}) {
         step(request);
         if (done())
             return played.size();
@@ -74,13 +92,15 @@ size_t playUntil(quint16 port, size_t k, bool waitForAnswer, std::vector<std::st
 // coins out and leaves.
 void finishAfterRestart(quint16 port) {
     ProtocolClient c(port);
-    const std::vector<std::string> login =
-        fieldsOf(c.request("i:demo;" + std::string(kPassword) + ";31;mac"));
+    const std::vector<std::string> login = fieldsOf(c.request(protocol::encode(
+        protocol::LoginRequest{.user = "demo", .password = kPassword, .machine = "mac"})));
     ASSERT_FALSE(login.empty());
     if (login[0] == "2")
         return; // nothing at a table
     ASSERT_EQ(login[0], "4");
-    ASSERT_EQ(c.request("b:481;demo").substr(0, 3), "b:1");
+    ASSERT_EQ(c.request(protocol::encode(protocol::TakeSeatRequest{.table = "481", .user = "demo"}))
+                  .substr(0, 3),
+              "b:1");
     const std::string resumed = c.next(300);
     if (resumed.substr(0, 2) == "j:") {
         // Bets in money, fields 3 to 6: as many stages as bets.
@@ -89,14 +109,23 @@ void finishAfterRestart(quint16 port) {
         while (stage < 4 && f.at(static_cast<size_t>(2 + stage)) != "0")
             ++stage;
         for (int next = stage + 1; next <= 4; ++next)
-            ASSERT_FALSE(c.request("d:" + std::to_string(next)).empty());
+            ASSERT_FALSE(
+                c.request(protocol::encode(protocol::DealRequest{.stage = protocol::number(next)}))
+                    .empty());
     } else if (resumed.substr(0, 2) == "k:") {
-        ASSERT_EQ(c.request("g:demo;481;x").substr(0, 2), "g:");
+        ASSERT_EQ(c.request(protocol::encode(protocol::DoubleGuessRequest{
+                                .user = "demo", .table = "481", .guess = "x"}))
+                      .substr(0, 2),
+                  "g:");
     }
-    const std::vector<std::string> out = fieldsOf(c.request("w:10"));
+    const std::vector<std::string> out =
+        fieldsOf(c.request(protocol::encode(protocol::CoinOutRequest{.maxStageBet = "10"})));
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[1], "0");
-    EXPECT_EQ(fieldsOf(c.request("m:481;demo")).at(0), "1");
+    EXPECT_EQ(fieldsOf(c.request(protocol::encode(
+                           protocol::LeaveTableRequest{.table = "481", .user = "demo"})))
+                  .at(0),
+              "1");
 }
 
 void expectSound(const QString& db) {
@@ -164,7 +193,10 @@ TEST(Program, ASecondServerOnTheSameDatabaseRefusesToStart) {
               "mvserver: another server is using " + db.toStdString() + "\n");
     // The first one's demo password still holds.
     ProtocolClient c(first.port);
-    EXPECT_EQ(c.request("i:demo;" + std::string(kPassword) + ";31;mac").substr(0, 4), "i:2;");
+    EXPECT_EQ(c.request(protocol::encode(protocol::LoginRequest{
+                            .user = "demo", .password = kPassword, .machine = "mac"}))
+                  .substr(0, 4),
+              "i:2;");
     // Once the first has gone, however it went, the database is free.
     first.kill();
     Program third;
@@ -259,7 +291,10 @@ TEST(Program, ItsFilesAreTheOwnersAlone) {
     ASSERT_TRUE(server.start({}, QString::fromLatin1(kPassword), home.filePath("data")));
     const QString folder = home.filePath("data/mvserver");
     ProtocolClient c(server.port);
-    EXPECT_EQ(c.request("i:demo;" + std::string(kPassword) + ";31;mac").substr(0, 4), "i:2;");
+    EXPECT_EQ(c.request(protocol::encode(protocol::LoginRequest{
+                            .user = "demo", .password = kPassword, .machine = "mac"}))
+                  .substr(0, 4),
+              "i:2;");
     auto mode = [](const QString& path) {
         struct stat st {};
         return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : -1u;
@@ -293,9 +328,13 @@ TEST(Program, APersonAnswersTheChatAtTheConsole) {
         server.start({QStringLiteral("--db"), dir.filePath("c.db"), QStringLiteral("--operator"),
                       QStringLiteral("--operator-name"), QStringLiteral("Sari")}));
     ProtocolClient c(server.port);
-    ASSERT_EQ(c.request("i:demo;" + std::string(kPassword) + ";31;mac").substr(0, 4), "i:2;");
-    EXPECT_EQ(c.request("ma:"), "ma:Sari");
-    c.send("s:demo;Sari;halo\x1b[31m ada orang?");
+    ASSERT_EQ(c.request(protocol::encode(protocol::LoginRequest{
+                            .user = "demo", .password = kPassword, .machine = "mac"}))
+                  .substr(0, 4),
+              "i:2;");
+    EXPECT_EQ(c.request(protocol::encode(protocol::OperatorNameRequest{})), "ma:Sari");
+    c.send(protocol::encode(protocol::ChatLineRequest{
+        .user = "demo", .op = "Sari", .text = "halo\x1b[31m ada orang?"}));
     EXPECT_TRUE(readUntil(server.process, QProcess::StandardOutput, QStringLiteral("\n"))
                     .endsWith(QStringLiteral("demo> halo[31m ada orang?\n")));
     EXPECT_TRUE(c.quiet(200)); // the bot is quiet
@@ -311,7 +350,9 @@ TEST(Program, APersonAnswersTheChatAtTheConsole) {
     server.process.closeWriteChannel();
     EXPECT_TRUE(readUntil(server.process, QProcess::StandardError, QStringLiteral("ended"))
                     .contains(QStringLiteral("the bot answers the chat again")));
-    EXPECT_EQ(c.request("s:demo;Sari;halo"), "s:Sari>Halo demo, ada yang bisa kami bantu?;");
+    EXPECT_EQ(c.request(protocol::encode(
+                  protocol::ChatLineRequest{.user = "demo", .op = "Sari", .text = "halo"})),
+              "s:Sari>Halo demo, ada yang bisa kami bantu?;");
 }
 
 TEST(Program, TheOperatorListsThePendingResetRequestsAndClosesThem) {
@@ -320,8 +361,14 @@ TEST(Program, TheOperatorListsThePendingResetRequestsAndClosesThem) {
     Program server;
     ASSERT_TRUE(server.start({QStringLiteral("--db"), db}));
     ProtocolClient c(server.port);
-    EXPECT_EQ(c.request("rx:SITI AMINAH;123456").substr(0, 5), "rx:1;");
-    EXPECT_EQ(c.request("rx:BUDI;999").substr(0, 5), "rx:1;");
+    EXPECT_EQ(c.request(protocol::encode(protocol::ResetPasswordRequest{.holder = "SITI AMINAH",
+                                                                        .account = "123456"}))
+                  .substr(0, 5),
+              "rx:1;");
+    EXPECT_EQ(c.request(protocol::encode(
+                            protocol::ResetPasswordRequest{.holder = "BUDI", .account = "999"}))
+                  .substr(0, 5),
+              "rx:1;");
     auto admin = [&db](const QStringList& args) {
         QProcess p;
         p.start(QStringLiteral(MV_SERVER_BINARY), QStringList{QStringLiteral("--db"), db} + args);
@@ -403,7 +450,10 @@ TEST(Program, AConsoleNobodyReadsHoldsUpNoGame) {
     out.clear();
 
     ProtocolClient c(port);
-    ASSERT_EQ(c.request("i:demo;" + std::string(kPassword) + ";31;mac").substr(0, 4), "i:2;");
+    ASSERT_EQ(c.request(protocol::encode(protocol::LoginRequest{
+                            .user = "demo", .password = kPassword, .machine = "mac"}))
+                  .substr(0, 4),
+              "i:2;");
     // Far more than the pipe and the server's queue hold.
     constexpr int kLines = 300;
     auto text = [](int i) {
@@ -412,11 +462,15 @@ TEST(Program, AConsoleNobodyReadsHoldsUpNoGame) {
         return t;
     };
     for (int i = 0; i < kLines; ++i)
-        c.send("s:demo;CS-Mira;" + text(i));
+        c.send(protocol::encode(
+            protocol::ChatLineRequest{.user = "demo", .op = "CS-Mira", .text = text(i)}));
     // Every request is answered as ever, after the lines before it.
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(c.request("ma:"), "ma:CS-Mira") << i;
-        EXPECT_EQ(c.request("a:10").substr(0, 2), "a:") << i;
+        EXPECT_EQ(c.request(protocol::encode(protocol::OperatorNameRequest{})), "ma:CS-Mira") << i;
+        EXPECT_EQ(c.request(protocol::encode(protocol::ListTablesRequest{.tableClass = "10"}))
+                      .substr(0, 2),
+                  "a:")
+            << i;
     }
     // Read at last: the lines that waited, then how many did not.
     const std::string note = " dropped: the console did not keep up\n";
@@ -424,7 +478,8 @@ TEST(Program, AConsoleNobodyReadsHoldsUpNoGame) {
         out += readWaiting(reader);
         return out.find(note) != std::string::npos;
     })) << out.size();
-    c.send("s:demo;CS-Mira;sesudahnya");
+    c.send(protocol::encode(
+        protocol::ChatLineRequest{.user = "demo", .op = "CS-Mira", .text = "sesudahnya"}));
     ASSERT_TRUE(test::waitUntil([&] {
         out += readWaiting(reader);
         return out.ends_with("demo> sesudahnya\n");

@@ -1,6 +1,7 @@
 // Behind a proxy that sends the PROXY header: connections from the proxy alone, each player's
 // address from the header, before anything else on the connection (TLS included).
 #include "protocol/frame_codec.h"
+#include "protocol/requests.h"
 #include "server/proxy_header.h"
 #include "server/tls_setup.h"
 #include "tests/server/server_fixture.h"
@@ -84,7 +85,9 @@ struct BehindAProxy : test::Server {
     };
     static std::string login(const std::string& user, const std::string& password) {
         const protocol::Rc4Key key{protocol::kDefaultProtocolKey};
-        return *protocol::EncodeFrame("i:" + user + ";" + password + ";31;mac", key);
+        return *protocol::EncodeFrame(protocol::encode(protocol::LoginRequest{
+                                          .user = user, .password = password, .machine = "mac"}),
+                                      key);
     }
     bool loggedInFrom(const char* address) {
         return test::waitUntil(

@@ -1,5 +1,6 @@
 // What the server finds in its database at start-up, from a stop at any moment or from an older
 // server, is made into a state play can go on from, with the money still adding up.
+#include "protocol/requests.h"
 #include "server/game_server.h"
 #include "server/passwords.h"
 #include "server/recovery.h"
@@ -79,21 +80,35 @@ struct Rig {
         return lines.empty() ? std::string() : lines.front();
     }
     void seatedWithCredit() {
-        ASSERT_EQ(request("b:481;budi").substr(0, 3), "b:1");
-        ASSERT_EQ(request("v:").substr(0, 2), "h:");
+        ASSERT_EQ(
+            request(protocol::encode(protocol::TakeSeatRequest{.table = "481", .user = "budi"}))
+                .substr(0, 3),
+            "b:1");
+        ASSERT_EQ(request(protocol::encode(protocol::CoinInRequest{})).substr(0, 2), "h:");
     }
     // The player can go on: takes the seat back, finishes, coins out and leaves.
     void playerCanLeave() {
-        EXPECT_EQ(request("b:481;budi").substr(0, 3), "b:1");
+        EXPECT_EQ(
+            request(protocol::encode(protocol::TakeSeatRequest{.table = "481", .user = "budi"}))
+                .substr(0, 3),
+            "b:1");
         if (round().phase == Round::Phase::Betting) {
             for (int stage = round().stage + 1; stage <= 4; ++stage)
-                request("d:" + std::to_string(stage));
+                request(protocol::encode(protocol::DealRequest{.stage = protocol::number(stage)}));
         }
         if (round().phase == Round::Phase::Double) {
-            EXPECT_EQ(request("g:budi;481;x").substr(0, 2), "g:");
+            EXPECT_EQ(request(protocol::encode(protocol::DoubleGuessRequest{
+                                  .user = "budi", .table = "481", .guess = "x"}))
+                          .substr(0, 2),
+                      "g:");
         }
-        EXPECT_EQ(fieldsOf(request("w:10")).at(1), "0");
-        EXPECT_EQ(fieldsOf(request("m:481;budi")).at(0), "1");
+        EXPECT_EQ(fieldsOf(request(protocol::encode(protocol::CoinOutRequest{.maxStageBet = "10"})))
+                      .at(1),
+                  "0");
+        EXPECT_EQ(fieldsOf(request(protocol::encode(
+                               protocol::LeaveTableRequest{.table = "481", .user = "budi"})))
+                      .at(0),
+                  "1");
         EXPECT_EQ(store.table(481)->seatedAccount, 0);
     }
 };
@@ -106,16 +121,16 @@ struct Recovery : ::testing::Test, Rig {
 
 TEST_F(Recovery, ARoundBetToTheEndWithoutItsResultIsSettled) {
     seatedWithCredit();
-    request("n:4");
-    request("d:2");
-    request("d:3");
+    request(protocol::encode(protocol::StartRoundRequest{.colokanRank = "4"}));
+    request(protocol::encode(protocol::DealRequest{.stage = "2"}));
+    request(protocol::encode(protocol::DealRequest{.stage = "3"}));
     // As an older server left it: the last bet stored, the result never.
     Account a = account();
     TableRow t = *store.table(481);
     Round r = round();
     ASSERT_TRUE(store.transaction([&] { return betStage(*server, a, t, r, 4, 10); }));
-    request("d:4");
-    request("e:4");
+    request(protocol::encode(protocol::DealRequest{.stage = "4"}));
+    request(protocol::encode(protocol::OpenAllRequest{.stage = "4"}));
     EXPECT_EQ(round().phase, Round::Phase::Betting); // stuck without recovery
 
     EXPECT_NE(recoveredAs().find("settled"), std::string::npos);
@@ -124,15 +139,17 @@ TEST_F(Recovery, ARoundBetToTheEndWithoutItsResultIsSettled) {
     EXPECT_EQ(settled.answeredStage, 4);
     EXPECT_EQ(settled.totalBet(), 40);
     // Taking the seat replays the result.
-    EXPECT_EQ(request("b:481;budi").substr(0, 3), "b:1");
+    EXPECT_EQ(request(protocol::encode(protocol::TakeSeatRequest{.table = "481", .user = "budi"}))
+                  .substr(0, 3),
+              "b:1");
     EXPECT_EQ(player.sent.substr(player.sent.find('\n') + 1, 3), "pg:");
     playerCanLeave();
 }
 
 TEST_F(Recovery, RoundsThatCanGoOnAreKeptWithoutTheirUnseenCards) {
     seatedWithCredit();
-    request("n:4");
-    request("d:2");
+    request(protocol::encode(protocol::StartRoundRequest{.colokanRank = "4"}));
+    request(protocol::encode(protocol::DealRequest{.stage = "2"}));
     // An older server kept all seven cards from the start, and the double-up's hidden one.
     const Round before = round();
     editRound([](Round& r) {
@@ -143,20 +160,26 @@ TEST_F(Recovery, RoundsThatCanGoOnAreKeptWithoutTheirUnseenCards) {
     const Round kept = round();
     EXPECT_EQ(kept.cards, before.cards);
     EXPECT_EQ(kept.stage, 2);
-    EXPECT_EQ(request("d:3").back(), '\x03');
-    ASSERT_EQ(request("d:4").substr(0, 2), "e:");
+    EXPECT_EQ(request(protocol::encode(protocol::DealRequest{.stage = "3"})).back(), '\x03');
+    ASSERT_EQ(request(protocol::encode(protocol::DealRequest{.stage = "4"})).substr(0, 2), "e:");
 
     editRound([](Round& r) {
         r.phase = Round::Phase::Decision;
         r.stake = 10;
     });
-    ASSERT_EQ(request("f:budi;481;d").substr(0, 2), "f:");
+    ASSERT_EQ(request(protocol::encode(protocol::DoubleStartRequest{
+                          .user = "budi", .table = "481", .variant = "d"}))
+                  .substr(0, 2),
+              "f:");
     editRound([](Round& r) { r.hidden = 9; });
     EXPECT_EQ(recoveredAs(), "budi: unseen cards forgotten");
     EXPECT_EQ(round().phase, Round::Phase::Double);
     EXPECT_EQ(round().hidden, 0);
     EXPECT_EQ(round().atRisk, 10);
-    EXPECT_EQ(request("g:budi;481;b").substr(0, 2), "g:");
+    EXPECT_EQ(request(protocol::encode(protocol::DoubleGuessRequest{
+                          .user = "budi", .table = "481", .guess = "b"}))
+                  .substr(0, 2),
+              "g:");
     playerCanLeave();
 }
 
@@ -216,8 +239,8 @@ TEST(RecoveryByRule, RoundsThatCannotGoOnAreSettled) {
         SCOPED_TRACE(k.name);
         Rig rig;
         rig.seatedWithCredit();
-        rig.request("n:1");
-        rig.request("d:2");
+        rig.request(protocol::encode(protocol::StartRoundRequest{.colokanRank = "1"}));
+        rig.request(protocol::encode(protocol::DealRequest{.stage = "2"}));
         k.damage(rig);
         const int64_t credit = rig.account().credit;
         EXPECT_EQ(rig.recoveredAs(), k.recovered);
@@ -238,8 +261,12 @@ TEST_F(Recovery, ADecisionWhoseWinLeftTheCreditEnds) {
     });
     EXPECT_NE(recoveredAs().find("double-up chance"), std::string::npos);
     EXPECT_EQ(round().phase, Round::Phase::Done);
-    EXPECT_EQ(request("f:budi;481;d"), "");
-    EXPECT_EQ(request("f:budi;481;s"), "");
+    EXPECT_EQ(request(protocol::encode(
+                  protocol::DoubleStartRequest{.user = "budi", .table = "481", .variant = "d"})),
+              "");
+    EXPECT_EQ(request(protocol::encode(
+                  protocol::DoubleStartRequest{.user = "budi", .table = "481", .variant = "s"})),
+              "");
     playerCanLeave();
 }
 
@@ -258,7 +285,9 @@ TEST_F(Recovery, SeatsAreHeldBothWays) {
 
 TEST_F(Recovery, ASeatAtATableThatDoesNotExistIsGivenUp) {
     seatedWithCredit();
-    ASSERT_EQ(fieldsOf(request("w:10")).at(1), "0");
+    ASSERT_EQ(
+        fieldsOf(request(protocol::encode(protocol::CoinOutRequest{.maxStageBet = "10"}))).at(1),
+        "0");
     ASSERT_TRUE(sql("UPDATE accounts SET table_number = 9999;"
                     "UPDATE tables SET seated_account = NULL"));
     EXPECT_EQ(recoveredAs(), "budi: seat at a table that does not exist given up");

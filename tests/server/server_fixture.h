@@ -2,6 +2,7 @@
 
 #include "client/game/jackpot_keys.h"
 #include "protocol/message.h"
+#include "protocol/requests.h"
 #include "server/game_server.h"
 #include "server/passwords.h"
 #include "tests/support/protocol_client.h"
@@ -48,13 +49,14 @@ struct Server : ::testing::Test {
     std::unique_ptr<ProtocolClient> login(const std::string& user = "budi",
                                           const std::string& password = "rahasia") {
         auto c = std::make_unique<ProtocolClient>(server->port());
-        const std::string reply =
-            c->request("i:" + user + ";" + password + ";31;00-11-22-33-44-55");
+        const std::string reply = c->request(protocol::encode(protocol::LoginRequest{
+            .user = user, .password = password, .machine = "00-11-22-33-44-55"}));
         EXPECT_EQ(reply.substr(0, 4), "i:2;") << reply;
         return c;
     }
     void sit(ProtocolClient& c, int table, const std::string& user = "budi") {
-        const std::string reply = c.request("b:" + std::to_string(table) + ";" + user);
+        const std::string reply = c.request(protocol::encode(
+            protocol::TakeSeatRequest{.table = protocol::number(table), .user = user}));
         EXPECT_EQ(reply.substr(0, 3), "b:1") << reply;
     }
     server::Account account(const std::string& name) { return *store.accountByName(name); }

@@ -1,5 +1,6 @@
 // The stand-in server through real sockets.
 #include "client/lobby/table_list.h"
+#include "protocol/requests.h"
 #include "tests/server/server_fixture.h"
 
 using namespace mv;
@@ -10,9 +11,13 @@ using test::Server;
 
 TEST_F(Server, LoginReplies) {
     ProtocolClient wrong(server->port());
-    EXPECT_EQ(wrong.request("i:budi;salah;31;mac"), "i:0;;;Username atau password salah;;;;;;;00");
+    EXPECT_EQ(wrong.request(protocol::encode(
+                  protocol::LoginRequest{.user = "budi", .password = "salah", .machine = "mac"})),
+              "i:0;;;Username atau password salah;;;;;;;00");
     ProtocolClient unknown(server->port());
-    EXPECT_EQ(fieldsOf(unknown.request("i:nobody;x;31;mac"))[0], "0");
+    EXPECT_EQ(fieldsOf(unknown.request(protocol::encode(
+                  protocol::LoginRequest{.user = "nobody", .password = "x", .machine = "mac"})))[0],
+              "0");
     ProtocolClient old(server->port());
     const std::string fatal = old.request("i:budi;rahasia;30;mac");
     EXPECT_EQ(fieldsOf(fatal)[0], "3");
@@ -20,7 +25,8 @@ TEST_F(Server, LoginReplies) {
 
     // Names compare without regard to case; blanks around them are trimmed.
     ProtocolClient right(server->port());
-    const std::vector<std::string> f = fieldsOf(right.request("i:Budi ;rahasia;31;mac"));
+    const std::vector<std::string> f = fieldsOf(right.request(protocol::encode(
+        protocol::LoginRequest{.user = "Budi ", .password = "rahasia", .machine = "mac"})));
     ASSERT_EQ(f.size(), 11u);
     EXPECT_EQ(f[0], "2");
     EXPECT_EQ(f[1], "0");
@@ -28,14 +34,15 @@ TEST_F(Server, LoginReplies) {
     EXPECT_FALSE(f[3].empty());
     // Nothing but a login is answered before one.
     ProtocolClient anonymous(server->port());
-    anonymous.send("a:500");
-    anonymous.send("v:");
+    anonymous.send(protocol::encode(protocol::ListTablesRequest{.tableClass = "500"}));
+    anonymous.send(protocol::encode(protocol::CoinInRequest{}));
     EXPECT_TRUE(anonymous.quiet());
 }
 
 TEST_F(Server, LobbyListsAndSeats) {
     auto budi = login();
-    const std::string list = budi->request("a:10");
+    const std::string list =
+        budi->request(protocol::encode(protocol::ListTablesRequest{.tableClass = "10"}));
     ASSERT_EQ(list.substr(0, 2), "a:");
     std::vector<lobby::TableEntry> entries;
     EXPECT_TRUE(lobby::parseTableList(std::string_view(list).substr(2), entries));
@@ -48,7 +55,8 @@ TEST_F(Server, LobbyListsAndSeats) {
     sit(*budi, 490);
     auto dewi = login("dewi", "sandi");
     // The table is taken: the refusal carries the fresh list with the player in it.
-    const std::string refused = dewi->request("b:490;dewi");
+    const std::string refused =
+        dewi->request(protocol::encode(protocol::TakeSeatRequest{.table = "490", .user = "dewi"}));
     ASSERT_EQ(refused.substr(0, 4), "b:0x");
     ASSERT_TRUE(lobby::parseTableList(std::string_view(refused).substr(4), entries));
     EXPECT_EQ(entries[9].Number, "490");
@@ -59,22 +67,25 @@ TEST_F(Server, LobbyListsAndSeats) {
 TEST_F(Server, CoinsMoveMoneyBetweenBalanceAndTable) {
     auto c = login();
     sit(*c, 1); // unit 10
-    EXPECT_EQ(c->request("v:"), "h:1000;99000");
-    EXPECT_EQ(c->request("v:"), "h:2000;98000");
+    EXPECT_EQ(c->request(protocol::encode(protocol::CoinInRequest{})), "h:1000;99000");
+    EXPECT_EQ(c->request(protocol::encode(protocol::CoinInRequest{})), "h:2000;98000");
     EXPECT_EQ(account("budi").credit, 200);
-    EXPECT_EQ(c->request("w:50"), "w:100000;0");
+    EXPECT_EQ(c->request(protocol::encode(protocol::CoinOutRequest{.maxStageBet = "50"})),
+              "w:100000;0");
     EXPECT_EQ(account("budi").credit, 0);
     sit(*c, 481); // unit 1
-    EXPECT_EQ(c->request("v:"), "h:100;99900");
+    EXPECT_EQ(c->request(protocol::encode(protocol::CoinInRequest{})), "h:100;99900");
 }
 
 TEST_F(Server, FullRound) {
     auto c = login();
-    sit(*c, 101);                               // value 100: unit 2, stages of 50
-    EXPECT_EQ(c->request("v:"), "h:200;99800"); // 100 credits
-    ASSERT_EQ(c->request("v:"), "h:400;99600");
+    sit(*c, 101); // value 100: unit 2, stages of 50
+    // 100 credits
+    EXPECT_EQ(c->request(protocol::encode(protocol::CoinInRequest{})), "h:200;99800");
+    ASSERT_EQ(c->request(protocol::encode(protocol::CoinInRequest{})), "h:400;99600");
 
-    const std::string d1 = c->request("n:3");
+    const std::string d1 =
+        c->request(protocol::encode(protocol::StartRoundRequest{.colokanRank = "3"}));
     ASSERT_EQ(d1.substr(0, 2), "d:");
     ASSERT_EQ(d1.back(), '\x01');
     const std::string body = d1.substr(2, d1.size() - 3);
@@ -82,15 +93,16 @@ TEST_F(Server, FullRound) {
     EXPECT_NE(body.find('|', 8), std::string::npos); // two cards: slots 0 and 2
     EXPECT_EQ(account("budi").credit, 150);
 
-    c->send("n:3"); // a repeat is never dealt or charged again
+    // A repeat is never dealt or charged again.
+    c->send(protocol::encode(protocol::StartRoundRequest{.colokanRank = "3"}));
     EXPECT_TRUE(c->quiet());
-    const std::string d2 = c->request("d:2");
+    const std::string d2 = c->request(protocol::encode(protocol::DealRequest{.stage = "2"}));
     EXPECT_EQ(d2.back(), '\x02');
-    c->send("d:2");
+    c->send(protocol::encode(protocol::DealRequest{.stage = "2"}));
     EXPECT_TRUE(c->quiet());
     EXPECT_EQ(account("budi").credit, 100);
-    EXPECT_EQ(c->request("d:3").back(), '\x03');
-    const std::string e = c->request("d:4");
+    EXPECT_EQ(c->request(protocol::encode(protocol::DealRequest{.stage = "3"})).back(), '\x03');
+    const std::string e = c->request(protocol::encode(protocol::DealRequest{.stage = "4"}));
     const std::vector<std::string> f = fieldsOf(e);
     ASSERT_EQ(f.size(), 17u) << e;
     EXPECT_EQ(f[14], "4");
@@ -105,17 +117,17 @@ TEST_F(Server, FullRound) {
     } else {
         EXPECT_GT(win, 0);
     }
-    c->send("d:4");
-    c->send("e:4");
+    c->send(protocol::encode(protocol::DealRequest{.stage = "4"}));
+    c->send(protocol::encode(protocol::OpenAllRequest{.stage = "4"}));
     EXPECT_TRUE(c->quiet());
 }
 
 TEST_F(Server, OpenAllDealsTheRestWithoutBets) {
     auto c = login();
     sit(*c, 481); // value 10
-    c->request("v:");
-    c->request("n:1");
-    const std::string e = c->request("e:2");
+    c->request(protocol::encode(protocol::CoinInRequest{}));
+    c->request(protocol::encode(protocol::StartRoundRequest{.colokanRank = "1"}));
+    const std::string e = c->request(protocol::encode(protocol::OpenAllRequest{.stage = "2"}));
     const std::vector<std::string> f = fieldsOf(e);
     ASSERT_EQ(f.size(), 17u);
     EXPECT_EQ(f[14], "2");
@@ -129,10 +141,13 @@ TEST_F(Server, SmallStageBetsStillFeedTheJackpots) {
     sit(*c, 481); // stages of 10 credits: less than one credit of any jackpot's share
     for (int round = 0; round < 60; ++round) {
         if (account("budi").credit < 10) {
-            ASSERT_EQ(c->request("v:").substr(0, 2), "h:");
+            ASSERT_EQ(c->request(protocol::encode(protocol::CoinInRequest{})).substr(0, 2), "h:");
         }
-        ASSERT_EQ(c->request("n:1").substr(0, 2), "d:");
-        ASSERT_EQ(c->request("e:2").substr(0, 2), "e:");
+        ASSERT_EQ(c->request(protocol::encode(protocol::StartRoundRequest{.colokanRank = "1"}))
+                      .substr(0, 2),
+                  "d:");
+        ASSERT_EQ(c->request(protocol::encode(protocol::OpenAllRequest{.stage = "2"})).substr(0, 2),
+                  "e:");
     }
     const TableRow t = *store.table(481);
     // 600 credits bet: on average 24, 12, 12 and 6 credits, never more than one per bet.
@@ -147,15 +162,19 @@ TEST_F(Server, SmallStageBetsStillFeedTheJackpots) {
 TEST_F(Server, DoubleUp) {
     auto c = login();
     sit(*c, 481);
-    c->request("v:");            // 100 credits
-    waitingWin("budi", 40, 140); // the server credits a win at once
-    c->send("f:BUDI;999;d");     // not the player's table
+    c->request(protocol::encode(protocol::CoinInRequest{})); // 100 credits
+    waitingWin("budi", 40, 140);                             // the server credits a win at once
+    // Not the player's table.
+    c->send(protocol::encode(
+        protocol::DoubleStartRequest{.user = "BUDI", .table = "999", .variant = "d"}));
     EXPECT_TRUE(c->quiet());
-    const std::string cards = c->request("f:BUDI;481;d");
+    const std::string cards = c->request(protocol::encode(
+        protocol::DoubleStartRequest{.user = "BUDI", .table = "481", .variant = "d"}));
     ASSERT_EQ(cards.substr(0, 2), "f:");
     EXPECT_EQ(std::count(cards.begin(), cards.end(), '|'), 5);
     EXPECT_EQ(account("budi").credit, 100); // the stake is at risk
-    const std::vector<std::string> g = fieldsOf(c->request("g:BUDI;481;b"));
+    const std::vector<std::string> g = fieldsOf(c->request(protocol::encode(
+        protocol::DoubleGuessRequest{.user = "BUDI", .table = "481", .guess = "b"})));
     ASSERT_EQ(g.size(), 3u);
     const bool won = g[0] != "l";
     const int hidden = std::stoi(g[1]);
@@ -165,13 +184,19 @@ TEST_F(Server, DoubleUp) {
     EXPECT_EQ(shown.find("|" + std::to_string(hidden) + "|"), std::string::npos) << shown;
     EXPECT_EQ(account("budi").credit, won ? 180 : 100);
     EXPECT_EQ(g[2], std::to_string(account("budi").credit));
-    c->send("g:BUDI;481;b"); // no guess is pending any more
+    // No guess is pending any more.
+    c->send(protocol::encode(
+        protocol::DoubleGuessRequest{.user = "BUDI", .table = "481", .guess = "b"}));
     EXPECT_TRUE(c->quiet());
     if (won) {
         // Half of the doubled stake again, then stop: the stake comes back.
-        ASSERT_EQ(c->request("f:BUDI;481;s").substr(0, 2), "f:");
+        ASSERT_EQ(c->request(protocol::encode(protocol::DoubleStartRequest{
+                                 .user = "BUDI", .table = "481", .variant = "s"}))
+                      .substr(0, 2),
+                  "f:");
         EXPECT_EQ(account("budi").credit, 140);
-        const std::vector<std::string> x = fieldsOf(c->request("g:BUDI;481;x"));
+        const std::vector<std::string> x = fieldsOf(c->request(protocol::encode(
+            protocol::DoubleGuessRequest{.user = "BUDI", .table = "481", .guess = "x"})));
         EXPECT_EQ(x[2], "180");
     }
 }
@@ -180,21 +205,25 @@ TEST_F(Server, ResumeAfterADroppedConnection) {
     {
         auto c = login();
         sit(*c, 101);
-        c->request("v:");
-        c->request("v:");
-        c->request("n:5");
-        c->request("d:2");
+        c->request(protocol::encode(protocol::CoinInRequest{}));
+        c->request(protocol::encode(protocol::CoinInRequest{}));
+        c->request(protocol::encode(protocol::StartRoundRequest{.colokanRank = "5"}));
+        c->request(protocol::encode(protocol::DealRequest{.stage = "2"}));
         c->drop();
     }
     test::settle(100);
     auto c = std::make_unique<ProtocolClient>(server->port());
-    const std::vector<std::string> i = fieldsOf(c->request("i:budi;rahasia;31;mac"));
+    const std::vector<std::string> i = fieldsOf(c->request(protocol::encode(
+        protocol::LoginRequest{.user = "budi", .password = "rahasia", .machine = "mac"})));
     ASSERT_EQ(i.size(), 11u);
     EXPECT_EQ(i[0], "4");
     EXPECT_EQ(i[1], "200"); // 100 credits left, in money
     EXPECT_EQ(i[4], "101");
     EXPECT_EQ(i[5], "100");
-    EXPECT_EQ(c->request("b:101;BUDI").substr(0, 3), "b:1");
+    EXPECT_EQ(
+        c->request(protocol::encode(protocol::TakeSeatRequest{.table = "101", .user = "BUDI"}))
+            .substr(0, 3),
+        "b:1");
     const std::string j = c->next();
     const std::vector<std::string> f = fieldsOf(j);
     ASSERT_EQ(j.substr(0, 2), "j:") << j;
@@ -207,15 +236,21 @@ TEST_F(Server, ResumeAfterADroppedConnection) {
     EXPECT_EQ(f[4], "0");
     EXPECT_EQ(f[6], "5"); // the colokan rank
     // The round goes on where it stood.
-    EXPECT_EQ(c->request("d:3").back(), '\x03');
-    EXPECT_EQ(fieldsOf(c->request("d:4")).size(), 17u);
+    EXPECT_EQ(c->request(protocol::encode(protocol::DealRequest{.stage = "3"})).back(), '\x03');
+    EXPECT_EQ(fieldsOf(c->request(protocol::encode(protocol::DealRequest{.stage = "4"}))).size(),
+              17u);
     c->drop();
 
     // After the result, before the player went on: the round is replayed.
     test::settle(100);
     auto again = std::make_unique<ProtocolClient>(server->port());
-    EXPECT_EQ(fieldsOf(again->request("i:budi;rahasia;31;mac"))[0], "4");
-    EXPECT_EQ(again->request("b:101;BUDI").substr(0, 3), "b:1");
+    EXPECT_EQ(fieldsOf(again->request(protocol::encode(protocol::LoginRequest{
+                  .user = "budi", .password = "rahasia", .machine = "mac"})))[0],
+              "4");
+    EXPECT_EQ(
+        again->request(protocol::encode(protocol::TakeSeatRequest{.table = "101", .user = "BUDI"}))
+            .substr(0, 3),
+        "b:1");
     const std::string pg = again->next();
     EXPECT_EQ(pg.substr(0, 3), "pg:");
     EXPECT_EQ(fieldsOf(pg).size(), 24u);
@@ -224,10 +259,14 @@ TEST_F(Server, ResumeAfterADroppedConnection) {
 TEST_F(Server, LogoutNeedsAnEmptyTable) {
     auto c = login();
     sit(*c, 481);
-    c->request("v:");
-    EXPECT_EQ(fieldsOf(c->request("m:481;BUDI"))[0], "0");
-    c->request("w:10");
-    EXPECT_EQ(fieldsOf(c->request("m:481;BUDI"))[0], "1");
+    c->request(protocol::encode(protocol::CoinInRequest{}));
+    EXPECT_EQ(fieldsOf(c->request(protocol::encode(
+                  protocol::LeaveTableRequest{.table = "481", .user = "BUDI"})))[0],
+              "0");
+    c->request(protocol::encode(protocol::CoinOutRequest{.maxStageBet = "10"}));
+    EXPECT_EQ(fieldsOf(c->request(protocol::encode(
+                  protocol::LeaveTableRequest{.table = "481", .user = "BUDI"})))[0],
+              "1");
     EXPECT_TRUE(test::waitUntil([&] { return !c->connected(); }));
     EXPECT_EQ(store.table(481)->seatedAccount, 0);
 }

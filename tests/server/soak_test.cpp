@@ -2,6 +2,7 @@
 // transfers between rounds; the money must add up to the last unit throughout, and the ledger
 // must account for every holding.
 #include "protocol/message.h"
+#include "protocol/requests.h"
 #include "server/game_server.h"
 #include "server/passwords.h"
 #include "tests/support/protocol_client.h"
@@ -107,12 +108,13 @@ struct Player {
         }
         if (creditMoney < unit) {
             wait = Wait::CoinIn;
-            return "v:";
+            return protocol::encode(protocol::CoinInRequest{});
         }
         banked = false;
         wait = Wait::Stage;
         stage = 1;
-        return "n:" + std::to_string(1 + rng() % 13);
+        return protocol::encode(
+            protocol::StartRoundRequest{.colokanRank = protocol::number(1 + rng() % 13)});
     }
 
     // Mostly requests that go through, and now and then one the server must refuse.
@@ -120,9 +122,9 @@ struct Player {
         const int pick = static_cast<int>(rng() % 100);
         if (pick < 10) {
             call = {.head = "tbc", .code = bonus > 0 ? "1" : "0", .amount = bonus, .to = {}};
-            return "tbc:";
+            return protocol::encode(protocol::BonusTransferRequest{});
         }
-        const std::string password = ";pw-" + name;
+        const std::string password = "pw-" + name;
         if (pick < 50) {
             call = {.head = "p", .code = "1", .amount = kWithdrawal, .to = {}};
             if (chance(30)) {
@@ -130,7 +132,8 @@ struct Player {
                 call.amount = refused[rng() % 3];
                 call.code = call.amount == kTooMuch ? "4" : "3";
             }
-            return "p:" + std::to_string(call.amount) + password;
+            return protocol::encode(protocol::WithdrawRequest{
+                .amount = protocol::number(call.amount), .password = password});
         }
         int to = 0;
         do
@@ -160,7 +163,10 @@ struct Player {
             break;
         default: break;
         }
-        return "q:" + call.to + ";" + std::to_string(call.amount) + password + ";" + phone;
+        return protocol::encode(protocol::TransferRequest{.recipient = call.to,
+                                                          .amount = protocol::number(call.amount),
+                                                          .password = password,
+                                                          .phone = phone});
     }
 
     void bankAnswer(const std::string& reply) {
@@ -207,10 +213,10 @@ struct Player {
             if (chance(15)) {
                 ++openAlls;
                 wait = Wait::Result;
-                return "e:" + std::to_string(stage);
+                return protocol::encode(protocol::OpenAllRequest{.stage = protocol::number(stage)});
             }
             wait = stage == 4 ? Wait::Result : Wait::Stage;
-            return "d:" + std::to_string(stage);
+            return protocol::encode(protocol::DealRequest{.stage = protocol::number(stage)});
         }
         case Wait::Result: {
             EXPECT_EQ(reply.substr(0, 2), "e:") << name << ": " << reply;
@@ -225,7 +231,10 @@ struct Player {
             // Small wins only: larger ones are beyond what the double-up takes.
             if (row >= 5 && f.at(12) == "0" && chance(40)) {
                 wait = Wait::DoubleCards;
-                return "f:" + name + ";" + std::to_string(table) + ";" + (chance(50) ? "d" : "s");
+                return protocol::encode(
+                    protocol::DoubleStartRequest{.user = name,
+                                                 .table = protocol::number(table),
+                                                 .variant = chance(50) ? "d" : "s"});
             }
             return startRound();
         }
@@ -233,7 +242,8 @@ struct Player {
             EXPECT_EQ(reply.substr(0, 2), "f:") << name << ": " << reply;
             ++doubles;
             wait = Wait::Guess;
-            return "g:" + name + ";" + std::to_string(table) + ";" + (chance(50) ? "b" : "s");
+            return protocol::encode(protocol::DoubleGuessRequest{
+                .user = name, .table = protocol::number(table), .guess = chance(50) ? "b" : "s"});
         case Wait::Guess:
             EXPECT_EQ(reply.substr(0, 2), "g:") << name << ": " << reply;
             creditMoney = std::stoll(f.at(2));
@@ -248,12 +258,15 @@ struct Player {
         const quint16 port = client->port();
         client->drop();
         client = std::make_unique<ProtocolClient>(port);
-        const std::vector<std::string> login =
-            fieldsOf(request("i:" + name + ";pw-" + name + ";31;mac"));
+        const std::vector<std::string> login = fieldsOf(request(protocol::encode(
+            protocol::LoginRequest{.user = name, .password = "pw-" + name, .machine = "mac"})));
         EXPECT_EQ(login.at(0), "4") << name;
         EXPECT_EQ(login.at(4), std::to_string(table));
         EXPECT_EQ(std::stoll(login.at(2)), balance) << name;
-        EXPECT_EQ(request("b:" + std::to_string(table) + ";" + name).substr(0, 3), "b:1");
+        EXPECT_EQ(request(protocol::encode(protocol::TakeSeatRequest{
+                              .table = protocol::number(table), .user = name}))
+                      .substr(0, 3),
+                  "b:1");
         EXPECT_EQ(reply().substr(0, 2), "j:") << name;
         ++resumes;
     }
@@ -313,8 +326,14 @@ TEST(Soak, ManyPlayersManyRoundsLoseNoMoney) {
         p.rng.seed(static_cast<unsigned>(i));
         p.dropAtRound = dropsOnce(i) ? 50 + i : -1;
         p.client = std::make_unique<ProtocolClient>(server.port());
-        ASSERT_EQ(p.request("i:" + p.name + ";pw-" + p.name + ";31;mac").substr(0, 4), "i:2;");
-        ASSERT_EQ(p.request("b:" + std::to_string(p.table) + ";" + p.name).substr(0, 3), "b:1");
+        ASSERT_EQ(p.request(protocol::encode(protocol::LoginRequest{
+                                .user = p.name, .password = "pw-" + p.name, .machine = "mac"}))
+                      .substr(0, 4),
+                  "i:2;");
+        ASSERT_EQ(p.request(protocol::encode(protocol::TakeSeatRequest{
+                                .table = protocol::number(p.table), .user = p.name}))
+                      .substr(0, 3),
+                  "b:1");
     }
 
     // Every player has a request in flight at once; the replies are taken in turn.
@@ -362,12 +381,15 @@ TEST(Soak, ManyPlayersManyRoundsLoseNoMoney) {
         for (const auto& [to, n] : p.paid)
             paid[to] += n;
         // Cash out and leave; notices of transfers still waiting are taken on the way.
-        const std::vector<std::string> w = fieldsOf(p.request("w:0"));
+        const std::vector<std::string> w =
+            fieldsOf(p.request(protocol::encode(protocol::CoinOutRequest{.maxStageBet = "0"})));
         ASSERT_EQ(w.size(), 2u);
         EXPECT_EQ(w[1], "0");
         EXPECT_EQ(std::stoll(w[0]), p.balance + p.creditMoney) << p.name;
         p.balance = std::stoll(w[0]);
-        EXPECT_EQ(fieldsOf(p.request("m:" + std::to_string(p.table) + ";" + p.name))[0], "1");
+        EXPECT_EQ(fieldsOf(p.request(protocol::encode(protocol::LeaveTableRequest{
+                      .table = protocol::number(p.table), .user = p.name})))[0],
+                  "1");
     }
     // The run went through the paths it is meant to exercise.
     EXPECT_GT(wins, 100);

@@ -1,6 +1,7 @@
 // Big wins told to every connected client with "t": which results are told, in which words.
 #include "client/game/music_queue.h"
 #include "protocol/replies.h"
+#include "protocol/requests.h"
 #include "server/round_play.h"
 #include "server/win_ticker.h"
 #include "tests/server/server_fixture.h"
@@ -191,7 +192,7 @@ TEST_F(TickerServer, ABigWinGoesToEverySessionTheWinnersTooAndASmallOneToNone) {
     auto budi = login();
     sit(*budi, 12); // unit 10, stages of 50 credits
     for (int i = 0; i < 3; ++i)
-        ASSERT_EQ(budi->request("v:").substr(0, 2), "h:");
+        ASSERT_EQ(budi->request(protocol::encode(protocol::CoinInRequest{})).substr(0, 2), "h:");
     auto dewi = login("dewi", "sandi");      // at no table
     ProtocolClient stranger(server->port()); // connected, never logged in
     ASSERT_TRUE(test::waitUntil([&] { return server->sessionCount() == 3; }));
@@ -200,7 +201,8 @@ TEST_F(TickerServer, ABigWinGoesToEverySessionTheWinnersTooAndASmallOneToNone) {
     stackedStages(
         "budi",
         {card(0, 2), card(0, 5), card(0, 9), card(0, 11), card(0, 13), card(1, 3), card(2, 4)}, 3);
-    ASSERT_EQ(budi->request("d:4").substr(0, 2), "e:");
+    ASSERT_EQ(budi->request(protocol::encode(protocol::DealRequest{.stage = "4"})).substr(0, 2),
+              "e:");
     EXPECT_EQ(round("budi").row, 6);
     test::settle(150);
     EXPECT_EQ(budi->tickersWaiting() + dewi->tickersWaiting() + stranger.tickersWaiting(), 0u);
@@ -210,7 +212,8 @@ TEST_F(TickerServer, ABigWinGoesToEverySessionTheWinnersTooAndASmallOneToNone) {
         "budi",
         {card(0, 10), card(0, 11), card(0, 12), card(0, 13), card(0, 1), card(1, 2), card(2, 5)},
         3);
-    ASSERT_EQ(budi->request("d:4").substr(0, 2), "e:");
+    ASSERT_EQ(budi->request(protocol::encode(protocol::DealRequest{.stage = "4"})).substr(0, 2),
+              "e:");
     ASSERT_GT(round("budi").jackpotWon, 0);
     const std::string told = "t:MEJA 12 BUDI DAPAT JP ROYAL FLUSH " + won("budi");
     EXPECT_EQ(budi->nextTicker(), told);
@@ -225,7 +228,8 @@ TEST_F(TickerServer, ABigWinGoesToEverySessionTheWinnersTooAndASmallOneToNone) {
     stackedStages("budi",
                   {card(0, 9), card(1, 9), card(2, 9), kJoker, card(1, 2), card(0, 5), card(3, 13)},
                   2);
-    ASSERT_EQ(budi->request("e:3").substr(0, 2), "e:");
+    ASSERT_EQ(budi->request(protocol::encode(protocol::OpenAllRequest{.stage = "3"})).substr(0, 2),
+              "e:");
     const std::string fourKind = "t:MEJA 12 BUDI DAPAT 4K " + won("budi");
     EXPECT_EQ(budi->nextTicker(), fourKind);
     EXPECT_EQ(dewi->nextTicker(), fourKind);
