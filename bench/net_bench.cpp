@@ -122,7 +122,7 @@ struct NoExit final : mv::shell::AppExit {
 
 void BM_Dispatch_Ours(benchmark::State& state) {
     NoExit appExit;
-    mv::net::Connection conn(mv::shell::ServerSettings{}, appExit);
+    mv::net::Connection conn(mv::settings::ServerSettings{}, appExit);
     conn.stopTimers();
     mv::net::ConnectionEvents events;
     mv::net::Dispatcher dispatcher(events);

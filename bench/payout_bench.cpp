@@ -49,11 +49,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     SilentDialogs dialogs;
     NoExit appExit;
-    mv::net::Connection conn(mv::shell::ServerSettings{}, appExit);
+    mv::net::Connection conn(mv::settings::ServerSettings{}, appExit);
     conn.stopTimers();
     mv::game::TableState s;
     mv::game::Paytable paytable;
-    mv::shell::PlayerOptions options;
+    mv::settings::PlayerOptions options;
     mv::account::AccountState account;
     account.UserName = "BENCH";
     mv::game::TableGame game(s, paytable, options, conn, dialogs, account.UserName,

@@ -2,7 +2,7 @@
 // reset and change-password logic with their windows open or not: each reply shows at most one
 // box and does to its window what its code says.
 #include "client/account/account_routing.h"
-#include "client/shell/ansi.h"
+#include "client/text/ansi.h"
 #include "fuzz/fuzz_client.h"
 #include "protocol/message.h"
 
@@ -189,7 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (resetView.closed || reset.window() != &resetView || !resetView.frameEnabled ||
             resetView.waitShown || !resetView.busy)
             std::abort();
-        if (f1 == "1" && resetView.notice != shell::fromAnsi(f2))
+        if (f1 == "1" && resetView.notice != text::fromAnsi(f2))
             std::abort();
         if (f1 != "1" && resetView.notice != account::resetNotice())
             std::abort();

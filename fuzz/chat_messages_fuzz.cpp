@@ -2,7 +2,7 @@
 // the player's own lines in between: every piece a received line adds stays one bounded line,
 // the send switch follows the messages and sending stops at the unanswered lines' limit.
 #include "client/chat/chat.h"
-#include "client/shell/ansi.h"
+#include "client/text/ansi.h"
 #include "fuzz/fuzz_client.h"
 #include "protocol/message.h"
 
@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             // As the window allows it: only while "Kirim" is enabled.
             if (!chat.loaded() || !view.sendOn)
                 continue;
-            view.typed = shell::fromAnsi(body);
+            view.typed = text::fromAnsi(body);
             chat.send();
             // "lc" may let the player send past the limit; each line there stops the sending
             // again.
@@ -121,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (view.sendOn != want || chat.UnansweredLines != unansweredBefore)
                 std::abort();
         } else if (head == "ma:") {
-            if (view.op != shell::fromAnsi(split.fields[1]))
+            if (view.op != text::fromAnsi(split.fields[1]))
                 std::abort();
         }
         if (head != "s:" && view.pieces.size() != piecesBefore && head != "")

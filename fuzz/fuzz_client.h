@@ -44,7 +44,7 @@ struct FuzzClient {
     CountingDialogs dialogs;
     CountingExit appExit;
     CountingEvents events;
-    net::Connection conn{shell::ServerSettings{}, processKey(), appExit};
+    net::Connection conn{settings::ServerSettings{}, processKey(), appExit};
     net::Dispatcher dispatcher{events};
     FuzzClient() {
         conn.setEvents(&events);
@@ -56,7 +56,7 @@ struct FuzzClient {
     // The default protocol key's keystream, made once: making it for every input (under the
     // fuzzer's instrumentation) was nearly all of an input's time.
     static const protocol::Rc4Key& processKey() {
-        static const shell::ServerSettings defaults;
+        static const settings::ServerSettings defaults;
         static const protocol::Rc4Key key(std::string_view(
             defaults.protocolKey.constData(), static_cast<size_t>(defaults.protocolKey.size())));
         return key;

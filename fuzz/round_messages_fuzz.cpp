@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     mv::fuzz::FuzzClient client;
     mv::game::TableState s;
     mv::game::Paytable paytable;
-    mv::shell::PlayerOptions options;
+    mv::settings::PlayerOptions options;
     std::string user = "BUDI";
     bool resumeSeat = false;
     mv::game::TableGame game(s, paytable, options, client.conn, client.dialogs, user, resumeSeat);

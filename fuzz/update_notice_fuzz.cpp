@@ -2,7 +2,7 @@
 // exactly the three fields as its one argument, which reads back as the same three parts, and
 // only when both addresses are web ones; when it cannot start, one box, and only a web address
 // is ever opened.
-#include "client/net/update_launcher.h"
+#include "client/update/update_launcher.h"
 #include "fuzz/fuzz_client.h"
 
 #include <cstdint>
@@ -12,7 +12,7 @@ namespace {
 
 using namespace mv;
 
-struct Starter final : shell::ProgramStarter {
+struct Starter final : desktop::ProgramStarter {
     bool result = true;
     int calls = 0;
     QStringList arguments;
@@ -22,7 +22,7 @@ struct Starter final : shell::ProgramStarter {
         return result;
     }
 };
-struct Opener final : shell::UrlOpener {
+struct Opener final : desktop::UrlOpener {
     int opened = 0;
     void openUrl(const QUrl& url) override {
         const QString scheme = url.scheme();
@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     starter.result = (data[0] & 1) != 0;
     Opener opener;
     int ended = 0;
-    net::UpdateLauncher launcher(QStringLiteral("/opt/mv"), starter, client.dialogs, opener,
-                                 [&] { ++ended; });
+    update::UpdateLauncher launcher(QStringLiteral("/opt/mv"), starter, client.dialogs, opener,
+                                    [&] { ++ended; });
     client.dispatcher.handlers().update = &launcher;
 
     const std::string body(reinterpret_cast<const char*>(data) + 1, size - 1);
@@ -60,14 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (starter.calls == 1) {
         if (starter.arguments.size() != 1)
             std::abort();
-        const std::optional<shell::UpdateCommand> back =
-            shell::parseUpdateCommand(starter.arguments[0]);
+        const std::optional<update::UpdateCommand> back =
+            update::parseUpdateCommand(starter.arguments[0]);
         if (!back || back->join() != starter.arguments[0])
             std::abort();
         if (back->sizeBytes() && (*back->sizeBytes() < 1))
             std::abort();
         // Only web addresses reach the updater; its argument never begins with "-".
-        if (!shell::isOpenableAddress(back->url) || !shell::isOpenableAddress(back->page) ||
+        if (!desktop::isOpenableAddress(back->url) || !desktop::isOpenableAddress(back->page) ||
             starter.arguments[0].startsWith(QLatin1Char('-')))
             std::abort();
         const int boxes = client.dialogs.shown;

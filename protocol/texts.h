@@ -2,7 +2,7 @@
 
 // Texts the server sends that the client also shows on its own, checking the same before it
 // sends. They travel in the code page's 8-bit bytes; all of these are ASCII.
-namespace mv::protocol::text {
+namespace mv::protocol::texts {
 
 inline constexpr char kCreditLeft[] = "Credit masih ada, cancel credit terlebih dahulu";
 inline constexpr char kWithdrawUnit[] = "Jumlah transfer harus nominal 1000";
@@ -14,4 +14,4 @@ inline constexpr char kWrongPhone[] = "Nomor handphone salah";
 // Before the balance, under a bank notice.
 inline constexpr char kBalanceNow[] = "Saldo sekarang = ";
 
-} // namespace mv::protocol::text
+} // namespace mv::protocol::texts

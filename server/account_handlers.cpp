@@ -66,7 +66,7 @@ std::optional<Refusal> checkRegistration(const protocol::RegisterRequest& q, Reg
     r.phone = digitsOf(phone);
     if (!madeOf(phone, 1, protocol::kPhoneMost, [](char c) { return isDigit(c) || c == ' '; }) ||
         r.phone.size() < protocol::kPhoneDigitsLeast || r.phone.front() != '0')
-        return Refusal{"3", protocol::text::kWrongPhone};
+        return Refusal{"3", protocol::texts::kWrongPhone};
     r.bankAccount = q.account;
     if (!madeOf(r.bankAccount, 1, protocol::kBankAccountMost, isDigit))
         return Refusal{"2", "Nomor rekening harus berupa angka, paling banyak 20 digit"};

@@ -71,14 +71,14 @@ void finishWithdraw(const std::string& amountText, Context& cx, Session& s, bool
             return false;
         out.balance = a->balance;
         if (!right)
-            return out.refuse("2", protocol::text::kWrongPassword);
+            return out.refuse("2", protocol::texts::kWrongPassword);
         const std::optional<int64_t> amount = amountField(amountText);
         if (!amount || *amount % protocol::kWithdrawUnit != 0)
-            return out.refuse("3", protocol::text::kWithdrawUnit);
+            return out.refuse("3", protocol::texts::kWithdrawUnit);
         if (a->bankAccount.empty())
             return out.refuse("3", "Nomor rekening belum terdaftar, hubungi operator");
         if (*amount > a->balance)
-            return out.refuse("4", protocol::text::kBeyondBalance);
+            return out.refuse("4", protocol::texts::kBeyondBalance);
         // The money leaves the game and waits, pending, until the operator pays or refuses it.
         a->balance -= *amount;
         const LedgerEntry e{.account = a->id,
@@ -107,7 +107,7 @@ void finishTransfer(const std::string& receiverName, const std::string& amountTe
             return false;
         out.balance = a->balance;
         if (!right)
-            return out.refuse("2", protocol::text::kWrongPassword);
+            return out.refuse("2", protocol::texts::kWrongPassword);
         // The digits alone: the number may have been typed with blanks, at either end.
         if (digitsOf(a->phone).empty() || digitsOf(phone) != digitsOf(a->phone))
             return out.refuse("3", "No HP pengirim salah");
@@ -115,12 +115,12 @@ void finishTransfer(const std::string& receiverName, const std::string& amountTe
         if (!to)
             return out.refuse("3", "Nama penerima tidak terdaftar");
         if (to->id == a->id)
-            return out.refuse("3", protocol::text::kSameReceiver);
+            return out.refuse("3", protocol::texts::kSameReceiver);
         const std::optional<int64_t> given = amountField(amountText);
         if (!given || *given % protocol::kTransferUnit != 0)
-            return out.refuse("3", protocol::text::kTransferUnit);
+            return out.refuse("3", protocol::texts::kTransferUnit);
         if (*given > a->balance)
-            return out.refuse("4", protocol::text::kBeyondBalance);
+            return out.refuse("4", protocol::texts::kBeyondBalance);
         amount = *given;
         sender = a->name;
         // Through the house, so that each ledger entry balances on its own; the house is left

@@ -123,8 +123,8 @@ void Logout(Context& cx, Session& s, const protocol::LeaveTableRequest& q) {
         return;
     const Round r = Round::parse(a->round);
     if (a->credit > 0) {
-        cx.send(s, protocol::encode(protocol::LogoutReply{.result = "0",
-                                                          .message = protocol::text::kCreditLeft}));
+        cx.send(s, protocol::encode(protocol::LogoutReply{
+                       .result = "0", .message = protocol::texts::kCreditLeft}));
         return;
     }
     if (r.phase == Round::Phase::Betting || r.phase == Round::Phase::Double) {

@@ -6,7 +6,7 @@
 
 #include "client/game/credit.h"
 #include "client/game/jackpot_keys.h"
-#include "client/shell/ansi.h"
+#include "client/text/ansi.h"
 #include "protocol/requests.h"
 
 #include <cmath>
@@ -61,7 +61,7 @@ void LoginController::DoLogin() {
         return;
     m_conn.RegisterMode = false;
     m_conn.ResetMode = false;
-    m_account.UserName = shell::toAnsi(trimBlanks(m_view->userNameText()).toLower()).toStdString();
+    m_account.UserName = text::toAnsi(trimBlanks(m_view->userNameText()).toLower()).toStdString();
     if (m_account.UserName.empty()) {
         m_dialogs.MsgBoxKu(QString::fromLatin1(kNoUserName), shell::box::Critical,
                            QString::fromLatin1(kError));
@@ -120,8 +120,8 @@ std::string LoginController::loginRequest() {
     if (!m_view)
         return {};
     return protocol::encode(
-        protocol::LoginRequest{.user = shell::toAnsi(m_view->userNameText()).toStdString(),
-                               .password = shell::toAnsi(m_view->passwordText()).toStdString(),
+        protocol::LoginRequest{.user = text::toAnsi(m_view->userNameText()).toStdString(),
+                               .password = text::toAnsi(m_view->passwordText()).toStdString(),
                                .machine = m_account.MacAddress});
 }
 
@@ -144,14 +144,14 @@ void LoginController::LoginReply(const protocol::Fields& f) {
     const std::string_view code = m.code;
     if (code == "0") {
         m_conn.closeSocket();
-        const QString text = shell::fromAnsi(m.message);
+        const QString text = text::fromAnsi(m.message);
         setLoginStatus(QLatin1Char(' ') + text);
         m_dialogs.MsgBoxKu(text, shell::box::Critical, QString::fromLatin1(kError));
         enableForm();
         return;
     }
     if (code == "1" || code == "3") {
-        m_dialogs.systemBox(shell::fromAnsi(m.message), shell::box::Critical);
+        m_dialogs.systemBox(text::fromAnsi(m.message), shell::box::Critical);
         m_conn.endProgram();
         return;
     }

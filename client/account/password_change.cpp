@@ -2,7 +2,7 @@
 
 #include "client/account/input_filter.h"
 
-#include "client/shell/ansi.h"
+#include "client/text/ansi.h"
 #include "protocol/account_rules.h"
 #include "protocol/requests.h"
 
@@ -63,8 +63,8 @@ void PasswordChange::ganti() {
     view->setFrameEnabled(false);
     m_conn.SendToServer(protocol::encode(
         protocol::ChangePasswordRequest{.user = m_userName,
-                                        .oldPassword = shell::toAnsi(oldPassword).toStdString(),
-                                        .newPassword = shell::toAnsi(newPassword).toStdString()}));
+                                        .oldPassword = text::toAnsi(oldPassword).toStdString(),
+                                        .newPassword = text::toAnsi(newPassword).toStdString()}));
 }
 
 void PasswordChange::reply(std::string_view result) {

@@ -1,6 +1,6 @@
 #include "client/account/password_reset.h"
 
-#include "client/shell/ansi.h"
+#include "client/text/ansi.h"
 #include "protocol/requests.h"
 
 namespace mv::account {
@@ -44,8 +44,8 @@ void PasswordReset::ok() {
     view->setBusy(true);
     view->setStatus(QString());
     m_conn.PendingRequest = protocol::encode(
-        protocol::ResetPasswordRequest{.holder = shell::toAnsi(holder).toStdString(),
-                                       .account = shell::toAnsi(number).toStdString()});
+        protocol::ResetPasswordRequest{.holder = text::toAnsi(holder).toStdString(),
+                                       .account = text::toAnsi(number).toStdString()});
     if (m_conn.state() == net::SocketState::Connected) {
         m_conn.SendToServer(m_conn.PendingRequest);
         return;
@@ -61,7 +61,7 @@ void PasswordReset::reply(std::string_view result, std::string_view text) {
     // One window serves one request: OK stays disabled.
     view->setFrameEnabled(true);
     view->setWaitShown(false);
-    const QString message = shell::fromAnsi(text);
+    const QString message = text::fromAnsi(text);
     if (result == "1")
         view->setNotice(message);
     else if (result == "2")

@@ -1,7 +1,7 @@
 #include "client/account/registration.h"
 
 #include "client/account/input_filter.h"
-#include "client/shell/ansi.h"
+#include "client/text/ansi.h"
 #include "protocol/account_rules.h"
 #include "protocol/requests.h"
 #include "protocol/texts.h"
@@ -10,7 +10,7 @@ namespace mv::account {
 
 namespace {
 std::string ansi(const QString& s) {
-    return shell::toAnsi(s).toStdString();
+    return text::toAnsi(s).toStdString();
 }
 } // namespace
 
@@ -34,7 +34,7 @@ RegistrationCheck checkRegistration(const RegistrationEntries& e) {
     if (e.repeat.isEmpty())
         return fail("Ulangan password harus diisi", B::Pass2);
     if (!e.phone.startsWith(QLatin1Char('0')) || e.phone.size() < protocol::kPhoneDigitsLeast)
-        return fail(protocol::text::kWrongPhone, B::Phone);
+        return fail(protocol::texts::kWrongPhone, B::Phone);
     if (e.password.size() < protocol::kPasswordLeast)
         return fail("Panjang password minimal 6 karakter", B::Pass1);
     if (e.repeat != e.password)
@@ -140,7 +140,7 @@ void Registration::reply(std::string_view code, std::string_view text) {
     RegistrationView* view = m_view;
     if (!view)
         return;
-    const QString message = shell::fromAnsi(text);
+    const QString message = text::fromAnsi(text);
     if (code == "9") {
         m_dialogs.MsgBoxKu(message, shell::box::Information, QString());
         if (m_view == view)

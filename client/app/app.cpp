@@ -9,8 +9,8 @@
 #include "client/forms/frm_poin.h"
 #include "client/forms/frm_special.h"
 #include "client/platform/key_injector.h"
-#include "client/shell/settings.h"
-#include "client/shell/settings_file.h"
+#include "client/settings/settings.h"
+#include "client/settings/settings_file.h"
 #include "iconlib/mv_resource.h"
 
 #include <QCoreApplication>
@@ -20,7 +20,8 @@
 
 namespace mv::app {
 
-App::App(const shell::ServerSettings& settings, const shell::OperatorSettings& operatorSettings)
+App::App(const settings::ServerSettings& settings,
+         const settings::OperatorSettings& operatorSettings)
     : m_dialogs(m_windows, [this] { return static_cast<QWidget*>(m_frmPlay.get()); }),
       m_boxes(m_dialogs), m_connection(settings, m_appExit), m_dispatcher(m_boxes),
       m_login(m_connection, m_dialogs, m_account, m_table, m_lobby),
@@ -36,8 +37,9 @@ App::App(const shell::ServerSettings& settings, const shell::OperatorSettings& o
       m_accountReplies(m_registration, m_reset, m_password),
       m_accountRequests(m_login, m_registration, m_reset),
       m_chat(m_connection, m_account.UserName, m_options.ChatAutoShow),
-      m_updateLauncher(QCoreApplication::applicationDirPath(), shell::systemProgramStarter(),
-                       m_dialogs, shell::desktopUrlOpener(), [this] { m_connection.endProgram(); }),
+      m_updateLauncher(QCoreApplication::applicationDirPath(), desktop::systemProgramStarter(),
+                       m_dialogs, desktop::desktopUrlOpener(),
+                       [this] { m_connection.endProgram(); }),
       m_instance(QStringLiteral("mirelvanta")) {
     m_connection.setHost(this);
     m_connection.setEvents(&m_boxes);
@@ -171,7 +173,7 @@ App::App(const shell::ServerSettings& settings, const shell::OperatorSettings& o
 }
 
 void App::loadSettings() {
-    shell::LoadSettingsFile(m_frmPlay->settingsPath, m_options, m_game.settingsEffects());
+    settings::LoadSettingsFile(m_frmPlay->settingsPath, m_options, m_game.settingsEffects());
 }
 
 account::RequestOwner App::requestOwner() {
@@ -191,7 +193,7 @@ bool App::start(const QString& commandLine) {
     // installed program registers its own for the player at the first start, as an installer
     // would for each user.
     const QString programDir = QCoreApplication::applicationDirPath();
-    m_iconLibrary = shell::isSystemInstall(programDir)
+    m_iconLibrary = settings::isSystemInstall(programDir)
                         ? platform::CreateOrRegisterIconLibrary(
                               QDir(programDir).filePath(QLatin1String(iconlib::kLibraryFileName)))
                         : platform::CreateIconLibrary();

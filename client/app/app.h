@@ -23,12 +23,12 @@
 #include "client/lobby/lobby_state.h"
 #include "client/net/connection.h"
 #include "client/net/dispatcher.h"
-#include "client/net/update_launcher.h"
 #include "client/platform/icon_library.h"
 #include "client/platform/instance_guard.h"
 #include "client/platform/loaded_music_device.h"
-#include "client/shell/player_options.h"
-#include "client/shell/settings.h"
+#include "client/settings/player_options.h"
+#include "client/settings/settings.h"
+#include "client/update/update_launcher.h"
 
 #include <memory>
 
@@ -37,8 +37,8 @@ namespace mv::app {
 // Owns the client's objects and wires them together.
 class App final : public net::ConnectionHost, public account::AccountWindows {
 public:
-    explicit App(const shell::ServerSettings& settings,
-                 const shell::OperatorSettings& operatorSettings = {});
+    explicit App(const settings::ServerSettings& settings,
+                 const settings::OperatorSettings& operatorSettings = {});
 
     // Runs the login window's load; false when the program has already ended (second copy).
     bool start(const QString& commandLine);
@@ -66,11 +66,11 @@ private:
     game::TableState m_table;
     game::Paytable m_paytable;
     lobby::LobbyState m_lobby;
-    shell::PlayerOptions m_options;
+    settings::PlayerOptions m_options;
     ConnectionBoxes m_boxes;
     // Outlives the game that plays through it.
     platform::LoadedMusicDevice m_musicDevice{
-        shell::programFilePath(QLatin1String(platform::kMusicLibraryFileName))};
+        settings::programFilePath(QLatin1String(platform::kMusicLibraryFileName))};
     net::Connection m_connection;
     net::Dispatcher m_dispatcher;
     account::LoginController m_login;
@@ -86,7 +86,7 @@ private:
     account::AccountReplies m_accountReplies;
     account::AccountRequests m_accountRequests;
     chat::ChatController m_chat;
-    net::UpdateLauncher m_updateLauncher;
+    update::UpdateLauncher m_updateLauncher;
     platform::InstanceGuard m_instance;
     std::unique_ptr<platform::IconLibrary>
         m_iconLibrary; // made at the login's load; may be missing

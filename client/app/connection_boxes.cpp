@@ -1,7 +1,7 @@
 #include "client/app/connection_boxes.h"
 
 #include "client/account/login.h"
-#include "client/shell/ansi.h"
+#include "client/text/ansi.h"
 
 namespace mv::app {
 
@@ -14,7 +14,7 @@ const char* const kInformasi = "Informasi";
 
 // The server's text with its first letter in capitals.
 QString upperFirst(std::string_view text) {
-    QString s = shell::fromAnsi(text);
+    QString s = text::fromAnsi(text);
     if (!s.isEmpty())
         s[0] = s[0].toUpper();
     return s;
@@ -38,7 +38,7 @@ void ConnectionBoxes::idleTimeout() {
 
 void ConnectionBoxes::serverNotice(std::string_view text, std::string_view kind) {
     if (kind.empty())
-        m_dialogs.MsgBoxKu(shell::fromAnsi(text), shell::box::Information, QString());
+        m_dialogs.MsgBoxKu(text::fromAnsi(text), shell::box::Information, QString());
     else
         m_dialogs.MsgBoxKu(upperFirst(text), shell::box::Exclamation, QString());
 }
@@ -48,13 +48,12 @@ void ConnectionBoxes::serverClosing(std::string_view text) {
 }
 
 void ConnectionBoxes::loggedOut(std::string_view text) {
-    m_dialogs.MsgBoxKu(shell::fromAnsi(text), shell::box::Information,
+    m_dialogs.MsgBoxKu(text::fromAnsi(text), shell::box::Information,
                        QString::fromLatin1(kInformasi));
 }
 
 void ConnectionBoxes::logoutRefused(std::string_view text) {
-    m_dialogs.MsgBoxKu(shell::fromAnsi(text), shell::box::Critical,
-                       QString::fromLatin1(kInformasi));
+    m_dialogs.MsgBoxKu(text::fromAnsi(text), shell::box::Critical, QString::fromLatin1(kInformasi));
 }
 
 } // namespace mv::app

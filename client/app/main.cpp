@@ -2,7 +2,7 @@
 #include "client/app/app.h"
 #include "client/app/command_line.h"
 #include "client/forms/enter_on_buttons.h"
-#include "client/shell/settings.h"
+#include "client/settings/settings.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -25,15 +25,15 @@ int main(int argc, char** argv) {
     if (mv::account::LoginController::parseCommandLine(commandLine))
         mv::app::wipeArguments(static_cast<int>(original.size()), original.data());
 
-    const mv::shell::ServerSettingsResult settings = mv::shell::loadServerSettings(
-        mv::shell::programSettingsPath(), QProcessEnvironment::systemEnvironment());
+    const mv::settings::ServerSettingsResult settings = mv::settings::loadServerSettings(
+        mv::settings::programSettingsPath(), QProcessEnvironment::systemEnvironment());
     if (!settings.ok()) {
         std::fprintf(stderr, "mirelvanta: %s\n", qPrintable(settings.error));
         return 2;
     }
 
     mv::app::App client(settings.settings,
-                        mv::shell::loadOperatorSettings(mv::shell::programSettingsPath()));
+                        mv::settings::loadOperatorSettings(mv::settings::programSettingsPath()));
     if (!client.start(commandLine))
         return 0;
     return QApplication::exec();

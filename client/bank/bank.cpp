@@ -2,8 +2,8 @@
 
 #include "client/bank/bank_history.h"
 #include "client/game/figures.h"
-#include "client/shell/ansi.h"
-#include "client/shell/number_format.h"
+#include "client/text/ansi.h"
+#include "client/text/number_format.h"
 #include "protocol/account_rules.h"
 #include "protocol/replies.h"
 #include "protocol/requests.h"
@@ -25,8 +25,8 @@ QString latin(const char* text) {
 
 // "\r\nSaldo sekarang = 12,500c" under a notice.
 QString balanceLine(std::string_view balance) {
-    return QStringLiteral("\r\n") + latin(protocol::text::kBalanceNow) +
-           shell::groupedText(balance, shell::Zero::Digit) + QLatin1Char('c');
+    return QStringLiteral("\r\n") + latin(protocol::texts::kBalanceNow) +
+           text::groupedText(balance, text::Zero::Digit) + QLatin1Char('c');
 }
 } // namespace
 
@@ -56,7 +56,7 @@ void BankController::open(BankKind kind) {
     view->setFrameEnabled(false);
     view->setWaitVisible(true);
     if (kind == BankKind::Transfer)
-        view->setAccount(shell::fromAnsi(m_userName).toLower());
+        view->setAccount(text::fromAnsi(m_userName).toLower());
     m_host->setTableWindowEnabled(false);
     view->showOverTable();
     m_conn.SendToServer(protocol::encode(protocol::BankOpenedRequest{}));
@@ -105,16 +105,16 @@ void BankController::submit() {
 void BankController::submitWithdrawal(int64_t amount) {
     BankView* view = BankWindow;
     if (amount < protocol::kWithdrawUnit || amount % protocol::kWithdrawUnit != 0) {
-        error(latin(protocol::text::kWithdrawUnit), BankBox::Amount);
+        error(latin(protocol::texts::kWithdrawUnit), BankBox::Amount);
         return;
     }
     if (!readyToSend(view, amount,
                      QStringLiteral("Anda yakin untuk tarik deposit sebesar ") +
-                         shell::groupedNumber(amount, shell::Zero::Empty) + QStringLiteral("c ?")))
+                         text::groupedNumber(amount, text::Zero::Empty) + QStringLiteral("c ?")))
         return;
     m_conn.SendToServer(protocol::encode(protocol::WithdrawRequest{
         .amount = protocol::number(amount),
-        .password = shell::toAnsi(view->text(BankBox::Password)).toStdString()}));
+        .password = text::toAnsi(view->text(BankBox::Password)).toStdString()}));
 }
 
 void BankController::submitTransfer(int64_t amount) {
@@ -128,20 +128,20 @@ void BankController::submitTransfer(int64_t amount) {
         error(latin(kNoPhone), BankBox::Phone);
         return;
     }
-    if (receiver.toLower() == shell::fromAnsi(m_userName).trimmed().toLower()) {
-        error(latin(protocol::text::kSameReceiver), BankBox::Receiver);
+    if (receiver.toLower() == text::fromAnsi(m_userName).trimmed().toLower()) {
+        error(latin(protocol::texts::kSameReceiver), BankBox::Receiver);
         return;
     }
     if (amount < protocol::kTransferUnit || amount % protocol::kTransferUnit != 0) {
-        error(latin(protocol::text::kTransferUnit), BankBox::Amount);
+        error(latin(protocol::texts::kTransferUnit), BankBox::Amount);
         return;
     }
     if (!readyToSend(view, amount,
                      QStringLiteral("Anda yakin ingin melakukan transfer sebesar ") +
-                         shell::groupedNumber(amount, shell::Zero::Digit) +
-                         QStringLiteral("c ke ") + receiver + QStringLiteral(" ?")))
+                         text::groupedNumber(amount, text::Zero::Digit) + QStringLiteral("c ke ") +
+                         receiver + QStringLiteral(" ?")))
         return;
-    auto ansi = [](const QString& s) { return shell::toAnsi(s).toStdString(); };
+    auto ansi = [](const QString& s) { return text::toAnsi(s).toStdString(); };
     m_conn.SendToServer(
         protocol::encode(protocol::TransferRequest{.recipient = ansi(receiver),
                                                    .amount = protocol::number(amount),
@@ -150,8 +150,8 @@ void BankController::submitTransfer(int64_t amount) {
 }
 
 bool BankController::readyToSend(BankView* view, int64_t amount, const QString& question) {
-    if (game::number(shell::toAnsi(view->saldo()).toStdString()) < static_cast<double>(amount)) {
-        error(latin(protocol::text::kBeyondBalance), BankBox::Amount);
+    if (game::number(text::toAnsi(view->saldo()).toStdString()) < static_cast<double>(amount)) {
+        error(latin(protocol::texts::kBeyondBalance), BankBox::Amount);
         return false;
     }
     if (!confirmed(question) || BankWindow != view) // it may have closed meanwhile
@@ -179,7 +179,7 @@ void BankController::BankHistory(const protocol::Fields& f) {
     }
     BankView* view = BankWindow;
     if (view->kind() == BankKind::Withdrawal && view->windowVisible())
-        view->setAccount(shell::fromAnsi(reply.account));
+        view->setAccount(text::fromAnsi(reply.account));
     for (const HistoryCell& cell : historyCells(reply.records))
         view->setCell(cell.row, cell.column, cell.text, cell.colour);
     view->setWaitVisible(false);
@@ -208,13 +208,13 @@ void BankController::BankReply(const protocol::Fields& f) {
             QString::fromLatin1(withdrawal ? "Info Tarik Deposit" : "Info Transfer Deposit"));
         setBalance(reply.balance);
     } else if (reply.code == "2") {
-        m_dialogs.MsgBoxKu(latin(protocol::text::kWrongPassword), shell::box::Critical,
+        m_dialogs.MsgBoxKu(latin(protocol::texts::kWrongPassword), shell::box::Critical,
                            QStringLiteral("Error"));
     } else if (reply.code == "3") {
-        m_dialogs.MsgBoxKu(shell::fromAnsi(reply.message), shell::box::Critical,
+        m_dialogs.MsgBoxKu(text::fromAnsi(reply.message), shell::box::Critical,
                            QStringLiteral("Error"));
     } else if (reply.code == "4") {
-        m_dialogs.MsgBoxKu(shell::fromAnsi(reply.message), shell::box::Critical,
+        m_dialogs.MsgBoxKu(text::fromAnsi(reply.message), shell::box::Critical,
                            QStringLiteral("Error"));
         setBalance(reply.balance);
     }
@@ -226,8 +226,8 @@ void BankController::BalanceNotice(const protocol::Fields& f) {
     if (!text.empty() && text.front() == '@')
         text.remove_prefix(1);
     const QString title =
-        notice.title.empty() ? QStringLiteral("Info") : shell::fromAnsi(notice.title);
-    m_dialogs.MsgBoxKu(shell::fromAnsi(text) + balanceLine(notice.balance), shell::box::Information,
+        notice.title.empty() ? QStringLiteral("Info") : text::fromAnsi(notice.title);
+    m_dialogs.MsgBoxKu(text::fromAnsi(text) + balanceLine(notice.balance), shell::box::Information,
                        title);
     setBalance(notice.balance);
 }

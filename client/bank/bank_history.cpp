@@ -1,7 +1,7 @@
 #include "client/bank/bank_history.h"
 
-#include "client/shell/ansi.h"
-#include "client/shell/number_format.h"
+#include "client/text/ansi.h"
+#include "client/text/number_format.h"
 
 #include <QDateTime>
 #include <array>
@@ -43,7 +43,7 @@ KindLabel kindLabel(std::string_view code) {
 }
 
 QString historyDate(const QString& text) {
-    const QDateTime when = shell::serverDateTime(text);
+    const QDateTime when = text::serverDateTime(text);
     return when.isValid() ? when.toString(QStringLiteral("dd-MM HH:mm")) : text;
 }
 
@@ -58,22 +58,21 @@ std::vector<HistoryCell> historyCells(std::string_view records) {
         if (c == '|') {
             ++counter;
             switch (counter) {
-            case 1: out.push_back({row, 1, historyDate(shell::fromAnsi(buffer)), {}}); break;
+            case 1: out.push_back({row, 1, historyDate(text::fromAnsi(buffer)), {}}); break;
             case 2: {
                 KindLabel k = kindLabel(buffer);
                 out.push_back({row, 2, std::move(k.label), k.colour});
                 break;
             }
-            case 3: out.push_back({row, 3, shell::fromAnsi(buffer), {}}); break;
+            case 3: out.push_back({row, 3, text::fromAnsi(buffer), {}}); break;
             default:
-                out.push_back(
-                    {row, 4, shell::groupedText(buffer, shell::Zero::Empty).trimmed(), {}});
+                out.push_back({row, 4, text::groupedText(buffer, text::Zero::Empty).trimmed(), {}});
                 counter = 0;
                 break;
             }
             buffer.clear();
         } else if (c == '#') {
-            const QString rest = shell::groupedText(buffer, shell::Zero::Empty).trimmed();
+            const QString rest = text::groupedText(buffer, text::Zero::Empty).trimmed();
             if (!rest.isEmpty())
                 out.push_back({row, 4, rest, {}});
             buffer.clear();

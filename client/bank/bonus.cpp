@@ -1,8 +1,8 @@
 #include "client/bank/bonus.h"
 
 #include "client/game/figures.h"
-#include "client/shell/ansi.h"
-#include "client/shell/number_format.h"
+#include "client/text/ansi.h"
+#include "client/text/number_format.h"
 #include "protocol/replies.h"
 #include "protocol/requests.h"
 
@@ -25,7 +25,7 @@ QString promotionPage(const QString& site) {
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     const QString page = base + QLatin1String(kPromotionPath);
-    return shell::isOpenableAddress(page) ? page : QString();
+    return desktop::isOpenableAddress(page) ? page : QString();
 }
 
 BonusController::BonusController(game::TableState& table, net::CommandSender& connection,
@@ -60,7 +60,7 @@ void BonusController::BonusBalance(const protocol::Fields& f) {
         return; // the window was closed before the balance came
     const auto reply = protocol::decode<protocol::BonusBalanceReply>(f);
     m_view->setWaitVisible(false);
-    m_view->setBonusCaption(shell::groupedText(reply.bonus, shell::Zero::Digit));
+    m_view->setBonusCaption(text::groupedText(reply.bonus, text::Zero::Digit));
     m_view->setButtonsEnabled(true);
 }
 
@@ -68,7 +68,7 @@ void BonusController::transfer() {
     if (!m_view)
         return;
     const QString caption = m_view->bonusCaption();
-    if (game::number(shell::toAnsi(buangKoma(caption)).toStdString()) <= 0) {
+    if (game::number(text::toAnsi(buangKoma(caption)).toStdString()) <= 0) {
         m_dialogs.MsgBoxKu(QStringLiteral("Infiniti credit = 0"), shell::box::Critical,
                            QStringLiteral("Error"));
         return;
@@ -87,21 +87,21 @@ void BonusController::transfer() {
 void BonusController::petunjuk() {
     const QString page = promotionPage(m_site);
     if (!page.isEmpty())
-        shell::ShellOpen(page, m_opener ? *m_opener : shell::desktopUrlOpener());
+        desktop::ShellOpen(page, m_opener ? *m_opener : desktop::desktopUrlOpener());
 }
 
 void BonusController::BonusTransferReply(const protocol::Fields& f) {
     const auto reply = protocol::decode<protocol::BonusTransferReply>(f);
     if (reply.result == "1") {
-        m_dialogs.MsgBoxKu(shell::fromAnsi(reply.message) +
-                               shell::groupedText(reply.balance, shell::Zero::Digit) +
+        m_dialogs.MsgBoxKu(text::fromAnsi(reply.message) +
+                               text::groupedText(reply.balance, text::Zero::Digit) +
                                QLatin1Char('c'),
                            shell::box::Information, QStringLiteral("Info"));
         m_table.Balance = game::toField<int32_t>(game::number(reply.balance));
         if (m_host)
             m_host->redrawTable();
     } else if (reply.result == "0") {
-        m_dialogs.MsgBoxKu(shell::fromAnsi(reply.message), shell::box::Critical,
+        m_dialogs.MsgBoxKu(text::fromAnsi(reply.message), shell::box::Critical,
                            QStringLiteral("Error"));
     }
 }

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "client/bank/bank.h"
+#include "client/desktop/shell_open.h"
 #include "client/game/table_state.h"
 #include "client/net/command_sender.h"
 #include "client/net/inbound.h"
 #include "client/shell/dialogs.h"
-#include "client/shell/shell_open.h"
 
 #include <QString>
 #include <functional>
@@ -44,7 +44,7 @@ public:
     void setViewFactory(std::function<BonusView*()> make) { m_makeView = std::move(make); }
     void setHost(BankHost* host) { m_host = host; }
     void setPromotionSite(const QString& site) { m_site = site; }
-    void setUrlOpener(shell::UrlOpener* opener) { m_opener = opener; }
+    void setUrlOpener(desktop::UrlOpener* opener) { m_opener = opener; }
 
     // The Bank menu, the star and the bonus notice.
     void open();
@@ -66,7 +66,7 @@ private:
     BankHost* m_host = nullptr;
     BonusView* m_view = nullptr;
     QString m_site;
-    shell::UrlOpener* m_opener = nullptr;
+    desktop::UrlOpener* m_opener = nullptr;
 };
 
 } // namespace mv::bank

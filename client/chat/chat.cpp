@@ -1,12 +1,12 @@
 #include "client/chat/chat.h"
 
-#include "client/shell/ansi.h"
+#include "client/text/ansi.h"
 #include "protocol/requests.h"
 
 namespace mv::chat {
 
 QString shownText(std::string_view bytes) {
-    QString text = shell::fromAnsi(bytes.substr(0, static_cast<size_t>(kShownLineLimit) + 1));
+    QString text = text::fromAnsi(bytes.substr(0, static_cast<size_t>(kShownLineLimit) + 1));
     const bool cut = text.size() > kShownLineLimit;
     if (cut)
         text.truncate(kShownLineLimit);
@@ -83,9 +83,9 @@ void ChatController::send() {
         return;
     m_conn.SendToServer(
         protocol::encode(protocol::ChatLineRequest{.user = m_userName,
-                                                   .op = shell::toAnsi(op).toStdString(),
-                                                   .text = shell::toAnsi(text).toStdString()}));
-    v->appendPiece(QLatin1Char('\n') + shell::fromAnsi(m_userName).toLower() + QStringLiteral("> "),
+                                                   .op = text::toAnsi(op).toStdString(),
+                                                   .text = text::toAnsi(text).toStdString()}));
+    v->appendPiece(QLatin1Char('\n') + text::fromAnsi(m_userName).toLower() + QStringLiteral("> "),
                    kOwnName);
     v->appendPiece(text, kOwnText);
     v->clearMessage();
@@ -99,7 +99,7 @@ void ChatController::send() {
 
 void ChatController::OperatorName(const protocol::Fields& f) {
     if (ChatView* v = view())
-        v->setOperatorName(shell::fromAnsi(f[1]));
+        v->setOperatorName(text::fromAnsi(f[1]));
 }
 
 void ChatController::ChatLine(const protocol::Fields& f) {

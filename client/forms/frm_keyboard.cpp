@@ -1,7 +1,7 @@
 #include "client/forms/frm_keyboard.h"
 
-#include "client/chat/help_screens.h"
 #include "client/forms/help_window.h"
+#include "client/help/help_screens.h"
 
 #include <QHBoxLayout>
 
@@ -21,8 +21,8 @@ QLabel* column(QWidget* parent, const std::string& text) {
 frmKeyBoard::frmKeyBoard(QWidget* owner) : QDialog(owner, kHelpWindowFlags) {
     setObjectName(QStringLiteral("frmKeyBoard"));
     setWindowTitle(QStringLiteral("Keterangan Keyboard"));
-    Label1 = column(this, chat::keyboardLabel(chat::kKeyboardActions));
-    Label2 = column(this, chat::keyboardLabel(chat::kKeyboardKeys));
+    Label1 = column(this, help::keyboardLabel(help::kKeyboardActions));
+    Label2 = column(this, help::keyboardLabel(help::kKeyboardKeys));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(18, 16, 24, 16);
     layout->setSpacing(10);

@@ -26,7 +26,7 @@ QButtonGroup* group(QWidget* parent, QVBoxLayout* layout, const char* caption,
 }
 } // namespace
 
-frmOptions::frmOptions(shell::PlayerOptions& options, shell::SettingsEffects effects,
+frmOptions::frmOptions(settings::PlayerOptions& options, settings::SettingsEffects effects,
                        std::function<int()> dealInterval, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                          Qt::CustomizeWindowHint),
@@ -49,7 +49,7 @@ frmOptions::frmOptions(shell::PlayerOptions& options, shell::SettingsEffects eff
 }
 
 void frmOptions::load() {
-    const shell::OptionButtons b = shell::buttonsForState(m_options, m_dealInterval());
+    const settings::OptionButtons b = settings::buttonsForState(m_options, m_dealInterval());
     m_options.buttons = b;
     Option2->button(b.chat)->setChecked(true);
     Option3->button(b.picture)->setChecked(true);
@@ -60,8 +60,8 @@ void frmOptions::load() {
 void frmOptions::cmdOk_Click() {
     m_options.buttons = {Option2->checkedId(), Option3->checkedId(), OptFast->checkedId(),
                          Option5->checkedId()};
-    const QByteArray digits = shell::applyOptionButtons(m_options, m_effects);
-    if (!shell::saveSettingsFile(settingsPath, digits))
+    const QByteArray digits = settings::applyOptionButtons(m_options, m_effects);
+    if (!settings::saveSettingsFile(settingsPath, digits))
         saveFailed();
     accept();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client/shell/player_options.h"
-#include "client/shell/settings_file.h"
+#include "client/settings/player_options.h"
+#include "client/settings/settings_file.h"
 
 #include <QButtonGroup>
 #include <QDialog>
@@ -13,7 +13,7 @@ namespace mv::forms {
 class frmOptions final : public QDialog {
     Q_OBJECT
 public:
-    frmOptions(shell::PlayerOptions& options, shell::SettingsEffects effects,
+    frmOptions(settings::PlayerOptions& options, settings::SettingsEffects effects,
                std::function<int()> dealInterval, QWidget* owner = nullptr);
 
     // Shows the current state in the buttons.
@@ -25,14 +25,14 @@ public:
     QButtonGroup* Option5 = nullptr; // music
 
     // Where OK writes the settings, and what it says when it cannot.
-    QString settingsPath = shell::settingsDatPath();
+    QString settingsPath = settings::settingsDatPath();
     std::function<void()> saveFailed = [] {};
 
     void cmdOk_Click();
 
 private:
-    shell::PlayerOptions& m_options;
-    shell::SettingsEffects m_effects;
+    settings::PlayerOptions& m_options;
+    settings::SettingsEffects m_effects;
     std::function<int()> m_dealInterval;
 };
 

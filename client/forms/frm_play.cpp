@@ -3,7 +3,7 @@
 #include "client/forms/form_helpers.h"
 #include "client/platform/virtual_keys.h"
 #include "client/render/zoom.h"
-#include "client/shell/ansi.h"
+#include "client/text/ansi.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -58,9 +58,9 @@ const frmPlay::MenuItem frmPlay::kMenu[] = {
     {"mnuBantuan", "&Bantuan", "mnuHelpAbout", "Tentang Mirelvanta", &frmPlay::helpAbout},
 };
 
-frmPlay::frmPlay(game::TableState& state, game::Paytable& paytable, shell::PlayerOptions& options,
-                 account::AccountState& account, game::TableGame& game, shell::Dialogs& dialogs,
-                 QWidget* parent)
+frmPlay::frmPlay(game::TableState& state, game::Paytable& paytable,
+                 settings::PlayerOptions& options, account::AccountState& account,
+                 game::TableGame& game, shell::Dialogs& dialogs, QWidget* parent)
     : QMainWindow(parent), s(state), m_paytable(paytable), m_playerOptions(options),
       m_account(account), m_game(game), m_dialogs(dialogs),
       m_renderer(state, paytable, account.UserName),
@@ -196,28 +196,28 @@ void frmPlay::openOwned(QDialog* window, bool centreOverTable) {
 }
 
 void frmPlay::showAnnouncement() {
-    m_pengumuman->load(shell::fromAnsi(s.AnnounceText));
+    m_pengumuman->load(text::fromAnsi(s.AnnounceText));
     openOwned(pengumuman(), false);
 }
 
 void frmPlay::helpKeyb() {
-    openHelp(keyBoard(), chat::HelpPlacement::BesideAtMediumZoom);
+    openHelp(keyBoard(), help::HelpPlacement::BesideAtMediumZoom);
 }
 
 void frmPlay::rumusBacaKartu() {
     m_rumus->load();
-    openHelp(rumus(), chat::HelpPlacement::BesideAtMediumZoom);
+    openHelp(rumus(), help::HelpPlacement::BesideAtMediumZoom);
 }
 
 void frmPlay::helpAbout() {
     setTableWindowEnabled(false);
-    openHelp(about(), chat::HelpPlacement::CentredOverTable);
+    openHelp(about(), help::HelpPlacement::CentredOverTable);
 }
 
-void frmPlay::openHelp(QDialog* window, chat::HelpPlacement placement) {
+void frmPlay::openHelp(QDialog* window, help::HelpPlacement placement) {
     // Tops, lefts, widths and heights are those of the frames, title bars included.
     placeByFrame(window, this, [this, placement](QSize frame) {
-        return chat::helpWindowTopLeft(frameGeometry(), frame, m_g.ZoomLevel, placement);
+        return help::helpWindowTopLeft(frameGeometry(), frame, m_g.ZoomLevel, placement);
     });
     window->show();
     window->raise();

@@ -3,7 +3,6 @@
 #include "client/account/account_state.h"
 #include "client/account/table_window.h"
 #include "client/bank/bank.h"
-#include "client/chat/help_screens.h"
 #include "client/forms/frm_about.h"
 #include "client/forms/frm_keyboard.h"
 #include "client/forms/frm_options.h"
@@ -13,14 +12,15 @@
 #include "client/forms/table_canvas.h"
 #include "client/forms/ticker_strip.h"
 #include "client/game/table_game.h"
+#include "client/help/help_screens.h"
 #include "client/history/history.h"
 #include "client/lobby/lobby.h"
 #include "client/render/geometry.h"
 #include "client/render/marquee.h"
 #include "client/render/sprites.h"
 #include "client/render/table_renderer.h"
+#include "client/settings/player_options.h"
 #include "client/shell/dialogs.h"
-#include "client/shell/player_options.h"
 
 #include <QAction>
 #include <QCursor>
@@ -43,7 +43,7 @@ class frmPlay final : public QMainWindow,
                       public render::MarqueeView {
     Q_OBJECT
 public:
-    frmPlay(game::TableState& state, game::Paytable& paytable, shell::PlayerOptions& options,
+    frmPlay(game::TableState& state, game::Paytable& paytable, settings::PlayerOptions& options,
             account::AccountState& account, game::TableGame& game, shell::Dialogs& dialogs,
             QWidget* parent = nullptr);
 
@@ -64,7 +64,7 @@ public:
     std::function<void(WId)> setIcon = [](WId) {};
     // A window the table owns has been made (on its first opening).
     std::function<void(QWidget*)> windowLoaded = [](QWidget*) {};
-    QString settingsPath = shell::settingsDatPath();
+    QString settingsPath = settings::settingsDatPath();
 
     // A menu command by its name ("mnPilihMeja", "mnuz1x", ...), and a menu ("mnuPilihMeja").
     QAction* command(std::string_view name) const;
@@ -171,7 +171,7 @@ private:
     void tinggalMeja() { m_game.life.mnTinggalMeja(); }
 
     // A help window placed by the table window's frame and its own.
-    void openHelp(QDialog* window, chat::HelpPlacement placement);
+    void openHelp(QDialog* window, help::HelpPlacement placement);
     // A window over the table: the table waits, disabled, until it closes.
     void openOwned(QDialog* window, bool centreOverTable);
     // The switch behind every enabling and disabling of the table; takes no focus.
@@ -181,7 +181,7 @@ private:
 
     game::TableState& s;
     game::Paytable& m_paytable;
-    shell::PlayerOptions& m_playerOptions;
+    settings::PlayerOptions& m_playerOptions;
     account::AccountState& m_account;
     game::TableGame& m_game;
     shell::Dialogs& m_dialogs;

@@ -3,7 +3,7 @@
 #include "client/forms/window_placement.h"
 
 #include "client/render/geometry.h"
-#include "client/shell/ansi.h"
+#include "client/text/ansi.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -41,7 +41,7 @@ void SpecialsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     opt.text.clear();
     opt.widget->style()->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
 
-    const std::string bytes = shell::toAnsi(text).toStdString();
+    const std::string bytes = text::toAnsi(text).toStdString();
     const bool selected = opt.state & QStyle::State_Selected;
     painter->save();
     painter->setFont(opt.font);
@@ -238,7 +238,7 @@ QString frmTables::selectedTableNumber() const {
     const auto& list = m_lobby.tableList();
     if (row < 1 || row > static_cast<int>(list.size()))
         return {};
-    return shell::fromAnsi(list[static_cast<size_t>(row - 1)].Number);
+    return text::fromAnsi(list[static_cast<size_t>(row - 1)].Number);
 }
 
 void frmTables::clearGrid() {
@@ -256,12 +256,12 @@ void frmTables::setRow(int row, const lobby::TableEntry& e) {
         gridTable->setItem(r, c, item);
         return item;
     };
-    cell(0, QLatin1Char(' ') + shell::fromAnsi(e.Number));
-    QTableWidgetItem* player = cell(1, QLatin1Char(' ') + shell::fromAnsi(e.Player));
+    cell(0, QLatin1Char(' ') + text::fromAnsi(e.Number));
+    QTableWidgetItem* player = cell(1, QLatin1Char(' ') + text::fromAnsi(e.Player));
     player->setData(kStatusRole, e.PlayerStatus);
     for (int k = 1; k <= 4; ++k)
         cell(1 + k, QLatin1Char(' ') + QString::number(e.Jackpot[static_cast<size_t>(k)]));
-    cell(6, shell::fromAnsi(lobby::specialsColumn(e.Specials)));
+    cell(6, text::fromAnsi(lobby::specialsColumn(e.Specials)));
 }
 
 void frmTables::selectRow(int row) {

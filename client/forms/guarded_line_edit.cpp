@@ -1,6 +1,6 @@
 #include "client/forms/guarded_line_edit.h"
 
-#include "client/shell/ansi.h"
+#include "client/text/ansi.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -44,7 +44,7 @@ void GuardedLineEdit::pasteWithinLimit() {
 QString GuardedLineEdit::filtered(const QString& text) const {
     QString out;
     for (QChar c : text) {
-        if (!shell::isAnsi(QString(c)))
+        if (!text::isAnsi(QString(c)))
             continue; // the box holds single-byte text only
         const account::Typed t = account::filterTyped(m_rule, c.unicode());
         if (t.verdict == account::Typed::Verdict::Pass)
@@ -84,7 +84,7 @@ void GuardedLineEdit::keyPressEvent(QKeyEvent* e) {
     }
     const QChar c = text[0];
     // The box holds single-byte text only.
-    if (c.unicode() >= 32 && !shell::isAnsi(text)) {
+    if (c.unicode() >= 32 && !text::isAnsi(text)) {
         e->accept();
         return;
     }

@@ -1,6 +1,6 @@
 #include "client/game/music_queue.h"
 
-#include "client/shell/settings.h"
+#include "client/settings/settings.h"
 #include "protocol/ticker.h"
 
 #include <QDir>
@@ -64,7 +64,7 @@ int16_t ChooseSong(const QString& text, int16_t previous) {
     return previous;
 }
 
-MusicQueue::MusicQueue(const shell::PlayerOptions& options)
+MusicQueue::MusicQueue(const settings::PlayerOptions& options)
     : m_playQueue(500, [this] { onPlayQueueTick(); }), m_options(options), m_device(&g_noDevice) {}
 
 void MusicQueue::setDevice(platform::MusicDevice* device) {
@@ -77,7 +77,7 @@ QString MusicQueue::fileName(int number) {
 
 QString MusicQueue::filePath(int number) const {
     if (m_directory.isEmpty())
-        return shell::programFilePath(fileName(number));
+        return settings::programFilePath(fileName(number));
     return QDir(m_directory).filePath(fileName(number));
 }
 

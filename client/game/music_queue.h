@@ -1,8 +1,8 @@
 #pragma once
 
 #include "client/platform/music_device.h"
+#include "client/settings/player_options.h"
 #include "client/shell/game_timer.h"
-#include "client/shell/player_options.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,7 +22,7 @@ public:
     // playing long after the marquee has moved on, and the list would have no bound.
     static constexpr int kMaxWaiting = 100;
 
-    explicit MusicQueue(const shell::PlayerOptions& options);
+    explicit MusicQueue(const settings::PlayerOptions& options);
 
     // What plays the files; without one nothing plays and the queue just drains.
     void setDevice(platform::MusicDevice* device);
@@ -46,7 +46,7 @@ public:
 private:
     QString filePath(int number) const;
 
-    const shell::PlayerOptions& m_options;
+    const settings::PlayerOptions& m_options;
     platform::MusicDevice* m_device;
     QString m_directory;
 };

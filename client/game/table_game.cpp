@@ -2,7 +2,7 @@
 
 namespace mv::game {
 
-TableGame::TableGame(TableState& state, Paytable& paytable, shell::PlayerOptions& options,
+TableGame::TableGame(TableState& state, Paytable& paytable, settings::PlayerOptions& options,
                      net::CommandSender& connection, shell::Dialogs& dialogs,
                      const std::string& userName, bool& resumeSeat)
     : commands(state, connection, userName), animator(state, paytable, connection, commands),
@@ -17,8 +17,8 @@ void TableGame::attach(TableWindowOps* window, TableScreen* screen, TableInput* 
     life.setParts(window, screen);
 }
 
-shell::SettingsEffects TableGame::settingsEffects() {
-    shell::SettingsEffects effects;
+settings::SettingsEffects TableGame::settingsEffects() {
+    settings::SettingsEffects effects;
     effects.setCardStyle = [this](int style) { life.SetCardStyle(style); };
     effects.setDealInterval = [this](int ms) { animator.setDealInterval(ms); };
     return effects;

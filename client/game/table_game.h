@@ -5,7 +5,7 @@
 #include "client/game/round_animator.h"
 #include "client/game/round_messages.h"
 #include "client/game/table_life.h"
-#include "client/shell/settings_file.h"
+#include "client/settings/settings_file.h"
 
 namespace mv::game {
 
@@ -14,13 +14,13 @@ namespace mv::game {
 // operations.
 class TableGame {
 public:
-    TableGame(TableState& state, Paytable& paytable, shell::PlayerOptions& options,
+    TableGame(TableState& state, Paytable& paytable, settings::PlayerOptions& options,
               net::CommandSender& connection, shell::Dialogs& dialogs, const std::string& userName,
               bool& resumeSeat);
 
     void attach(TableWindowOps* window, TableScreen* screen, TableInput* input);
     // What the player's settings change at the table: the card style and the deal speed.
-    shell::SettingsEffects settingsEffects();
+    settings::SettingsEffects settingsEffects();
 
     PlayerCommands commands;
     RoundAnimator animator;

@@ -1,8 +1,8 @@
 #include "client/game/table_life.h"
 
 #include "client/game/credit.h"
-#include "client/shell/ansi.h"
-#include "client/shell/number_format.h"
+#include "client/text/ansi.h"
+#include "client/text/number_format.h"
 #include "protocol/requests.h"
 #include "protocol/texts.h"
 
@@ -14,7 +14,7 @@ const char* const kAskClose = "Apakah Anda yakin ingin menutup program ini ?";
 const char* const kRoundOpen = "Logout tidak diperbolehkan, buka semua kartu terlebih dahulu";
 } // namespace
 
-TableLife::TableLife(TableState& state, Paytable& paytable, shell::PlayerOptions& options,
+TableLife::TableLife(TableState& state, Paytable& paytable, settings::PlayerOptions& options,
                      net::CommandSender& connection, shell::Dialogs& dialogs,
                      PlayerCommands& commands, RoundAnimator& animator, MusicQueue& music,
                      const std::string& userName, bool& resumeSeat, QObject* parent)
@@ -146,7 +146,7 @@ void TableLife::onDemoAnimationTick() {
 void TableLife::onBonusNoticeTick() {
     m_bonusNotice.stop();
     m_dialogs.MsgBoxKu(QString::fromLatin1(kBonusText) +
-                           shell::groupedNumber(s.BonusCreditWon, shell::Zero::Empty) +
+                           text::groupedNumber(s.BonusCreditWon, text::Zero::Empty) +
                            QLatin1Char('c'),
                        shell::box::Information, QString());
     m_window->openBonusWindow();
@@ -172,7 +172,7 @@ void TableLife::mnTinggalMeja() {
                            QStringLiteral("Konfirmasi")) != shell::box::IdYes)
         return;
     if (s.Credit > 0) {
-        m_dialogs.MsgBoxKu(QString::fromLatin1(protocol::text::kCreditLeft), shell::box::Critical,
+        m_dialogs.MsgBoxKu(QString::fromLatin1(protocol::texts::kCreditLeft), shell::box::Critical,
                            QStringLiteral("Error"));
         return;
     }

@@ -7,8 +7,8 @@
 #include "client/game/table_parts.h"
 #include "client/game/table_state.h"
 #include "client/net/command_sender.h"
+#include "client/settings/player_options.h"
 #include "client/shell/dialogs.h"
-#include "client/shell/player_options.h"
 
 #include "client/shell/game_timer.h"
 
@@ -25,7 +25,7 @@ inline constexpr std::array<int, 7> kDemoHand = {53, 54, 52, 54, 38, 12, 51};
 class TableLife final : public QObject, public TableLifecycle {
     Q_OBJECT
 public:
-    TableLife(TableState& state, Paytable& paytable, shell::PlayerOptions& options,
+    TableLife(TableState& state, Paytable& paytable, settings::PlayerOptions& options,
               net::CommandSender& connection, shell::Dialogs& dialogs, PlayerCommands& commands,
               RoundAnimator& animator, MusicQueue& music, const std::string& userName,
               bool& resumeSeat, QObject* parent = nullptr);
@@ -63,7 +63,7 @@ private:
 
     TableState& s;
     Paytable& m_paytable;
-    shell::PlayerOptions& m_options;
+    settings::PlayerOptions& m_options;
     net::CommandSender& m_conn;
     shell::Dialogs& m_dialogs;
     PlayerCommands& m_commands;

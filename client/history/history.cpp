@@ -1,6 +1,6 @@
 #include "client/history/history.h"
 
-#include "client/shell/ansi.h"
+#include "client/text/ansi.h"
 #include "protocol/history.h"
 #include "protocol/requests.h"
 
@@ -88,7 +88,7 @@ void HistoryController::GameHistory(std::string_view body) {
         const std::string_view fields[] = {r.time,         r.table,       r.bet,   r.win,
                                            r.creditBefore, r.creditAfter, r.cards, r.result};
         for (size_t i = 0; i < cells.size(); ++i)
-            cells[i] = shell::fromAnsi(fields[i]);
+            cells[i] = text::fromAnsi(fields[i]);
         m_view->addRow(cells);
     }
     m_view->setWaitVisible(false);
@@ -103,8 +103,8 @@ void HistoryController::selectionChanged(int row) {
     if (!m_view || row <= 0 || row > m_view->rowCount())
         return;
     m_view->setWaitVisible(true);
-    m_view->setCards(protocol::cardCodes(shell::toAnsi(m_view->cell(row, 7)).toStdString()));
-    m_view->setWaitText(resultText(shell::toAnsi(m_view->cell(row, 8)).toStdString()));
+    m_view->setCards(protocol::cardCodes(text::toAnsi(m_view->cell(row, 7)).toStdString()));
+    m_view->setWaitText(resultText(text::toAnsi(m_view->cell(row, 8)).toStdString()));
 }
 
 } // namespace mv::history

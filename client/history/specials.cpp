@@ -1,8 +1,8 @@
 #include "client/history/specials.h"
 
 #include "client/game/jackpot_keys.h"
-#include "client/shell/ansi.h"
-#include "client/shell/number_format.h"
+#include "client/text/ansi.h"
+#include "client/text/number_format.h"
 #include "protocol/history.h"
 
 namespace mv::history {
@@ -56,13 +56,13 @@ SpecialLabels emptySpecialLabels(const QString& tableNumber) {
 
 SpecialLabels specialLabels(const SpecialEntry& e, const QString& tableNumber) {
     SpecialLabels l = emptySpecialLabels(tableNumber);
-    const QDateTime when = shell::serverDateTime(shell::fromAnsi(e.Time));
+    const QDateTime when = text::serverDateTime(text::fromAnsi(e.Time));
     l.time +=
-        when.isValid() ? when.toString(QStringLiteral("dd-MM HH:mm:ss")) : shell::fromAnsi(e.Time);
-    l.type += shell::fromAnsi(e.Kind);
-    l.player += shell::fromAnsi(e.Player);
-    l.score += shell::groupedText(e.Score, shell::Zero::Empty);
-    l.bet += shell::fromAnsi(e.Bet);
+        when.isValid() ? when.toString(QStringLiteral("dd-MM HH:mm:ss")) : text::fromAnsi(e.Time);
+    l.type += text::fromAnsi(e.Kind);
+    l.player += text::fromAnsi(e.Player);
+    l.score += text::groupedText(e.Score, text::Zero::Empty);
+    l.bet += text::fromAnsi(e.Bet);
     return l;
 }
 
@@ -88,7 +88,7 @@ void SpecialsController::SpecialResults(std::string_view whole) {
         e.Score = r.score;
         e.CardCodes = protocol::cardCodes(r.cards);
         m_list.push_back(std::move(e));
-        m_view->addLine(specialListLine(specialKindLabel(r.kind), shell::fromAnsi(r.bet)));
+        m_view->addLine(specialListLine(specialKindLabel(r.kind), text::fromAnsi(r.bet)));
     }
     if (m_view->lineCount() > 0) {
         m_view->selectLine(m_view->lineCount() - 1);

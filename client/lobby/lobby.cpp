@@ -1,7 +1,7 @@
 #include "client/lobby/lobby.h"
 
 #include "client/game/credit.h"
-#include "client/shell/ansi.h"
+#include "client/text/ansi.h"
 #include "protocol/replies.h"
 #include "protocol/requests.h"
 #include "protocol/texts.h"
@@ -87,7 +87,7 @@ void LobbyController::TableList(std::string_view whole) {
     const std::string_view body = whole.substr(2);
     if (body.size() <= kNoticeMaxLength) {
         closeLobby();
-        m_dialogs.MsgBoxKu(shell::fromAnsi(body), shell::box::Exclamation, QStringLiteral("Info"));
+        m_dialogs.MsgBoxKu(text::fromAnsi(body), shell::box::Exclamation, QStringLiteral("Info"));
         return;
     }
     m_list.parse(body); // a broken record ends the list; the rows before it stand
@@ -116,7 +116,7 @@ void LobbyController::pick() {
     }
     if (m_table.Credit > 0 && !m_table.TableNumber.empty()) {
         closeLobby();
-        m_dialogs.MsgBoxKu(QString::fromLatin1(protocol::text::kCreditLeft),
+        m_dialogs.MsgBoxKu(QString::fromLatin1(protocol::texts::kCreditLeft),
                            shell::box::Information, QStringLiteral("Gantung Coin"));
         return;
     }
@@ -132,7 +132,7 @@ void LobbyController::pick() {
     view()->setFrameEnabled(false);
     m_table.InputLocked = true;
     m_host->setPilihMejaEnabled(false);
-    view()->setStatus(QStringLiteral(" Sedang proses masuk meja ") + shell::fromAnsi(entry.Number));
+    view()->setStatus(QStringLiteral(" Sedang proses masuk meja ") + text::fromAnsi(entry.Number));
     m_conn.SendToServer(
         protocol::encode(protocol::TakeSeatRequest{.table = entry.Number, .user = m_userName}));
 }

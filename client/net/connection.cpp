@@ -24,7 +24,7 @@ bool isRepeatableCommand(std::string_view text) {
 }
 
 // The TLS library is loaded only by a program that speaks TLS.
-std::unique_ptr<QTcpSocket> makeSocket(const shell::ServerSettings& settings) {
+std::unique_ptr<QTcpSocket> makeSocket(const settings::ServerSettings& settings) {
     if (!settings.tls)
         return std::make_unique<QTcpSocket>();
     auto socket = std::make_unique<QSslSocket>();
@@ -35,7 +35,7 @@ std::unique_ptr<QTcpSocket> makeSocket(const shell::ServerSettings& settings) {
 }
 } // namespace
 
-Connection::Connection(const shell::ServerSettings& settings, shell::AppExit& appExit,
+Connection::Connection(const settings::ServerSettings& settings, shell::AppExit& appExit,
                        QObject* parent)
     : Connection(
           settings,
@@ -43,7 +43,7 @@ Connection::Connection(const shell::ServerSettings& settings, shell::AppExit& ap
                                             static_cast<size_t>(settings.protocolKey.size()))),
           appExit, parent) {}
 
-Connection::Connection(const shell::ServerSettings& settings, protocol::Rc4Key key,
+Connection::Connection(const settings::ServerSettings& settings, protocol::Rc4Key key,
                        shell::AppExit& appExit, QObject* parent)
     : QObject(parent), m_settings(settings), m_key(std::move(key)), m_appExit(appExit),
       m_socket(makeSocket(settings)), Winsock1(*m_socket), m_reader(m_key) {

@@ -4,8 +4,8 @@
 #include "client/net/connection_events.h"
 #include "client/net/connection_host.h"
 #include "client/net/inbound.h"
+#include "client/settings/settings.h"
 #include "client/shell/app_exit.h"
-#include "client/shell/settings.h"
 #include "protocol/frame_codec.h"
 
 #include <QObject>
@@ -35,12 +35,12 @@ public:
 class Connection : public QObject, public ConnectionInbound, public CommandSender {
     Q_OBJECT
 public:
-    Connection(const shell::ServerSettings& settings, shell::AppExit& appExit,
+    Connection(const settings::ServerSettings& settings, shell::AppExit& appExit,
                QObject* parent = nullptr);
     // With the protocol key's keystream already made from settings.protocolKey: it is the
     // same for every connection of a process, and making it is most of a connection's cost.
-    Connection(const shell::ServerSettings& settings, protocol::Rc4Key key, shell::AppExit& appExit,
-               QObject* parent = nullptr);
+    Connection(const settings::ServerSettings& settings, protocol::Rc4Key key,
+               shell::AppExit& appExit, QObject* parent = nullptr);
     ~Connection() override;
 
     void setMessageSink(MessageSink* sink) { m_sink = sink; }
@@ -77,7 +77,7 @@ public:
     void ServerClosing(std::string_view text) override;
 
     const protocol::FrameReader& reader() const { return m_reader; }
-    const shell::ServerSettings& settings() const { return m_settings; }
+    const settings::ServerSettings& settings() const { return m_settings; }
 
     // Connection flags shared with the request windows and the dispatcher.
     bool IsClosing = false;
@@ -115,7 +115,7 @@ private:
     void failAttempt();
     void latchError();
 
-    shell::ServerSettings m_settings;
+    settings::ServerSettings m_settings;
     protocol::Rc4Key m_key;
     shell::AppExit& m_appExit;
     ConnectionEvents m_noEvents;

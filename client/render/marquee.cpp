@@ -1,6 +1,6 @@
 #include "client/render/marquee.h"
 
-#include "client/shell/ansi.h"
+#include "client/text/ansi.h"
 
 #include <algorithm>
 
@@ -47,7 +47,7 @@ void Marquee::TickerMessage(std::string_view text) {
         if (TickerQueue.size() >= kTickerQueueMost)
             return;
     }
-    const QString upper = shell::fromAnsi(text.substr(0, static_cast<size_t>(kTickerTextMost)))
+    const QString upper = text::fromAnsi(text.substr(0, static_cast<size_t>(kTickerTextMost)))
                               .toUpper()
                               .left(kTickerTextMost);
     TickerQueue.push_back({upper, 1});

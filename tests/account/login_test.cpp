@@ -62,7 +62,7 @@ struct Login : ::testing::Test {
 
     void SetUp() override { start(peer.port()); }
     void start(quint16 port) {
-        shell::ServerSettings s;
+        settings::ServerSettings s;
         s.port = port;
         wired = std::make_unique<test::WiredConnection>(s, dialogs, appExit);
         conn = &wired->conn;

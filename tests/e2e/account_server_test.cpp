@@ -85,7 +85,7 @@ struct AccountWindows {
 // A program still at its login window: not connected until a request needs the server.
 struct Stranger {
     explicit Stranger(quint16 port) {
-        shell::ServerSettings settings;
+        settings::ServerSettings settings;
         settings.host = QStringLiteral("127.0.0.1");
         settings.port = port;
         wired = std::make_unique<test::WiredConnection>(settings, dialogs, appExit);

@@ -117,7 +117,8 @@ struct LoginRequest final : net::RequestWindows {
 struct ClientSession : net::LoginInbound {
     ClientSession(std::string user, quint16 port)
         : ClientSession(std::move(user), loopback(port)) {}
-    ClientSession(std::string user, const shell::ServerSettings& settings) : name(std::move(user)) {
+    ClientSession(std::string user, const settings::ServerSettings& settings)
+        : name(std::move(user)) {
         wired = std::make_unique<WiredConnection>(settings, dialogs, appExit);
         sender = std::make_unique<RecordingSender>(wired->conn);
         wired->dispatcher.handlers().login = this;
@@ -129,8 +130,8 @@ struct ClientSession : net::LoginInbound {
         loginBalance = std::string(reply.balance);
     }
 
-    static shell::ServerSettings loopback(quint16 port) {
-        shell::ServerSettings settings;
+    static settings::ServerSettings loopback(quint16 port) {
+        settings::ServerSettings settings;
         settings.host = QStringLiteral("127.0.0.1");
         settings.port = port;
         return settings;

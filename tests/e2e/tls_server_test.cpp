@@ -97,8 +97,8 @@ struct TlsAgainstServer : ::testing::Test {
                                   QStringLiteral("--tls-key"), cert.key}));
     }
 
-    shell::ServerSettings tls(quint16 port, QByteArray withPin) const {
-        shell::ServerSettings s = ClientSession::loopback(port);
+    settings::ServerSettings tls(quint16 port, QByteArray withPin) const {
+        settings::ServerSettings s = ClientSession::loopback(port);
         s.tls = true;
         s.tlsPin = std::move(withPin);
         return s;
@@ -158,9 +158,9 @@ TEST_F(TlsAgainstServer, EveryWrongPairingEndsInTheFailedConnectionPath) {
     wrongPin[0] = static_cast<char>(wrongPin[0] ^ 1);
     struct Case {
         const char* what;
-        shell::ServerSettings settings;
+        settings::ServerSettings settings;
     };
-    shell::ServerSettings againstPlain = tls(plain.port(), pin);
+    settings::ServerSettings againstPlain = tls(plain.port(), pin);
     againstPlain.tlsHandshakeMs = 1500; // a plain server waits for a frame that never ends
     const Case cases[] = {
         {"a pin of another key", tls(server.port(), wrongPin)},

@@ -31,7 +31,7 @@ constexpr int kError = test::kErrorBox;
 constexpr int kInfo = test::kInfoBox;
 constexpr int kQuestion = test::kQuestionBox;
 
-struct RecordingOpener final : shell::UrlOpener {
+struct RecordingOpener final : desktop::UrlOpener {
     std::vector<QUrl> opened;
     void openUrl(const QUrl& url) override { opened.push_back(url); }
 };

@@ -162,7 +162,7 @@ struct LoginWindow : ::testing::Test {
     int ended = 0;
 
     void SetUp() override {
-        shell::ServerSettings s;
+        settings::ServerSettings s;
         s.port = peer.port();
         wired = std::make_unique<test::WiredConnection>(s, dialogs, appExit);
         login =

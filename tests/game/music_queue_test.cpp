@@ -70,7 +70,7 @@ TEST(ChooseSong, RulesInOrder) {
 
 // A queue of the player's options, a recording device and a folder of its own.
 struct Music : ::testing::Test {
-    shell::PlayerOptions options;
+    settings::PlayerOptions options;
     FakeMusicDevice device;
     MusicQueue queue{options};
 
@@ -190,7 +190,7 @@ TEST_F(Music, WithoutADeviceTheQueueDrains) {
 
 TEST(MusicFiles, NamedByNumberInTheProgramFolder) {
     EXPECT_EQ(MusicQueue::fileName(41), "libfile41.mp3");
-    shell::PlayerOptions options;
+    settings::PlayerOptions options;
     FakeMusicDevice device;
     MusicQueue queue{options};
     queue.setDevice(&device);

@@ -42,27 +42,34 @@ rule "the server includes the client" "$(include_of 'client/[^\">]*')" server
 rule "Qt Widgets outside client/forms, client/app and updater/app" \
     "$(include_of "(QtWidgets/)?($widgets)|QtWidgets/[^\">]*")" \
     protocol server client/net client/game client/render client/lobby client/account \
-    client/bank client/history client/chat client/shell client/platform updater/core iconlib
+    client/bank client/history client/chat client/shell client/text client/settings \
+    client/desktop client/update client/help client/platform updater/core iconlib
 rule "a feature folder includes a form" "$(include_of 'client/forms/[^\">]*')" \
     client/net client/game client/render client/lobby client/account client/bank \
-    client/history client/chat client/shell client/platform
+    client/history client/chat client/shell client/text client/settings client/desktop \
+    client/update client/help client/platform
 rule "the protocol library includes Qt Gui or Widgets" \
     "$(include_of "(QtGui/|QtWidgets/)?($gui|$widgets)|QtGui/[^\">]*|QtWidgets/[^\">]*")" protocol
 
 # Which client folders each folder below the windows may use, besides itself and protocol/.
 # A new use is a decision: add it here, where it can be seen.
 declare -A may_use=(
+    [client/text]=""
     [client/shell]=""
+    [client/settings]="text"
+    [client/desktop]=""
+    [client/help]=""
     [client/platform]=""
-    [client/net]="shell"
-    [client/game]="net platform shell"
-    [client/render]="game net shell"
-    [client/lobby]="game net shell"
-    [client/account]="game lobby net platform shell"
-    [client/bank]="game net shell"
-    [client/history]="game net shell"
-    [client/chat]="net shell"
-    [updater/core]="shell"
+    [client/net]="settings shell"
+    [client/update]="desktop net settings shell text"
+    [client/game]="net platform settings shell text"
+    [client/render]="game net shell text"
+    [client/lobby]="game net shell text"
+    [client/account]="game lobby net platform shell text"
+    [client/bank]="desktop game net shell text"
+    [client/history]="game net shell text"
+    [client/chat]="net shell text"
+    [updater/core]="desktop settings shell update"
 )
 for folder in "${!may_use[@]}"; do
     own=${folder#client/}

@@ -83,7 +83,7 @@ struct ConnectionLife : ::testing::TestWithParam<bool> {
     net::Connection* conn = nullptr;
 
     void make(quint16 port) {
-        shell::ServerSettings s;
+        settings::ServerSettings s;
         s.port = port;
         s.tls = GetParam();
         s.tlsPin = s.tls ? pin : QByteArray();

@@ -14,7 +14,7 @@ namespace {
 struct DispatcherFixture : ::testing::Test {
     test::FakeDialogs dialogs;
     test::FakeAppExit appExit;
-    test::WiredConnection wired{shell::ServerSettings{}, dialogs, appExit};
+    test::WiredConnection wired{settings::ServerSettings{}, dialogs, appExit};
     Connection& conn = wired.conn;
     Dispatcher& dispatcher = wired.dispatcher;
     test::InboundRecorder rec;

@@ -68,7 +68,7 @@ struct AccountRig : ::testing::Test {
     }
 
     void SetUp() override {
-        shell::ServerSettings s;
+        settings::ServerSettings s;
         s.port = serverPort();
         wired = std::make_unique<WiredConnection>(s, dialogs, appExit);
         net::Connection& conn = wired->conn;

@@ -24,7 +24,7 @@ struct ConnectedClient {
 
     // False when the client never reached the server.
     bool connect() {
-        shell::ServerSettings settings;
+        settings::ServerSettings settings;
         settings.port = peer.port();
         wired = std::make_unique<WiredConnection>(settings, dialogs, appExit);
         conn = &wired->conn;

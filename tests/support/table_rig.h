@@ -19,7 +19,7 @@ namespace mv::test {
 struct TableRig : ::testing::Test, ConnectedClient {
     game::TableState s;
     game::Paytable paytable;
-    shell::PlayerOptions options;
+    settings::PlayerOptions options;
     account::AccountState account; // the player: BUDI
     std::unique_ptr<game::TableGame> game;
     game::ChosenTable chosen{"77", {0, 900, 800, 700, 600}};

@@ -11,7 +11,7 @@ namespace mv::test {
 // A connection and its dispatcher wired as the program wires them, with the program's boxes
 // shown through the dialogs given.
 struct WiredConnection {
-    WiredConnection(const shell::ServerSettings& settings, shell::Dialogs& dialogs,
+    WiredConnection(const settings::ServerSettings& settings, shell::Dialogs& dialogs,
                     shell::AppExit& appExit)
         : boxes(dialogs), conn(settings, appExit), dispatcher(boxes) {
         conn.setEvents(&boxes);

@@ -1,6 +1,6 @@
 // The updater against a real HTTP server on this machine: what it downloads, what it accepts,
 // what it puts in place and starts, and how it fails.
-#include "client/shell/settings.h"
+#include "client/settings/settings.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/http_file_server.h"
 #include "tests/support/wait.h"
@@ -47,7 +47,7 @@ struct RecordingView final : UpdateView {
     void setNoDropCursor(bool on) override { cursors.push_back(on); }
 };
 
-struct RecordingStarter final : shell::ProgramStarter {
+struct RecordingStarter final : desktop::ProgramStarter {
     struct Call {
         QString program;
         QStringList arguments;
@@ -60,7 +60,7 @@ struct RecordingStarter final : shell::ProgramStarter {
     }
 };
 
-struct RecordingOpener final : shell::UrlOpener {
+struct RecordingOpener final : desktop::UrlOpener {
     std::vector<QUrl> opened;
     void openUrl(const QUrl& url) override { opened.push_back(url); }
 };
@@ -606,7 +606,7 @@ TEST_F(UpdaterTest, LockedClientAsksToCloseItWithRetryAndCancel) {
 TEST_F(UpdaterTest, FolderThatIsNotTheUpdatersToChangeGetsTheManualPageBeforeAnyFetch) {
     const QByteArray data = bytesOf(4000);
     const QString url = publish(QStringLiteral("/packaged.bin"), data);
-    writeFile(QString::fromLatin1(shell::kSystemInstallMarker), "");
+    writeFile(QString::fromLatin1(settings::kSystemInstallMarker), "");
     start(url, QStringLiteral("4000"));
     ASSERT_TRUE(ended());
     test::settle(100);
@@ -615,7 +615,7 @@ TEST_F(UpdaterTest, FolderThatIsNotTheUpdatersToChangeGetsTheManualPageBeforeAny
 
     // The same update in the same folder without the mark goes in: the mark alone refused it.
     reset();
-    ASSERT_TRUE(QFile::remove(path(QString::fromLatin1(shell::kSystemInstallMarker))));
+    ASSERT_TRUE(QFile::remove(path(QString::fromLatin1(settings::kSystemInstallMarker))));
     start(url, QStringLiteral("4000"));
     ASSERT_TRUE(ended());
     EXPECT_EQ(readFile(QStringLiteral("mirelvanta")), data);

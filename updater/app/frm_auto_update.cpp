@@ -74,7 +74,7 @@ void ProgressPicture::paintEvent(QPaintEvent*) {
 frmAutoUpdate::frmAutoUpdate(std::function<void()> closed) : m_closed(std::move(closed)) {
     initUpdaterArt();
     setObjectName(QStringLiteral("frmAutoUpdate"));
-    setWindowTitle(QString::fromLatin1(shell::kUpdaterName));
+    setWindowTitle(QString::fromLatin1(update::kUpdaterName));
     // A tool window stays out of the task bar.
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     setFixedSize(kWindowSize);

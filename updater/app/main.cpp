@@ -1,8 +1,8 @@
 // updatemv: replaces the client with the program the server announced, then starts it.
 #include "client/forms/message_box.h"
 #include "client/platform/instance_guard.h"
+#include "client/settings/settings.h"
 #include "client/shell/message_box_rules.h"
-#include "client/shell/settings.h"
 #include "mv_version.h"
 #include "updater/app/frm_auto_update.h"
 #include "updater/core/update_signature.h"
@@ -24,7 +24,7 @@ public:
         return forms::runMessageBox(over, text, flags, shell::boxTitle(title));
     }
     void systemBox(const QString& text, int flags) override {
-        forms::runMessageBox(nullptr, text, flags, QString::fromLatin1(shell::kUpdaterName));
+        forms::runMessageBox(nullptr, text, flags, QString::fromLatin1(update::kUpdaterName));
     }
 };
 
@@ -43,7 +43,7 @@ public:
 int main(int argc, char** argv) {
     // The one argument is the server's text: it is read here, and Qt sees only the program's
     // name, or an address beginning with "-" would be taken as one of Qt's own options.
-    const std::optional<shell::UpdateCommand> command =
+    const std::optional<update::UpdateCommand> command =
         argc == 2 ? updater::AutoUpdate::readCommandLine(QString::fromLocal8Bit(argv[1]))
                   : std::nullopt;
     if (!command)
@@ -51,22 +51,22 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication app(qtArgc, qtArgv);
-    QApplication::setApplicationName(QString::fromLatin1(shell::kUpdaterName));
+    QApplication::setApplicationName(QString::fromLatin1(update::kUpdaterName));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    platform::InstanceGuard instance(QString::fromLatin1(shell::kUpdaterName));
+    platform::InstanceGuard instance(QString::fromLatin1(update::kUpdaterName));
     if (!instance.acquire())
         return 0;
 
-    const shell::OperatorSettings settings =
-        shell::loadOperatorSettings(shell::programSettingsPath());
+    const settings::OperatorSettings settings =
+        settings::loadOperatorSettings(settings::programSettingsPath());
     UpdaterDialogs dialogs;
     UpdaterExit exit;
     updater::UpdaterEnv env{
         dialogs,
         exit,
-        shell::desktopUrlOpener(),
-        shell::systemProgramStarter(),
+        desktop::desktopUrlOpener(),
+        desktop::systemProgramStarter(),
         QCoreApplication::applicationDirPath(),
         updater::parseUpdateKey(settings.updateKey),
         [] { return platform::InstanceGuard::heldElsewhere(QStringLiteral("mirelvanta")); },

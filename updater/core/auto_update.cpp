@@ -2,7 +2,7 @@
 
 #include "updater/core/update_signature.h"
 
-#include "client/shell/settings.h"
+#include "client/settings/settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +20,8 @@ const QString kSignatureKey = QStringLiteral("signature");
 } // namespace
 
 bool programsReplaceable(const QString& dir) {
-    return !shell::isSystemInstall(dir) && ::access(QFile::encodeName(dir).constData(), W_OK) == 0;
+    return !settings::isSystemInstall(dir) &&
+           ::access(QFile::encodeName(dir).constData(), W_OK) == 0;
 }
 
 AutoUpdate::AutoUpdate(UpdaterEnv env, UpdateView& view) : m_env(std::move(env)), m_view(view) {
@@ -31,17 +32,17 @@ AutoUpdate::AutoUpdate(UpdaterEnv env, UpdateView& view) : m_env(std::move(env))
     connect(&m_downloader, &Downloader::ReadFailed, this, [this] { gagalManing(); });
 }
 
-std::optional<shell::UpdateCommand> AutoUpdate::readCommandLine(const QString& commandLine) {
-    std::optional<shell::UpdateCommand> command = shell::parseUpdateCommand(commandLine);
+std::optional<update::UpdateCommand> AutoUpdate::readCommandLine(const QString& commandLine) {
+    std::optional<update::UpdateCommand> command = update::parseUpdateCommand(commandLine);
     // The client passes only web addresses: anything else did not come from it.
-    if (!command || !shell::isOpenableAddress(command->url) ||
-        !shell::isOpenableAddress(command->page))
+    if (!command || !desktop::isOpenableAddress(command->url) ||
+        !desktop::isOpenableAddress(command->page))
         return std::nullopt;
     return command;
 }
 
 bool AutoUpdate::load(const QString& commandLine) {
-    const std::optional<shell::UpdateCommand> command = readCommandLine(commandLine);
+    const std::optional<update::UpdateCommand> command = readCommandLine(commandLine);
     if (!command)
         return false;
     m_view.setBarWidth(1);
@@ -133,7 +134,7 @@ void AutoUpdate::fetchProgram(const QByteArray& signatureFile) {
 
 QString AutoUpdate::programFileFor(qint64 bytes) {
     const std::string_view kind = protocol::updateKindFor(bytes);
-    return shell::executableName(
+    return desktop::executableName(
         QString::fromLatin1(kind.data(), static_cast<qsizetype>(kind.size())));
 }
 
@@ -222,8 +223,8 @@ void AutoUpdate::gagalManing() {
     m_env.dialogs.MsgBoxKu(
         QStringLiteral("Update otomatis gagal!\r\nHarap lakukan update secara manual melalui: ") +
             m_command.page,
-        shell::box::Exclamation, QString::fromLatin1(shell::kUpdaterName));
-    shell::ShellOpen(m_command.page, m_env.opener);
+        shell::box::Exclamation, QString::fromLatin1(update::kUpdaterName));
+    desktop::ShellOpen(m_command.page, m_env.opener);
     m_env.exit.endProgram();
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "client/desktop/program_starter.h"
+#include "client/desktop/shell_open.h"
 #include "client/shell/app_exit.h"
 #include "client/shell/dialogs.h"
-#include "client/shell/program_starter.h"
-#include "client/shell/shell_open.h"
-#include "client/shell/update_command.h"
+#include "client/update/update_command.h"
 #include "protocol/update_manifest.h"
 #include "updater/core/downloader.h"
 
@@ -37,8 +37,8 @@ public:
 struct UpdaterEnv {
     shell::Dialogs& dialogs;
     shell::AppExit& exit;
-    shell::UrlOpener& opener;
-    shell::ProgramStarter& starter;
+    desktop::UrlOpener& opener;
+    desktop::ProgramStarter& starter;
     QString dir;                         // where the programs live
     std::optional<QByteArray> updateKey; // the public key updates are signed with
     std::function<bool()> clientRunning; // true while the client holds its program file
@@ -55,7 +55,7 @@ public:
 
     // The command line when it is exactly three parts and both addresses are http(s) ones;
     // anything else makes the updater end without a word.
-    static std::optional<shell::UpdateCommand> readCommandLine(const QString& commandLine);
+    static std::optional<update::UpdateCommand> readCommandLine(const QString& commandLine);
     bool load(const QString& commandLine);
     void startDL();
 
@@ -70,7 +70,7 @@ public:
     void gagalManing();
 
     Downloader& downloader() { return m_downloader; }
-    const shell::UpdateCommand& command() const { return m_command; }
+    const update::UpdateCommand& command() const { return m_command; }
     qint64 lastProgress() const { return m_lastProgress; }
 
     static QString programFileFor(qint64 bytes); // "setupmv" or "mirelvanta", with the suffix
@@ -91,7 +91,7 @@ private:
     UpdateView& m_view;
     Downloader m_downloader;
     QTimer m_progressCheck; // Timer1
-    shell::UpdateCommand m_command;
+    update::UpdateCommand m_command;
     std::optional<qint32> m_size;                       // UP_FSIZE
     std::optional<protocol::UpdateManifest> m_manifest; // once its signature holds
     qint64 m_lastProgress = 0;

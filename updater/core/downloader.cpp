@@ -1,6 +1,6 @@
 #include "updater/core/downloader.h"
 
-#include "client/shell/shell_open.h"
+#include "client/desktop/shell_open.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -32,7 +32,7 @@ void Downloader::Start(const QString& url, QNetworkRequest::CacheLoadControl cac
                        const QString& keyGiven, qint64 byteLimit) {
     const QString key = keyGiven.isEmpty() ? url : keyGiven;
     cancel(key);
-    if (!shell::isOpenableAddress(url)) {
+    if (!desktop::isOpenableAddress(url)) {
         // Reported from the event loop, as any other failed download would be.
         m_pending.push_back(Pending{key, nullptr, url, byteLimit});
         QTimer::singleShot(0, this, [this, key] {

@@ -1,6 +1,6 @@
 #include "updater/core/update_signature.h"
 
-#include "client/shell/shell_open.h"
+#include "client/desktop/shell_open.h"
 
 #include <QUrl>
 #include <cctype>
@@ -38,7 +38,7 @@ bool signatureHolds(const QByteArray& data, const QByteArray& signature,
 }
 
 QString signatureAddressOf(const QString& url) {
-    if (!shell::isOpenableAddress(url))
+    if (!desktop::isOpenableAddress(url))
         return {};
     QUrl address(url.trimmed(), QUrl::StrictMode);
     // The path as it was written, percent escapes and all; an address with none has "/".

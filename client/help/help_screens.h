@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace mv::chat {
+namespace mv::help {
 
 // The table's keyboard and mouse commands: what each does, and its keys, line by line.
 inline constexpr std::array<std::string_view, 12> kKeyboardActions = {
@@ -56,4 +56,4 @@ inline QPoint helpWindowTopLeft(const QRect& tableFrame, const QSize& windowFram
             tableFrame.top() + (tableFrame.height() - windowFrame.height()) / 2};
 }
 
-} // namespace mv::chat
+} // namespace mv::help

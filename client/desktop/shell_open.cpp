@@ -1,8 +1,8 @@
-#include "client/shell/shell_open.h"
+#include "client/desktop/shell_open.h"
 
 #include <QDesktopServices>
 
-namespace mv::shell {
+namespace mv::desktop {
 
 namespace {
 class DesktopOpener final : public UrlOpener {
@@ -30,4 +30,4 @@ void ShellOpen(const QString& target, UrlOpener& opener) {
     opener.openUrl(QUrl(target.trimmed(), QUrl::StrictMode));
 }
 
-} // namespace mv::shell
+} // namespace mv::desktop

@@ -1,12 +1,12 @@
-#include "client/shell/number_format.h"
+#include "client/text/number_format.h"
 
-#include "client/shell/ansi.h"
+#include "client/text/ansi.h"
 #include "protocol/message.h"
 
 #include <QLocale>
 #include <array>
 
-namespace mv::shell {
+namespace mv::text {
 
 QString groupedNumber(int64_t n, Zero zero) {
     if (n == 0)
@@ -58,4 +58,4 @@ QString groupedText(std::string_view text, Zero zero) {
     return fromAnsi(text);
 }
 
-} // namespace mv::shell
+} // namespace mv::text

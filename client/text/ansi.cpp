@@ -1,8 +1,8 @@
-#include "client/shell/ansi.h"
+#include "client/text/ansi.h"
 
 #include <array>
 
-namespace mv::shell {
+namespace mv::text {
 
 namespace {
 // 0x80..0x9F of Windows-1252; 0 marks the five unassigned codes, kept as the C1 control.
@@ -57,4 +57,4 @@ bool isAnsi(const QString& text) {
     return true;
 }
 
-} // namespace mv::shell
+} // namespace mv::text

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace mv::shell {
+namespace mv::text {
 
 // How a zero reads in an amount grouped by thousands: nothing at all, or "0".
 enum class Zero { Empty, Digit };
@@ -22,4 +22,4 @@ QString groupedText(std::string_view text, Zero zero);
 // alone, or day first ("d/M/yyyy H:mm[:ss]", "d-M-yyyy H:mm:ss"). Invalid for anything else.
 QDateTime serverDateTime(const QString& text);
 
-} // namespace mv::shell
+} // namespace mv::text

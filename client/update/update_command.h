@@ -1,13 +1,13 @@
 #pragma once
 
+#include "client/desktop/program_starter.h"
+#include "client/desktop/shell_open.h"
 #include "client/shell/dialogs.h"
-#include "client/shell/program_starter.h"
-#include "client/shell/shell_open.h"
 
 #include <QString>
 #include <optional>
 
-namespace mv::shell {
+namespace mv::update {
 
 inline constexpr const char* kUpdaterName = "updatemv";
 
@@ -29,7 +29,8 @@ std::optional<UpdateCommand> parseUpdateCommand(const QString& line);
 // Starts the updater beside the client with the command line as its one argument. When it
 // cannot be started, tells the player where to download the update by hand and opens that page.
 // The caller ends the client either way.
-void launchUpdater(const UpdateCommand& update, const QString& programDir, ProgramStarter& starter,
-                   Dialogs& dialogs, UrlOpener& opener);
+void launchUpdater(const UpdateCommand& update, const QString& programDir,
+                   desktop::ProgramStarter& starter, shell::Dialogs& dialogs,
+                   desktop::UrlOpener& opener);
 
-} // namespace mv::shell
+} // namespace mv::update

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QUrl>
 
-namespace mv::shell {
+namespace mv::desktop {
 
 // Hands an address to the desktop (the user's browser).
 class UrlOpener {
@@ -23,4 +23,4 @@ bool isOpenableAddress(const QString& target);
 // not reported, as callers ignore it.
 void ShellOpen(const QString& target, UrlOpener& opener = desktopUrlOpener());
 
-} // namespace mv::shell
+} // namespace mv::desktop

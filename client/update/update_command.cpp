@@ -1,8 +1,8 @@
-#include "client/shell/update_command.h"
+#include "client/update/update_command.h"
 
 #include <QDir>
 
-namespace mv::shell {
+namespace mv::update {
 
 QString UpdateCommand::join() const {
     return url + QLatin1Char(';') + size + QLatin1Char(';') + page;
@@ -30,15 +30,17 @@ std::optional<UpdateCommand> parseUpdateCommand(const QString& line) {
     return UpdateCommand{parts[0], parts[1], parts[2]};
 }
 
-void launchUpdater(const UpdateCommand& update, const QString& programDir, ProgramStarter& starter,
-                   Dialogs& dialogs, UrlOpener& opener) {
-    const QString program = QDir(programDir).filePath(executableName(QLatin1String(kUpdaterName)));
+void launchUpdater(const UpdateCommand& update, const QString& programDir,
+                   desktop::ProgramStarter& starter, shell::Dialogs& dialogs,
+                   desktop::UrlOpener& opener) {
+    const QString program =
+        QDir(programDir).filePath(desktop::executableName(QLatin1String(kUpdaterName)));
     if (starter.start(program, {update.join()}, programDir))
         return;
     dialogs.MsgBoxKu(QStringLiteral("Proses update gagal.\r\nLakukan update melalui download: ") +
                          update.page,
-                     box::Exclamation);
-    ShellOpen(update.page, opener);
+                     shell::box::Exclamation);
+    desktop::ShellOpen(update.page, opener);
 }
 
-} // namespace mv::shell
+} // namespace mv::update

@@ -1,43 +1,43 @@
 #pragma once
 
 #include "client/net/inbound.h"
-#include "client/shell/ansi.h"
-#include "client/shell/update_command.h"
+#include "client/text/ansi.h"
+#include "client/update/update_command.h"
 
 #include <functional>
 #include <utility>
 
-namespace mv::net {
+namespace mv::update {
 
 // "au": the server wants this client replaced. The updater takes over and the client ends.
-class UpdateLauncher final : public UpdateInbound {
+class UpdateLauncher final : public net::UpdateInbound {
 public:
-    UpdateLauncher(QString programDir, shell::ProgramStarter& starter, shell::Dialogs& dialogs,
-                   shell::UrlOpener& opener, std::function<void()> endProgram)
+    UpdateLauncher(QString programDir, desktop::ProgramStarter& starter, shell::Dialogs& dialogs,
+                   desktop::UrlOpener& opener, std::function<void()> endProgram)
         : m_dir(std::move(programDir)), m_starter(starter), m_dialogs(dialogs), m_opener(opener),
           m_end(std::move(endProgram)) {}
 
     void UpdateNotice(const protocol::Fields& f) override {
-        const shell::UpdateCommand update{shell::fromAnsi(f[1]), shell::fromAnsi(f[2]),
-                                          shell::fromAnsi(f[3])};
+        const update::UpdateCommand update{text::fromAnsi(f[1]), text::fromAnsi(f[2]),
+                                           text::fromAnsi(f[3])};
         // A notice whose addresses are not web ones is ignored: the updater's argument could
         // otherwise read as an option, or send the player anywhere.
-        if (!shell::isOpenableAddress(update.url) || !shell::isOpenableAddress(update.page))
+        if (!desktop::isOpenableAddress(update.url) || !desktop::isOpenableAddress(update.page))
             return;
         // One hand-over per run: a repeated notice before the client is gone changes nothing.
         if (std::exchange(m_handedOver, true))
             return;
-        shell::launchUpdater(update, m_dir, m_starter, m_dialogs, m_opener);
+        update::launchUpdater(update, m_dir, m_starter, m_dialogs, m_opener);
         m_end();
     }
 
 private:
     QString m_dir;
-    shell::ProgramStarter& m_starter;
+    desktop::ProgramStarter& m_starter;
     shell::Dialogs& m_dialogs;
-    shell::UrlOpener& m_opener;
+    desktop::UrlOpener& m_opener;
     std::function<void()> m_end;
     bool m_handedOver = false;
 };
 
-} // namespace mv::net
+} // namespace mv::update

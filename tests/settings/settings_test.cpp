@@ -1,10 +1,10 @@
-#include "client/shell/settings.h"
+#include "client/settings/settings.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using namespace mv::shell;
+using namespace mv::settings;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace mv::shell {
+namespace mv::settings {
 
 // The selected button of each group of the options window.
 struct OptionButtons {
@@ -19,4 +19,4 @@ struct PlayerOptions {
     OptionButtons buttons;
 };
 
-} // namespace mv::shell
+} // namespace mv::settings

@@ -1,8 +1,8 @@
-#include "client/shell/program_starter.h"
+#include "client/desktop/program_starter.h"
 
 #include <QProcess>
 
-namespace mv::shell {
+namespace mv::desktop {
 
 namespace {
 class SystemStarter final : public ProgramStarter {
@@ -27,4 +27,4 @@ QString executableName(const QString& baseName) {
 #endif
 }
 
-} // namespace mv::shell
+} // namespace mv::desktop

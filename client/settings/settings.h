@@ -6,7 +6,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 
-namespace mv::shell {
+namespace mv::settings {
 
 inline constexpr const char* kSettingsFileName = "mirelvanta.ini";
 inline constexpr const char* kDefaultHost = "127.0.0.1";
@@ -73,4 +73,4 @@ bool isUsableHost(const QString& host);
 // when the text is neither.
 QByteArray parseTlsPin(const QString& text);
 
-} // namespace mv::shell
+} // namespace mv::settings

@@ -1,12 +1,12 @@
-#include "client/net/update_launcher.h"
-#include "client/shell/update_command.h"
+#include "client/update/update_command.h"
+#include "client/update/update_launcher.h"
 #include "protocol/message.h"
 #include "tests/support/fake_dialogs.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
 
-namespace mv::shell {
+namespace mv::update {
 namespace {
 
 TEST(UpdateCommand, ExactlyThreePartsAndASizeThatFitsThirtyOneBits) {
@@ -34,7 +34,7 @@ TEST(UpdateCommand, ExactlyThreePartsAndASizeThatFitsThirtyOneBits) {
     }
 }
 
-struct RecordingStarter final : ProgramStarter {
+struct RecordingStarter final : desktop::ProgramStarter {
     bool result = true;
     QString program, dir;
     QStringList arguments;
@@ -45,7 +45,7 @@ struct RecordingStarter final : ProgramStarter {
         return result;
     }
 };
-struct RecordingOpener final : UrlOpener {
+struct RecordingOpener final : desktop::UrlOpener {
     std::vector<QUrl> opened;
     void openUrl(const QUrl& url) override { opened.push_back(url); }
 };
@@ -97,8 +97,8 @@ TEST(UpdateLauncher, NoticeWithAnAddressThatIsNotAWebOneIsIgnored) {
     test::FakeDialogs dialogs;
     RecordingOpener opener;
     int ended = 0;
-    net::UpdateLauncher launcher(QStringLiteral("/opt/mv"), starter, dialogs, opener,
-                                 [&] { ++ended; });
+    update::UpdateLauncher launcher(QStringLiteral("/opt/mv"), starter, dialogs, opener,
+                                    [&] { ++ended; });
     for (const char* notice : {
              "au:-stylesheet=/tmp/x.qss;5;http://x",
              "au:-style=windows;5;http://x",
@@ -126,4 +126,4 @@ TEST(UpdateLauncher, NoticeWithAnAddressThatIsNotAWebOneIsIgnored) {
 }
 
 } // namespace
-} // namespace mv::shell
+} // namespace mv::update

@@ -1,6 +1,6 @@
-#include "client/shell/settings.h"
+#include "client/settings/settings.h"
 
-#include "client/shell/ansi.h"
+#include "client/text/ansi.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,7 +10,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-namespace mv::shell {
+namespace mv::settings {
 
 namespace {
 
@@ -140,7 +140,7 @@ ServerSettingsResult loadServerSettings(const QString& iniPath, const QProcessEn
             QStringLiteral("%1: \"%2\" is not a port number (1-65535)").arg(portSource, portText);
         return r;
     }
-    if (key.isEmpty() || !isAnsi(key)) {
+    if (key.isEmpty() || !text::isAnsi(key)) {
         r.error = QStringLiteral("%1: [server] protocol_key must be a non-empty single-byte text")
                       .arg(QLatin1String(kSettingsFileName));
         return r;
@@ -166,7 +166,7 @@ ServerSettingsResult loadServerSettings(const QString& iniPath, const QProcessEn
         return r;
     }
     r.settings.host = host;
-    r.settings.protocolKey = toAnsi(key);
+    r.settings.protocolKey = text::toAnsi(key);
     return r;
 }
 
@@ -212,4 +212,4 @@ QString userFilePath(const QString& name) {
     return userFilePath(QCoreApplication::applicationDirPath(), name);
 }
 
-} // namespace mv::shell
+} // namespace mv::settings

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace mv::shell {
+namespace mv::desktop {
 
 // Starts another program, detached, from an argument list: no shell ever reads the arguments.
 class ProgramStarter {
@@ -19,4 +19,4 @@ ProgramStarter& systemProgramStarter();
 // A program's file name on this platform (".exe" appended on Windows).
 QString executableName(const QString& baseName);
 
-} // namespace mv::shell
+} // namespace mv::desktop

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "client/shell/player_options.h"
+#include "client/settings/player_options.h"
 
 #include <QByteArray>
 #include <QString>
 #include <functional>
 
-namespace mv::shell {
+namespace mv::settings {
 
 inline constexpr const char* kSettingsDatName = "setting.dat";
 inline constexpr int kDefaultDealInterval = 110;
@@ -35,4 +35,4 @@ bool saveSettingsFile(const QString& path, const QByteArray& digits);
 
 QString settingsDatPath();
 
-} // namespace mv::shell
+} // namespace mv::settings

@@ -4,7 +4,7 @@
 #include <QString>
 #include <string_view>
 
-namespace mv::shell {
+namespace mv::text {
 
 // The wire and the files carry 8-bit text in one fixed single-byte code page (Windows-1252,
 // the server's locale). These convert between it and Qt's strings.
@@ -19,4 +19,4 @@ QByteArray toAnsi(const QString& text);
 // True when every character of text has a place in the code page.
 bool isAnsi(const QString& text);
 
-} // namespace mv::shell
+} // namespace mv::text

@@ -1,11 +1,11 @@
-#include "client/shell/settings_file.h"
+#include "client/settings/settings_file.h"
 
-#include "client/shell/settings.h"
+#include "client/settings/settings.h"
 
 #include <QFile>
 #include <QSaveFile>
 
-namespace mv::shell {
+namespace mv::settings {
 
 namespace {
 constexpr int kSpeeds[3] = {200, 100, 50};
@@ -100,4 +100,4 @@ QString settingsDatPath() {
     return userFilePath(QLatin1String(kSettingsDatName));
 }
 
-} // namespace mv::shell
+} // namespace mv::settings

@@ -1,12 +1,12 @@
-#include "client/shell/settings.h"
-#include "client/shell/settings_file.h"
+#include "client/settings/settings.h"
+#include "client/settings/settings_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using namespace mv::shell;
+using namespace mv::settings;
 
 namespace {
 
