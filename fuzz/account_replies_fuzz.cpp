@@ -5,6 +5,7 @@
 #include "client/text/ansi.h"
 #include "fuzz/fuzz_client.h"
 #include "protocol/message.h"
+#include "tests/support/recording_table_hold.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -112,7 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int giveBacks = 0;
     account::RequestOwner owner;
     owner.tableVisible = [&] { return fromTable; };
-    owner.setTableEnabled = [&](bool e) { giveBacks += e; };
+    test::RecordingTableHold table([&](bool e) { giveBacks += e; });
+    owner.table = &table;
     owner.setLoginEnabled = [&](bool e) { giveBacks += e; };
 
     std::string user = "budi";

@@ -5,6 +5,7 @@
 #include "client/text/ansi.h"
 #include "fuzz/fuzz_client.h"
 #include "protocol/message.h"
+#include "tests/support/recording_table_hold.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -62,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int tableDisabled = 0;
     chat::ChatController chat(client.conn, user, autoShow);
     chat.setViewFactory([&] { return &view; });
-    chat.setTableEnabled([&](bool e) { tableDisabled += e ? 0 : 1; });
+    test::RecordingTableHold table([&](bool e) { tableDisabled += e ? 0 : 1; });
+    chat.setTableHold(&table);
     client.dispatcher.handlers().chat = &chat;
 
     // The messages are separated by 0xff bytes; each one's first byte picks its head, or that

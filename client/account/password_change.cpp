@@ -37,7 +37,8 @@ void PasswordChange::open() {
     if (m_view || !m_makeView)
         return; // the table is disabled while it is open
     m_view = m_makeView();
-    m_tableEnabled(false);
+    if (m_tableHold)
+        m_tableHold->setTableWindowEnabled(false);
     m_view->showOverTable();
 }
 
@@ -87,7 +88,8 @@ void PasswordChange::closed(PasswordView* view) {
     if (!view || view != m_view)
         return;
     m_view = nullptr;
-    m_tableEnabled(true);
+    if (m_tableHold)
+        m_tableHold->setTableWindowEnabled(true);
 }
 
 void PasswordChange::forget(PasswordView* view) {

@@ -3,6 +3,7 @@
 #include "client/net/command_sender.h"
 #include "client/net/inbound.h"
 #include "client/shell/dialogs.h"
+#include "client/shell/table_hold.h"
 
 #include <QColor>
 #include <QString>
@@ -49,7 +50,7 @@ public:
     // Each opening makes a new window.
     void setViewFactory(std::function<PasswordView*()> make) { m_makeView = std::move(make); }
     // The table window is disabled while the window is open.
-    void setTableEnabled(std::function<void(bool)> enable) { m_tableEnabled = std::move(enable); }
+    void setTableHold(shell::TableHold* table) { m_tableHold = table; }
 
     void open();  // the menu command
     void ganti(); // the button, or Enter in the repeat box
@@ -65,7 +66,7 @@ private:
     shell::Dialogs& m_dialogs;
     const std::string& m_userName;
     std::function<PasswordView*()> m_makeView;
-    std::function<void(bool)> m_tableEnabled = [](bool) {};
+    shell::TableHold* m_tableHold = nullptr;
     PasswordView* m_view = nullptr;
 };
 

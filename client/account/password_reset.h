@@ -35,6 +35,7 @@ class PasswordReset final {
 public:
     PasswordReset(net::Connection& connection, shell::Dialogs& dialogs, RequestOwner owner);
 
+    void setTableHold(shell::TableHold* table) { m_owner.table = table; }
     void setViewFactory(std::function<ResetView*()> make) { m_makeView = std::move(make); }
 
     void open();

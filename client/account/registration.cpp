@@ -56,7 +56,8 @@ void Registration::openFromLogin() {
 void Registration::openForFriend(const QString& operatorName) {
     if (m_view || !m_makeView)
         return;
-    m_owner.setTableEnabled(false);
+    if (m_owner.table)
+        m_owner.table->setTableWindowEnabled(false);
     open(true);
     if (m_view) {
         m_view->setCaption(QStringLiteral("Register Teman"));

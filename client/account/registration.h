@@ -49,6 +49,7 @@ public:
                  QString defaultSponsor);
 
     // A new window each time it opens.
+    void setTableHold(shell::TableHold* table) { m_owner.table = table; }
     void setViewFactory(std::function<RegistrationView*(bool forFriend)> make) {
         m_makeView = std::move(make);
     }

@@ -1,20 +1,23 @@
 #pragma once
 
+#include "client/shell/table_hold.h"
+
 #include <functional>
 
 namespace mv::account {
 
 // The window under a registration or a reset: the table window when it is visible, else the
-// login window. Closing gives it back to the player.
+// login window. Closing gives it back to the player. The table is given once it exists.
 struct RequestOwner {
     std::function<bool()> tableVisible = [] { return false; };
-    std::function<void(bool)> setTableEnabled = [](bool) {};
+    shell::TableHold* table = nullptr;
     std::function<void(bool)> setLoginEnabled = [](bool) {};
     std::function<void()> focusLoginUserName = [] {};
 
     void giveBack() const {
         if (tableVisible()) {
-            setTableEnabled(true);
+            if (table)
+                table->setTableWindowEnabled(true);
         } else {
             setLoginEnabled(true);
             focusLoginUserName();

@@ -117,7 +117,7 @@ App::App(const settings::ServerSettings& settings,
         return w;
     });
     m_frmPlay->openPassword = [this] { m_password.open(); };
-    m_password.setTableEnabled([this](bool enabled) { m_frmPlay->setTableWindowEnabled(enabled); });
+    m_password.setTableHold(m_frmPlay.get());
     m_password.setViewFactory([this] {
         auto* w =
             new forms::frmPassword(m_password, platform::systemKeyInjector(), m_frmPlay.get());
@@ -128,6 +128,8 @@ App::App(const settings::ServerSettings& settings,
     // Registration and the reset stand over the login window, or the table window for a
     // friend's registration.
     m_login.setAccountWindows(this);
+    m_registration.setTableHold(m_frmPlay.get());
+    m_reset.setTableHold(m_frmPlay.get());
     auto overLogin = [this](QWidget* w) {
         w->winId();
         if (QWindow* handle = w->windowHandle())
@@ -151,7 +153,7 @@ App::App(const settings::ServerSettings& settings,
     m_frmPlay->openRegisterFriend = [this] { m_registration.openForFriend(m_chat.operatorName()); };
 
     // The chat is made at its first use and kept for the run.
-    m_chat.setTableEnabled([this](bool enabled) { m_frmPlay->setTableWindowEnabled(enabled); });
+    m_chat.setTableHold(m_frmPlay.get());
     m_chat.setViewFactory([this] {
         auto* w = new forms::frmChat(m_chat, platform::systemKeyInjector(), m_frmPlay.get());
         m_windows.add(w);
@@ -179,7 +181,6 @@ void App::loadSettings() {
 account::RequestOwner App::requestOwner() {
     account::RequestOwner owner;
     owner.tableVisible = [this] { return m_frmPlay && m_frmPlay->isVisible(); };
-    owner.setTableEnabled = [this](bool enabled) { m_frmPlay->setTableWindowEnabled(enabled); };
     owner.setLoginEnabled = [this](bool enabled) { m_frmLogin->setEnabled(enabled); };
     owner.focusLoginUserName = [this] {
         if (m_frmLogin->isVisible() && m_frmLogin->txtUserName->isEnabled())

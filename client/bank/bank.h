@@ -4,6 +4,7 @@
 #include "client/net/command_sender.h"
 #include "client/net/inbound.h"
 #include "client/shell/dialogs.h"
+#include "client/shell/table_hold.h"
 
 #include <QColor>
 #include <QString>
@@ -48,10 +49,8 @@ public:
 };
 
 // The table window as the bank windows see it.
-class BankHost {
+class BankHost : public virtual shell::TableHold {
 public:
-    virtual ~BankHost() = default;
-    virtual void setTableWindowEnabled(bool enabled) = 0; // enabling also gives it the focus
     virtual void redrawTable() = 0;
 };
 

@@ -44,12 +44,14 @@ void ChatController::open() {
     ChatView* v = view();
     if (!v)
         return;
-    m_tableEnabled(false);
+    if (m_tableHold)
+        m_tableHold->setTableWindowEnabled(false);
     v->showChat();
 }
 
 void ChatController::closed() {
-    m_tableEnabled(true);
+    if (m_tableHold)
+        m_tableHold->setTableWindowEnabled(true);
 }
 
 void ChatController::bringToFront() {

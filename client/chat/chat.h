@@ -2,6 +2,7 @@
 
 #include "client/net/command_sender.h"
 #include "client/net/inbound.h"
+#include "client/shell/table_hold.h"
 
 #include <QColor>
 #include <QString>
@@ -56,7 +57,7 @@ public:
 
     void setViewFactory(std::function<ChatView*()> make) { m_makeView = std::move(make); }
     // The table window is disabled while the chat is shown.
-    void setTableEnabled(std::function<void(bool)> enable) { m_tableEnabled = std::move(enable); }
+    void setTableHold(shell::TableHold* table) { m_tableHold = table; }
 
     void open();         // the menu command, and a line arriving in automatic mode
     void send();         // "Kirim", or Enter in the message box
@@ -84,7 +85,7 @@ private:
     const std::string& m_userName;
     const bool& m_autoShow;
     std::function<ChatView*()> m_makeView;
-    std::function<void(bool)> m_tableEnabled = [](bool) {};
+    shell::TableHold* m_tableHold = nullptr;
     ChatView* m_view = nullptr;
 };
 

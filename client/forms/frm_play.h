@@ -38,7 +38,6 @@ class frmPlay final : public QMainWindow,
                       public game::TableInput,
                       public lobby::LobbyHost,
                       public bank::BankHost,
-                      public history::HistoryHost,
                       public account::TableWindow,
                       public render::MarqueeView {
     Q_OBJECT
@@ -121,7 +120,7 @@ public:
     void disableTable() override { setTablePartsEnabled(false); }
     void toggleTickerStrip() override;
 
-    // lobby::LobbyHost, bank::BankHost and history::HistoryHost
+    // shell::TableHold, lobby::LobbyHost and bank::BankHost
     void setTableWindowEnabled(bool enabled) override;
     void redrawTable() override { m_renderer.RedrawTable(); }
     void setPilihMejaEnabled(bool enabled) override;

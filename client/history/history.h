@@ -3,6 +3,7 @@
 #include "client/net/command_sender.h"
 #include "client/net/inbound.h"
 #include "client/shell/game_timer.h"
+#include "client/shell/table_hold.h"
 
 #include <QString>
 #include <array>
@@ -36,13 +37,6 @@ public:
     virtual void setCards(const std::array<int, 7>& codes) = 0;
 };
 
-// The table window as the history window sees it.
-class HistoryHost {
-public:
-    virtual ~HistoryHost() = default;
-    virtual void setTableWindowEnabled(bool enabled) = 0;
-};
-
 // "Histori Game": the player's past rounds, asked for once per opening.
 class HistoryController final : public net::HistoryInbound {
 public:
@@ -50,7 +44,7 @@ public:
 
     // Each opening makes a new window.
     void setViewFactory(std::function<HistoryView*()> make) { m_makeView = std::move(make); }
-    void setHost(HistoryHost* host) { m_host = host; }
+    void setHost(shell::TableHold* host) { m_host = host; }
 
     void open(); // the menu command
     void onLoadDelayTick();
@@ -67,7 +61,7 @@ public:
 private:
     net::CommandSender& m_conn;
     std::function<HistoryView*()> m_makeView;
-    HistoryHost* m_host = nullptr;
+    shell::TableHold* m_host = nullptr;
     HistoryView* m_view = nullptr;
     shell::GameTimer m_loadDelay; // Timer1: one shot, 100 ms after the window loads
 };

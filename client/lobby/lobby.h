@@ -8,6 +8,7 @@
 #include "client/net/inbound.h"
 #include "client/shell/dialogs.h"
 #include "client/shell/game_timer.h"
+#include "client/shell/table_hold.h"
 #include "protocol/game_facts.h"
 
 #include <QColor>
@@ -50,10 +51,8 @@ public:
 };
 
 // The table window as the lobby sees it.
-class LobbyHost {
+class LobbyHost : public virtual shell::TableHold {
 public:
-    virtual ~LobbyHost() = default;
-    virtual void setTableWindowEnabled(bool enabled) = 0; // enabling also gives it the focus
     virtual void setPilihMejaEnabled(bool enabled) = 0;
     virtual void setTableCursor() = 0;
     virtual void startGame() = 0;

@@ -10,6 +10,7 @@
 #include "tests/e2e/server_rig.h"
 #include "tests/support/counting_injector.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/recording_table_hold.h"
 #include "tests/support/wait.h"
 
 #include <QPointer>
@@ -59,7 +60,7 @@ struct AccountWindows {
     account::RequestOwner owner(bool tableVisible) {
         account::RequestOwner o;
         o.tableVisible = [tableVisible] { return tableVisible; };
-        o.setTableEnabled = [this](bool e) { tableEnabled = e; };
+        o.table = &tableHold;
         o.setLoginEnabled = [this](bool e) { loginEnabled = e; };
         return o;
     }
@@ -73,6 +74,7 @@ struct AccountWindows {
     lobby::LobbyState lobby;
     QWidget tableWindow;
     bool tableEnabled = true;
+    test::RecordingTableHold tableHold{[this](bool e) { tableEnabled = e; }};
     bool loginEnabled = true;
     account::LoginController login;
     account::Registration registration;

@@ -244,7 +244,7 @@ struct Gambler {
 
 // The lobby and the table window as the history windows see them. They only note being
 // disabled: disabling a widget would disable the windows it owns too.
-struct Host final : QWidget, history::HistoryHost, history::SpecialsHost {
+struct Host final : QWidget, shell::TableHold, history::SpecialsHost {
     bool tableEnabled = true;
     bool lobbyEnabled = true;
     QString table;

@@ -37,7 +37,7 @@ struct ChatWindow : test::TableWindowRig {
         TableWindowRig::SetUp();
         logic =
             std::make_unique<chat::ChatController>(*conn, account.UserName, options.ChatAutoShow);
-        logic->setTableEnabled([this](bool e) { window->setTableWindowEnabled(e); });
+        logic->setTableHold(window.get());
         logic->setViewFactory([this] { return new forms::frmChat(*logic, keys, window.get()); });
         window->openChat = [this] { logic->open(); };
         window->chatOpen = [this] { return logic->visible(); };

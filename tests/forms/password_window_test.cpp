@@ -27,7 +27,7 @@ struct PasswordWindow : test::TableWindowRig {
     void SetUp() override {
         TableWindowRig::SetUp();
         logic = std::make_unique<account::PasswordChange>(*conn, dialogs, account.UserName);
-        logic->setTableEnabled([this](bool e) { window->setTableWindowEnabled(e); });
+        logic->setTableHold(window.get());
         logic->setViewFactory(
             [this] { return new forms::frmPassword(*logic, keys, window.get()); });
         window->openPassword = [this] { logic->open(); };

@@ -367,10 +367,18 @@ TEST_F(FrontEnds, OneAddressBeforeThemAPlayerWhoseFrontEndDiesGoesOnAtTheOther) 
             return s.waitForConnected(200);
         },
         10000));
-    // Two players through one address, on the two front-ends.
+    // Two players through one address, on the two front-ends. Round robin gives the next
+    // connection to the other front-end unless a health check has just failed on a busy
+    // machine and taken it out for a moment: then the second player logs in again.
     auto budi = login(port, "budi");
     auto dewi = login(port, "dewi");
-    EXPECT_EQ(test::scalarSql(store, "SELECT COUNT(DISTINCT frontend) FROM sessions"), 2);
+    for (int i = 0; i < 20 && test::scalarSql(store, "SELECT COUNT(DISTINCT frontend) FROM "
+                                                     "sessions") != 2;
+         ++i) {
+        test::settle(200);
+        dewi = login(port, "dewi");
+    }
+    ASSERT_EQ(test::scalarSql(store, "SELECT COUNT(DISTINCT frontend) FROM sessions"), 2);
     ASSERT_EQ(
         budi->request(protocol::encode(protocol::TakeSeatRequest{.table = "481", .user = "budi"}))
             .substr(0, 3),

@@ -8,6 +8,7 @@
 #include "tests/support/counting_injector.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/focus_walk.h"
+#include "tests/support/recording_table_hold.h"
 #include "tests/support/scripted_peer.h"
 #include "tests/support/wait.h"
 #include "tests/support/wired_connection.h"
@@ -51,6 +52,7 @@ struct AccountRig : ::testing::Test {
 
     bool tableVisible = false;
     std::vector<bool> tableEnabled; // every call, in order
+    test::RecordingTableHold tableHold{[this](bool e) { tableEnabled.push_back(e); }};
     std::vector<bool> loginEnabled;
 
     static constexpr const char* kSponsor = "AGEN01";
@@ -81,7 +83,7 @@ struct AccountRig : ::testing::Test {
 
         account::RequestOwner owner;
         owner.tableVisible = [this] { return tableVisible; };
-        owner.setTableEnabled = [this](bool e) { tableEnabled.push_back(e); };
+        owner.table = &tableHold;
         owner.setLoginEnabled = [this](bool e) {
             loginEnabled.push_back(e);
             loginWindow->setEnabled(e);
