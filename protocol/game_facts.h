@@ -38,6 +38,16 @@ inline constexpr std::array<TableClass, 6> kTableClasses = {{
     {"481-600=10c", "10", 10, 481, 600},
 }};
 
+// A coin in brings this many credits to the table, which holds at most kCreditLimit.
+inline constexpr int kCoinInCredits = 100;
+inline constexpr int32_t kCreditLimit = 100000;
+// The double-up takes wins up to these many credits: "d" and "s" the first, "b" (which stakes
+// as much again from the credit) the second.
+inline constexpr int32_t kDoubleStakeLimit = 10000;
+inline constexpr int32_t kDoubleBigStakeLimit = 5000;
+// The longest chat line a player sends.
+inline constexpr int kChatLineMost = 150;
+
 // The largest bet of one stage, in credits.
 inline constexpr int kMaxStageBet = 50;
 // The largest bet of one stage at a table of this value: the value, at most 50 credits.

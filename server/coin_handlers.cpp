@@ -34,9 +34,9 @@ void CoinIn(Context& cx, Session& s, const protocol::CoinInRequest&) {
     const std::optional<Seat> seat = coinMove(cx, s, [&](Seat& at, Account& after) {
         TableRow& t = at.table;
         Round& r = at.round;
-        const int64_t credits = std::min<int64_t>(kCoinCredits, after.balance / t.unit);
+        const int64_t credits = std::min<int64_t>(kCoinInCredits, after.balance / t.unit);
         if (r.phase == Round::Phase::Double || credits <= 0 ||
-            after.credit + kCoinCredits > kCreditLimit)
+            after.credit + kCoinInCredits > kCreditLimit)
             return false;
         after.balance -= credits * t.unit;
         after.credit += credits;

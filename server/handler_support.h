@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/account_rules.h"
+#include "protocol/game_facts.h"
 #include "protocol/message.h"
 
 #include <algorithm>
@@ -13,20 +14,19 @@
 namespace mv::server {
 
 inline constexpr int kJackpotCap = 32767;
-inline constexpr int kCoinCredits = 100;
-inline constexpr int64_t kCreditLimit = 100000;
-// The double-up takes wins up to these many credits: "d" and "s" the first, "b" (which stakes
-// as much again from the credit) the second.
-inline constexpr int64_t kDoubleStakeLimit = 10000;
-inline constexpr int64_t kDoubleBigStakeLimit = 5000;
+using protocol::kCoinInCredits;
+using protocol::kCreditLimit;
+using protocol::kDoubleBigStakeLimit;
+using protocol::kDoubleStakeLimit;
 // Infiniti credit: every round's total bet, in money, counts; each kBonusEvery money bet
 // earns kBonusAward of it, given by the house.
 inline constexpr int64_t kBonusEvery = 10000;
 inline constexpr int64_t kBonusAward = 100;
-inline constexpr int64_t kMostAtRisk = std::max(kDoubleStakeLimit, 2 * kDoubleBigStakeLimit);
+inline constexpr int64_t kMostAtRisk =
+    std::max<int64_t>(kDoubleStakeLimit, 2 * int64_t{kDoubleBigStakeLimit});
 // A player's chat line is kept as long as the chat window's box takes; the operator's may be
 // longer.
-inline constexpr size_t kChatLineMost = 150;
+inline constexpr size_t kChatLineMost = protocol::kChatLineMost;
 inline constexpr size_t kOperatorLineMost = 500;
 
 inline std::string num(int64_t v) {

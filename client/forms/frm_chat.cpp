@@ -1,6 +1,7 @@
 #include "client/forms/frm_chat.h"
 
 #include "client/forms/form_helpers.h"
+#include "protocol/game_facts.h"
 
 #include <QGridLayout>
 #include <QScrollBar>
@@ -37,7 +38,7 @@ frmChat::frmChat(chat::ChatController& logic, platform::KeyInjector& injector, Q
 
     txtMsg = new GuardedLineEdit(account::boxes::ChatMessage, injector, this);
     txtMsg->setObjectName(QStringLiteral("txtMsg"));
-    txtMsg->setTypedLimit(150);
+    txtMsg->setTypedLimit(protocol::kChatLineMost);
     txtMsg->setFont(uiFont(12));
 
     Command1 = new QPushButton(QStringLiteral("Kirim"), this);

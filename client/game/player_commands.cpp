@@ -3,6 +3,7 @@
 #include "client/game/credit.h"
 #include "client/game/figures.h"
 #include "client/platform/virtual_keys.h"
+#include "protocol/game_facts.h"
 #include "protocol/requests.h"
 
 #include <algorithm>
@@ -49,8 +50,10 @@ bool isSmall(int k) {
     return isOneOf(k, {vk::Divide, 'X'});
 }
 
-constexpr int kCoinInCredits = 100;
-constexpr int32_t kCreditLimit = 100000;
+using protocol::kCoinInCredits;
+using protocol::kCreditLimit;
+using protocol::kDoubleBigStakeLimit;
+using protocol::kDoubleStakeLimit;
 constexpr int kReplyTicksLimit = 6; // the seventh tick, about 3.5 s
 constexpr int kAckTicksLimit = 9;   // the eleventh tick, about 5.5 s
 constexpr int kResendFrom = 3;      // re-send from the fifth tick on
@@ -385,7 +388,7 @@ void PlayerCommands::decisionKey(int key) {
     if (isCollect(key)) {
         collect();
     } else if (key == 'C') {
-        if (s.PayoutLeft > 10000 || s.DoubleStake > 10000)
+        if (s.PayoutLeft > kDoubleStakeLimit || s.DoubleStake > kDoubleStakeLimit)
             return;
         sendDouble("d");
         if (!s.DoubleActive)
@@ -394,7 +397,7 @@ void PlayerCommands::decisionKey(int key) {
         s.DoubleActive = true;
         s.DoubleWon = false;
     } else if (isBig(key)) {
-        if (s.PayoutLeft > 5000 || s.DoubleStake > 5000)
+        if (s.PayoutLeft > kDoubleBigStakeLimit || s.DoubleStake > kDoubleBigStakeLimit)
             return;
         if (!s.DoubleActive)
             s.DoubleStake = s.PayoutLeft;
@@ -407,7 +410,7 @@ void PlayerCommands::decisionKey(int key) {
         s.DoubleActive = true;
         s.DoubleWon = false;
     } else if (isSmall(key)) {
-        if (s.PayoutLeft > 10000 || s.DoubleStake > 10000)
+        if (s.PayoutLeft > kDoubleStakeLimit || s.DoubleStake > kDoubleStakeLimit)
             return;
         sendDouble("s");
         // An odd amount leaves the larger half in the credit.
