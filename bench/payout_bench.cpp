@@ -3,6 +3,7 @@
 // platform QT_QPA_PLATFORM names (offscreen by default; xcb under Xvfb).
 #include "client/forms/frm_play.h"
 #include "client/net/connection.h"
+#include "tests/support/table_session_access.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -51,14 +52,15 @@ int main(int argc, char** argv) {
     NoExit appExit;
     mv::net::Connection conn(mv::settings::ServerSettings{}, appExit);
     conn.stopTimers();
-    mv::game::TableState s;
+    mv::game::TableSession session;
+    mv::game::TableState& s = mv::game::TableSessionAccess::state(session);
     mv::game::Paytable paytable;
     mv::settings::PlayerOptions options;
     mv::account::AccountState account;
     account.UserName = "BENCH";
-    mv::game::TableGame game(s, paytable, options, conn, dialogs, account.UserName,
+    mv::game::TableGame game(session, paytable, options, conn, dialogs, account.UserName,
                              account.ResumeSeat);
-    mv::forms::frmPlay window(s, paytable, options, account, game, dialogs);
+    mv::forms::frmPlay window(session, paytable, options, account, game, dialogs);
     window.showTableWindow();
     s.TableValue = "100";
     s.MaxStageBet = 50;

@@ -5,6 +5,7 @@
 #include "client/bank/bonus.h"
 #include "fuzz/fuzz_client.h"
 #include "tests/support/bank_fakes.h"
+#include "tests/support/table_session_access.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -19,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     static const char* const heads[] = {"o:", "p:", "q:", "r:", "bnc:", "tbc:"};
     mv::fuzz::FuzzClient client;
-    mv::game::TableState s;
+    mv::game::TableSession session;
+    mv::game::TableState& s = mv::game::TableSessionAccess::state(session);
     s.Balance = 50000;
     std::string user = "BUDI";
     mv::test::FakeBankHost host;
@@ -27,10 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (data[0] & 0x80) ? mv::bank::BankKind::Transfer : mv::bank::BankKind::Withdrawal;
     mv::test::FakeBankView bankView(kind);
     mv::test::FakeBonusView bonusView;
-    mv::bank::BankController bank(s, client.conn, client.dialogs, user);
+    mv::bank::BankController bank(session, client.conn, client.dialogs, user);
     bank.setHost(&host);
     bank.setViewFactory([&](mv::bank::BankKind) { return &bankView; });
-    mv::bank::BonusController bonus(s, client.conn, client.dialogs);
+    mv::bank::BonusController bonus(session, client.conn, client.dialogs);
     bonus.setHost(&host);
     bonus.setViewFactory([&] { return &bonusView; });
     client.dispatcher.handlers().bank = &bank;

@@ -2,6 +2,7 @@
 #include "client/account/login.h"
 #include "fuzz/fuzz_client.h"
 #include "tests/support/login_fakes.h"
+#include "tests/support/table_session_access.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -15,9 +16,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     mv::fuzz::FuzzClient client;
     mv::account::AccountState account;
-    mv::game::TableState state;
+    mv::game::TableSession session;
+    mv::game::TableState& state = mv::game::TableSessionAccess::state(session);
     mv::lobby::LobbyState lobby;
-    mv::account::LoginController login(client.conn, client.dialogs, account, state, lobby);
+    mv::account::LoginController login(client.conn, client.dialogs, account, session, lobby);
     mv::test::FakeLoginView view;
     view.user = QStringLiteral("budi");
     view.pass = QStringLiteral("x");

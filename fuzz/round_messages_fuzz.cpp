@@ -2,6 +2,7 @@
 #include "client/game/table_game.h"
 #include "fuzz/fuzz_client.h"
 #include "tests/support/table_fakes.h"
+#include "tests/support/table_session_access.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -17,12 +18,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     static const char* const heads[] = {"d:", "e:", "j:", "k:", "pg:"};
     mv::fuzz::FuzzClient client;
-    mv::game::TableState s;
+    mv::game::TableSession session;
+    mv::game::TableState& s = mv::game::TableSessionAccess::state(session);
     mv::game::Paytable paytable;
     mv::settings::PlayerOptions options;
     std::string user = "BUDI";
     bool resumeSeat = false;
-    mv::game::TableGame game(s, paytable, options, client.conn, client.dialogs, user, resumeSeat);
+    mv::game::TableGame game(session, paytable, options, client.conn, client.dialogs, user,
+                             resumeSeat);
     mv::test::FakeTableOps ops;
     mv::test::FakeTableScreen screen;
     mv::test::FakeTableInput input;

@@ -24,9 +24,10 @@ std::string str(std::string_view v) {
 } // namespace
 
 LoginController::LoginController(net::Connection& connection, shell::Dialogs& dialogs,
-                                 AccountState& account, game::TableState& table,
+                                 AccountState& account, game::TableSession& table,
                                  lobby::LobbyState& lobby)
-    : m_conn(connection), m_dialogs(dialogs), m_account(account), m_state(table), m_lobby(lobby) {}
+    : m_conn(connection), m_dialogs(dialogs), m_account(account), m_session(table), m_lobby(lobby) {
+}
 
 bool LoginController::load(const LoginEnvironment& env, const QString& commandLine) {
     if (!env.isOnlyInstance()) {
@@ -140,7 +141,7 @@ void LoginController::enableForm() {
 
 void LoginController::LoginReply(const protocol::Fields& f) {
     const auto m = protocol::decode<protocol::LoginReply>(f);
-    m_state.StatusNumber = str(m.status);
+    m_session.setStatusNumber(str(m.status));
     const std::string_view code = m.code;
     if (code == "0") {
         m_conn.closeSocket();
@@ -171,11 +172,10 @@ void LoginController::loggedIn(const protocol::LoginReply& m) {
         m_conn.ForcedDisconnect(); // figures that do not fit: the reply is broken
         return;
     }
-    m_state.Balance = *balance;
-    m_state.Credit = *credit;
+    m_session.setMoney(*balance, *credit);
     if (m_view)
         m_view->hideWindow();
-    m_state.AnnounceText = str(m.message);
+    m_session.setAnnouncement(str(m.message));
     if (m_table) {
         m_table->loadSettingsAndShow();
         m_table->enablePilihMeja();
@@ -206,22 +206,19 @@ void LoginController::resumeSeat(const protocol::LoginReply& m) {
         m_conn.ForcedDisconnect(); // figures that do not fit: the reply is broken
         return;
     }
-    m_state.Balance = *balance;
-    m_state.TableNumber = str(m.table);
+    m_session.setMoney(*balance, *credit);
+    m_session.seatAt(str(m.table), str(m.tableValue));
     m_lobby.TableClass = str(m.tableValue);
-    m_state.TableValue = str(m.tableValue);
-    m_state.Credit = *credit;
     if (m_view)
         m_view->hideWindow();
-    m_state.AnnounceText = str(m.message);
+    m_session.setAnnouncement(str(m.message));
     m_account.ResumeSeat = true;
     if (m_table)
         m_table->loadSettingsAndShow();
-    for (size_t i = 0; i < 4; ++i)
-        m_state.JackpotValues[i + 1] = *jackpots[i];
+    m_session.setJackpots({*jackpots[0], *jackpots[1], *jackpots[2], *jackpots[3]});
     m_lobby.PendingStageBet = 0;
-    m_conn.SendToServer(protocol::encode(
-        protocol::TakeSeatRequest{.table = m_state.TableNumber, .user = m_account.UserName}));
+    m_conn.SendToServer(protocol::encode(protocol::TakeSeatRequest{
+        .table = m_session.state().TableNumber, .user = m_account.UserName}));
 }
 
 void LoginController::closingSteps() {

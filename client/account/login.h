@@ -3,7 +3,7 @@
 #include "client/account/account_state.h"
 #include "client/account/login_view.h"
 #include "client/account/table_window.h"
-#include "client/game/table_state.h"
+#include "client/game/table_session.h"
 #include "client/lobby/lobby_state.h"
 #include "client/net/connection.h"
 #include "client/net/connection_host.h"
@@ -35,7 +35,7 @@ struct LoginEnvironment {
 class LoginController final : public net::LoginInbound, public net::RequestWindows {
 public:
     LoginController(net::Connection& connection, shell::Dialogs& dialogs, AccountState& account,
-                    game::TableState& table, lobby::LobbyState& lobby);
+                    game::TableSession& table, lobby::LobbyState& lobby);
 
     void setView(LoginView* view) { m_view = view; }
     void setTableWindow(TableWindow* w) { m_table = w; }
@@ -76,7 +76,7 @@ private:
     net::Connection& m_conn;
     shell::Dialogs& m_dialogs;
     AccountState& m_account;
-    game::TableState& m_state;
+    game::TableSession& m_session;
     lobby::LobbyState& m_lobby;
     LoginView* m_view = nullptr;
     TableWindow* m_table = nullptr;

@@ -24,13 +24,13 @@ App::App(const settings::ServerSettings& settings,
          const settings::OperatorSettings& operatorSettings)
     : m_dialogs(m_windows, [this] { return static_cast<QWidget*>(m_frmPlay.get()); }),
       m_boxes(m_dialogs), m_connection(settings, m_appExit), m_dispatcher(m_boxes),
-      m_login(m_connection, m_dialogs, m_account, m_table, m_lobby),
-      m_game(m_table, m_paytable, m_options, m_connection, m_dialogs, m_account.UserName,
+      m_login(m_connection, m_dialogs, m_account, m_session, m_lobby),
+      m_game(m_session, m_paytable, m_options, m_connection, m_dialogs, m_account.UserName,
              m_account.ResumeSeat),
-      m_lobbyController(m_lobby, m_table, m_connection, m_dialogs, m_account.UserName,
+      m_lobbyController(m_lobby, m_session, m_connection, m_dialogs, m_account.UserName,
                         m_account.ResumeSeat),
-      m_bank(m_table, m_connection, m_dialogs, m_account.UserName),
-      m_bonus(m_table, m_connection, m_dialogs), m_history(m_connection),
+      m_bank(m_session, m_connection, m_dialogs, m_account.UserName),
+      m_bonus(m_session, m_connection, m_dialogs), m_history(m_connection),
       m_password(m_connection, m_dialogs, m_account.UserName),
       m_registration(m_connection, m_dialogs, requestOwner(), operatorSettings.sponsorCode),
       m_reset(m_connection, m_dialogs, requestOwner()),
@@ -63,8 +63,8 @@ App::App(const settings::ServerSettings& settings,
     m_windows.add(m_frmLogin.get());
     m_login.setView(m_frmLogin.get());
 
-    m_frmPlay = std::make_unique<forms::frmPlay>(m_table, m_paytable, m_options, m_account, m_game,
-                                                 m_dialogs);
+    m_frmPlay = std::make_unique<forms::frmPlay>(m_session, m_paytable, m_options, m_account,
+                                                 m_game, m_dialogs);
     m_windows.add(m_frmPlay.get());
     h.ticker = &m_frmPlay->marquee();
     m_frmPlay->hideLogin = [this] { m_frmLogin->hide(); };

@@ -47,7 +47,7 @@ public:
     void enableTableWindow() override;
     bool tableWindowVisible() const override;
     bool loginWindowVisible() const override;
-    bool winPending() const override { return m_table.WinPending; }
+    bool winPending() const override { return m_session.state().WinPending; }
     std::string userName() const override { return m_account.UserName; }
     void stopMusic() override { m_game.music.close(); }
 
@@ -63,7 +63,7 @@ private:
     forms::QtDialogs m_dialogs;
     forms::QtAppExit m_appExit;
     account::AccountState m_account;
-    game::TableState m_table;
+    game::TableSession m_session;
     game::Paytable m_paytable;
     lobby::LobbyState m_lobby;
     settings::PlayerOptions m_options;

@@ -44,9 +44,9 @@ std::optional<int32_t> typedAmount(const QString& digits) {
     return static_cast<int32_t>(v);
 }
 
-BankController::BankController(game::TableState& table, net::CommandSender& connection,
+BankController::BankController(game::TableSession& table, net::CommandSender& connection,
                                shell::Dialogs& dialogs, const std::string& userName)
-    : m_table(table), m_conn(connection), m_dialogs(dialogs), m_userName(userName) {}
+    : m_session(table), m_conn(connection), m_dialogs(dialogs), m_userName(userName) {}
 
 void BankController::open(BankKind kind) {
     if (BankWindow || !m_makeView)
@@ -164,7 +164,7 @@ bool BankController::readyToSend(BankView* view, int64_t amount, const QString& 
 }
 
 void BankController::setBalance(std::string_view field) {
-    m_table.Balance = game::toField<int32_t>(game::number(field));
+    m_session.setBalance(game::toField<int32_t>(game::number(field)));
     if (m_host)
         m_host->redrawTable();
 }
@@ -183,7 +183,7 @@ void BankController::BankHistory(const protocol::Fields& f) {
     for (const HistoryCell& cell : historyCells(reply.records))
         view->setCell(cell.row, cell.column, cell.text, cell.colour);
     view->setWaitVisible(false);
-    view->setSaldo(QString::number(m_table.Balance));
+    view->setSaldo(QString::number(m_session.state().Balance));
     view->setFrameEnabled(true);
     view->focusBox(BankBox::Password);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/game/table_state.h"
+#include "client/game/table_session.h"
 #include "client/net/command_sender.h"
 #include "client/net/inbound.h"
 #include "client/shell/dialogs.h"
@@ -57,8 +57,8 @@ public:
 // Withdrawals, transfers between players and the bank history.
 class BankController final : public net::BankInbound {
 public:
-    BankController(game::TableState& table, net::CommandSender& connection, shell::Dialogs& dialogs,
-                   const std::string& userName);
+    BankController(game::TableSession& table, net::CommandSender& connection,
+                   shell::Dialogs& dialogs, const std::string& userName);
 
     // Each opening makes a new window.
     void setViewFactory(std::function<BankView*(BankKind)> make) { m_makeView = std::move(make); }
@@ -91,7 +91,7 @@ private:
     // the window then waiting for its answer.
     bool readyToSend(BankView* view, int64_t amount, const QString& question);
 
-    game::TableState& m_table;
+    game::TableSession& m_session;
     net::CommandSender& m_conn;
     shell::Dialogs& m_dialogs;
     const std::string& m_userName;

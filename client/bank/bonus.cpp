@@ -28,9 +28,9 @@ QString promotionPage(const QString& site) {
     return desktop::isOpenableAddress(page) ? page : QString();
 }
 
-BonusController::BonusController(game::TableState& table, net::CommandSender& connection,
+BonusController::BonusController(game::TableSession& table, net::CommandSender& connection,
                                  shell::Dialogs& dialogs)
-    : m_table(table), m_conn(connection), m_dialogs(dialogs) {}
+    : m_session(table), m_conn(connection), m_dialogs(dialogs) {}
 
 void BonusController::open() {
     if (m_view || !m_makeView)
@@ -97,7 +97,7 @@ void BonusController::BonusTransferReply(const protocol::Fields& f) {
                                text::groupedText(reply.balance, text::Zero::Digit) +
                                QLatin1Char('c'),
                            shell::box::Information, QStringLiteral("Info"));
-        m_table.Balance = game::toField<int32_t>(game::number(reply.balance));
+        m_session.setBalance(game::toField<int32_t>(game::number(reply.balance)));
         if (m_host)
             m_host->redrawTable();
     } else if (reply.result == "0") {

@@ -2,7 +2,7 @@
 
 #include "client/bank/bank.h"
 #include "client/desktop/shell_open.h"
-#include "client/game/table_state.h"
+#include "client/game/table_session.h"
 #include "client/net/command_sender.h"
 #include "client/net/inbound.h"
 #include "client/shell/dialogs.h"
@@ -37,7 +37,7 @@ QString promotionPage(const QString& site);
 // The bonus credit: shown, and moved into the balance in one step.
 class BonusController final : public net::BonusInbound {
 public:
-    BonusController(game::TableState& table, net::CommandSender& connection,
+    BonusController(game::TableSession& table, net::CommandSender& connection,
                     shell::Dialogs& dialogs);
 
     // Each opening makes a new window.
@@ -59,7 +59,7 @@ public:
     void BonusBalance(const protocol::Fields& f) override;
 
 private:
-    game::TableState& m_table;
+    game::TableSession& m_session;
     net::CommandSender& m_conn;
     shell::Dialogs& m_dialogs;
     std::function<BonusView*()> m_makeView;

@@ -58,12 +58,12 @@ const frmPlay::MenuItem frmPlay::kMenu[] = {
     {"mnuBantuan", "&Bantuan", "mnuHelpAbout", "Tentang Mirelvanta", &frmPlay::helpAbout},
 };
 
-frmPlay::frmPlay(game::TableState& state, game::Paytable& paytable,
+frmPlay::frmPlay(game::TableSession& session, game::Paytable& paytable,
                  settings::PlayerOptions& options, account::AccountState& account,
                  game::TableGame& game, shell::Dialogs& dialogs, QWidget* parent)
-    : QMainWindow(parent), s(state), m_paytable(paytable), m_playerOptions(options),
+    : QMainWindow(parent), s(session.state()), m_paytable(paytable), m_playerOptions(options),
       m_account(account), m_game(game), m_dialogs(dialogs),
-      m_renderer(state, paytable, account.UserName),
+      m_renderer(session.m_state, paytable, account.UserName),
       m_marquee(account.IsNewWindows, options.PrizeMusicOn),
       m_options(
           [this] {

@@ -42,7 +42,7 @@ class frmPlay final : public QMainWindow,
                       public render::MarqueeView {
     Q_OBJECT
 public:
-    frmPlay(game::TableState& state, game::Paytable& paytable, settings::PlayerOptions& options,
+    frmPlay(game::TableSession& session, game::Paytable& paytable, settings::PlayerOptions& options,
             account::AccountState& account, game::TableGame& game, shell::Dialogs& dialogs,
             QWidget* parent = nullptr);
 
@@ -178,7 +178,7 @@ private:
 
     void updateCursor(QPoint p);
 
-    game::TableState& s;
+    const game::TableState& s;
     game::Paytable& m_paytable;
     settings::PlayerOptions& m_playerOptions;
     account::AccountState& m_account;

@@ -2,13 +2,14 @@
 
 namespace mv::game {
 
-TableGame::TableGame(TableState& state, Paytable& paytable, settings::PlayerOptions& options,
+TableGame::TableGame(TableSession& session, Paytable& paytable, settings::PlayerOptions& options,
                      net::CommandSender& connection, shell::Dialogs& dialogs,
                      const std::string& userName, bool& resumeSeat)
-    : commands(state, connection, userName), animator(state, paytable, connection, commands),
-      messages(state, paytable, connection, commands), music(options),
-      life(state, paytable, options, connection, dialogs, commands, animator, music, userName,
-           resumeSeat) {}
+    : commands(session.m_state, connection, userName),
+      animator(session.m_state, paytable, connection, commands),
+      messages(session.m_state, paytable, connection, commands), music(options),
+      life(session.m_state, paytable, options, connection, dialogs, commands, animator, music,
+           userName, resumeSeat) {}
 
 void TableGame::attach(TableWindowOps* window, TableScreen* screen, TableInput* input) {
     commands.setParts(&animator, &life, window, screen, input);

@@ -5,6 +5,7 @@
 #include "client/game/round_animator.h"
 #include "client/game/round_messages.h"
 #include "client/game/table_life.h"
+#include "client/game/table_session.h"
 #include "client/settings/settings_file.h"
 
 namespace mv::game {
@@ -14,7 +15,7 @@ namespace mv::game {
 // operations.
 class TableGame {
 public:
-    TableGame(TableState& state, Paytable& paytable, settings::PlayerOptions& options,
+    TableGame(TableSession& session, Paytable& paytable, settings::PlayerOptions& options,
               net::CommandSender& connection, shell::Dialogs& dialogs, const std::string& userName,
               bool& resumeSeat);
 

@@ -27,11 +27,11 @@ int tabOfClass(std::string_view tableClass) {
     return 0;
 }
 
-LobbyController::LobbyController(LobbyState& lobby, game::TableState& table,
+LobbyController::LobbyController(LobbyState& lobby, game::TableSession& table,
                                  net::CommandSender& connection, shell::Dialogs& dialogs,
                                  const std::string& userName, const bool& resumeSeat,
                                  QObject* parent)
-    : QObject(parent), m_lobby(lobby), m_table(table), m_conn(connection), m_dialogs(dialogs),
+    : QObject(parent), m_lobby(lobby), m_session(table), m_conn(connection), m_dialogs(dialogs),
       m_userName(userName), m_resumeSeat(resumeSeat),
       m_tabChangeDelay(100, [this] { onTabChangeDelayTick(); }) {
     m_tabChangeDelay.setSingleShot(true);
@@ -97,8 +97,8 @@ void LobbyController::TableList(std::string_view whole) {
         m_tableList[i] = entryOf(m_list, i);
         view()->setRow(static_cast<int>(i) + 1, m_tableList[i]);
     }
-    if (static_cast<int64_t>(m_table.Balance) + m_table.Credit > 0) {
-        view()->setStatus(QStringLiteral(" Credit = %1").arg(m_table.Balance));
+    if (static_cast<int64_t>(m_session.state().Balance) + m_session.state().Credit > 0) {
+        view()->setStatus(QStringLiteral(" Credit = %1").arg(m_session.state().Balance));
     } else {
         view()->setStatus(QStringLiteral(" Tidak ada deposit!"));
         view()->setSelectEnabled(false);
@@ -110,11 +110,11 @@ void LobbyController::TableList(std::string_view whole) {
 }
 
 void LobbyController::pick() {
-    if (static_cast<int64_t>(m_table.Balance) + m_table.Credit <= 0) {
+    if (static_cast<int64_t>(m_session.state().Balance) + m_session.state().Credit <= 0) {
         m_dialogs.MsgBoxKu(view()->status(), shell::box::Information, QStringLiteral("Isi Coin"));
         return;
     }
-    if (m_table.Credit > 0 && !m_table.TableNumber.empty()) {
+    if (m_session.state().Credit > 0 && !m_session.state().TableNumber.empty()) {
         closeLobby();
         m_dialogs.MsgBoxKu(QString::fromLatin1(protocol::texts::kCreditLeft),
                            shell::box::Information, QStringLiteral("Gantung Coin"));
@@ -130,7 +130,7 @@ void LobbyController::pick() {
         return;
     }
     view()->setFrameEnabled(false);
-    m_table.InputLocked = true;
+    m_session.holdInput(true);
     m_host->setPilihMejaEnabled(false);
     view()->setStatus(QStringLiteral(" Sedang proses masuk meja ") + text::fromAnsi(entry.Number));
     m_conn.SendToServer(
@@ -149,17 +149,14 @@ void LobbyController::SeatReply(std::string_view whole) {
     if (whole.size() < 3)
         return;
     m_host->setTableCursor();
-    m_table.InputLocked = false;
+    m_session.holdInput(false);
     const protocol::SeatReply reply = *protocol::decodeSeatReply(whole.substr(2));
     if (reply.granted) {
         m_host->setTableWindowEnabled(true);
-        m_table.TableValue = m_lobby.TableClass;
-        m_table.MaxStageBet = static_cast<int16_t>(game::maxStageBetOf(m_lobby.TableClass));
-        m_table.StatusNumber = std::string(reply.statusNumber);
+        m_session.seatGranted(m_lobby.TableClass, std::string(reply.statusNumber));
         if (m_resumeSeat) {
             m_host->startGame();
-            m_table.StageBet[1] = m_lobby.PendingStageBet;
-            m_table.RoundStarted = m_lobby.PendingStageBet != 0;
+            m_session.resumeStageBet(m_lobby.PendingStageBet);
             m_lobby.PendingStageBet = 0;
         } else {
             closeLobby();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "client/game/paytable.h"
-#include "client/game/table_state.h"
+#include "client/game/table_session.h"
 #include "client/lobby/lobby_state.h"
 #include "client/lobby/table_list.h"
 #include "client/net/command_sender.h"
@@ -62,7 +62,7 @@ public:
 class LobbyController final : public QObject, public net::LobbyInbound {
     Q_OBJECT
 public:
-    LobbyController(LobbyState& lobby, game::TableState& table, net::CommandSender& connection,
+    LobbyController(LobbyState& lobby, game::TableSession& table, net::CommandSender& connection,
                     shell::Dialogs& dialogs, const std::string& userName, const bool& resumeSeat,
                     QObject* parent = nullptr);
 
@@ -97,7 +97,7 @@ private:
     void tableTaken();
 
     LobbyState& m_lobby;
-    game::TableState& m_table;
+    game::TableSession& m_session;
     net::CommandSender& m_conn;
     shell::Dialogs& m_dialogs;
     const std::string& m_userName;

@@ -5,6 +5,7 @@
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/login_fakes.h"
 #include "tests/support/scripted_peer.h"
+#include "tests/support/table_session_access.h"
 #include "tests/support/wait.h"
 #include "tests/support/wired_connection.h"
 
@@ -50,7 +51,8 @@ struct Login : ::testing::Test {
     test::FakeDialogs dialogs;
     test::FakeAppExit appExit;
     AccountState account;
-    game::TableState state;
+    game::TableSession session;
+    game::TableState& state = game::TableSessionAccess::state(session);
     lobby::LobbyState lobby;
     test::FakeLoginView view;
     test::FakeLoginTable table;
@@ -66,7 +68,7 @@ struct Login : ::testing::Test {
         s.port = port;
         wired = std::make_unique<test::WiredConnection>(s, dialogs, appExit);
         conn = &wired->conn;
-        login = std::make_unique<LoginController>(*conn, dialogs, account, state, lobby);
+        login = std::make_unique<LoginController>(*conn, dialogs, account, session, lobby);
         conn->setRequestWindows(login.get());
         wired->dispatcher.handlers().login = login.get();
         login->setView(&view);

@@ -23,11 +23,12 @@ using bank::BankKind;
 struct BankController : ::testing::Test {
     test::FakeSender conn;
     test::FakeDialogs dialogs;
-    game::TableState table;
+    game::TableSession session;
+    const game::TableState& table = session.state();
     std::string user = "budi";
     test::FakeBankHost host;
     std::vector<std::unique_ptr<test::FakeBankView>> views;
-    bank::BankController bank{table, conn, dialogs, user};
+    bank::BankController bank{session, conn, dialogs, user};
 
     void SetUp() override {
         bank.setHost(&host);
@@ -152,10 +153,11 @@ TEST_F(BankController, TheTableIsHeldWhileAWindowIsOpenAndTheBalanceIsTheServers
 struct BonusController : ::testing::Test {
     test::FakeSender conn;
     test::FakeDialogs dialogs;
-    game::TableState table;
+    game::TableSession session;
+    const game::TableState& table = session.state();
     test::FakeBankHost host;
     test::FakeBonusView view;
-    bank::BonusController bonus{table, conn, dialogs};
+    bank::BonusController bonus{session, conn, dialogs};
 
     void SetUp() override {
         bonus.setHost(&host);

@@ -11,6 +11,7 @@
 #include "tests/support/counting_injector.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/recording_table_hold.h"
+#include "tests/support/table_session_access.h"
 #include "tests/support/wait.h"
 
 #include <QPointer>
@@ -45,7 +46,7 @@ bool fill(forms::frmDaftar* w, const QString& holder, const QString& number, con
 struct AccountWindows {
     AccountWindows(net::Connection& conn, net::Dispatcher& dispatcher, test::FakeDialogs& dialogs,
                    bool tableVisible)
-        : login(conn, dialogs, account, table, lobby),
+        : login(conn, dialogs, account, session, lobby),
           registration(conn, dialogs, owner(tableVisible), QStringLiteral("MIRELVANTA")),
           reset(conn, dialogs, owner(tableVisible)), change(conn, dialogs, account.UserName),
           replies(registration, reset, change), requests(login, registration, reset) {
@@ -70,7 +71,8 @@ struct AccountWindows {
 
     test::CountingInjector keys;
     account::AccountState account;
-    game::TableState table;
+    game::TableSession session;
+    game::TableState& table = game::TableSessionAccess::state(session);
     lobby::LobbyState lobby;
     QWidget tableWindow;
     bool tableEnabled = true;

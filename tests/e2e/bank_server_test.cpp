@@ -9,6 +9,7 @@
 #include "tests/e2e/server_rig.h"
 #include "tests/support/bank_windows.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/table_session_access.h"
 #include "tests/support/wait.h"
 
 #include <QLocale>
@@ -40,8 +41,8 @@ struct TableHost final : QWidget, bank::BankHost {
 // windows. The login reply sets the balance, as the login window does.
 struct Player final : test::ClientSession {
     Player(std::string user, quint16 port) : ClientSession(std::move(user), port) {
-        bank = std::make_unique<bank::BankController>(s, *sender, dialogs, name);
-        bonus = std::make_unique<bank::BonusController>(s, *sender, dialogs);
+        bank = std::make_unique<bank::BankController>(session, *sender, dialogs, name);
+        bonus = std::make_unique<bank::BonusController>(session, *sender, dialogs);
         table = std::make_unique<TableHost>();
         bank->setHost(table.get());
         bank->setViewFactory([this](bank::BankKind kind) -> bank::BankView* {
@@ -102,7 +103,9 @@ struct Player final : test::ClientSession {
         return dialogs.shown.back();
     }
 
-    game::TableState s;
+    game::TableSession session;
+
+    game::TableState& s = game::TableSessionAccess::state(session);
     std::unique_ptr<bank::BankController> bank;
     std::unique_ptr<bank::BonusController> bonus;
     std::unique_ptr<TableHost> table; // owns the windows, which call back into the logic

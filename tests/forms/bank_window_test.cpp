@@ -45,14 +45,15 @@ struct BankWindows : test::TableWindowRig {
     void SetUp() override {
         QLocale::setDefault(QLocale::c());
         TableWindowRig::SetUp();
-        bankLogic = std::make_unique<bank::BankController>(s, *conn, dialogs, account.UserName);
+        bankLogic =
+            std::make_unique<bank::BankController>(session, *conn, dialogs, account.UserName);
         bankLogic->setHost(window.get());
         bankLogic->setViewFactory([this](bank::BankKind kind) -> bank::BankView* {
             if (kind == bank::BankKind::Withdrawal)
                 return new forms::frmBank(*bankLogic, keys, window.get());
             return new forms::frmBankTeman(*bankLogic, keys, window.get());
         });
-        bonusLogic = std::make_unique<bank::BonusController>(s, *conn, dialogs);
+        bonusLogic = std::make_unique<bank::BonusController>(session, *conn, dialogs);
         bonusLogic->setHost(window.get());
         bonusLogic->setPromotionSite("https://promo.example/");
         bonusLogic->setUrlOpener(&opener);

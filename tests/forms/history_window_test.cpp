@@ -51,7 +51,7 @@ struct HistoryWindows : test::TableWindowRig {
         historyLogic->setViewFactory(
             [this] { return new forms::frmHistory(*historyLogic, window.get()); });
         window->openHistory = [this] { historyLogic->open(); };
-        lobbyLogic = std::make_unique<lobby::LobbyController>(lobbyState, s, *conn, dialogs,
+        lobbyLogic = std::make_unique<lobby::LobbyController>(lobbyState, session, *conn, dialogs,
                                                               account.UserName, account.ResumeSeat);
         lobbyWindow = new forms::frmTables(*lobbyLogic, window.get());
         lobbyLogic->setView(lobbyWindow);

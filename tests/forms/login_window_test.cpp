@@ -5,6 +5,7 @@
 #include "tests/support/counting_injector.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/scripted_peer.h"
+#include "tests/support/table_session_access.h"
 #include "tests/support/wait.h"
 #include "tests/support/wired_connection.h"
 
@@ -153,7 +154,8 @@ struct LoginWindow : ::testing::Test {
     test::FakeDialogs dialogs;
     test::FakeAppExit appExit;
     account::AccountState account;
-    game::TableState state;
+    game::TableSession session;
+    game::TableState& state = game::TableSessionAccess::state(session);
     lobby::LobbyState lobby;
     CountingInjector inj;
     std::unique_ptr<test::WiredConnection> wired;
@@ -165,8 +167,8 @@ struct LoginWindow : ::testing::Test {
         settings::ServerSettings s;
         s.port = peer.port();
         wired = std::make_unique<test::WiredConnection>(s, dialogs, appExit);
-        login =
-            std::make_unique<account::LoginController>(wired->conn, dialogs, account, state, lobby);
+        login = std::make_unique<account::LoginController>(wired->conn, dialogs, account, session,
+                                                           lobby);
         wired->conn.setRequestWindows(login.get());
         wired->dispatcher.handlers().login = login.get();
         window = std::make_unique<forms::frmLogin>(*login, inj, [this] { ++ended; });

@@ -3,6 +3,7 @@
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/fake_sender.h"
 #include "tests/support/lobby_fakes.h"
+#include "tests/support/table_session_access.h"
 
 #include <QApplication>
 #include <QTest>
@@ -28,10 +29,11 @@ struct TablesWindow : ::testing::Test {
     test::FakeDialogs dialogs;
     test::FakeSender conn;
     lobby::LobbyState state;
-    game::TableState table;
+    game::TableSession session;
+    game::TableState& table = game::TableSessionAccess::state(session);
     std::string user = "BUDI";
     bool resume = false;
-    lobby::LobbyController controller{state, table, conn, dialogs, user, resume};
+    lobby::LobbyController controller{state, session, conn, dialogs, user, resume};
     test::FakeLobbyHost host;
     forms::frmTables window{controller};
 

@@ -5,6 +5,7 @@
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/fake_sender.h"
 #include "tests/support/lobby_fakes.h"
+#include "tests/support/table_session_access.h"
 #include "tests/support/wait.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,8 @@ struct Lobby : ::testing::Test {
     net::ConnectionEvents events;
     net::Dispatcher dispatcher{events};
     LobbyState state;
-    game::TableState table;
+    game::TableSession session;
+    game::TableState& table = game::TableSessionAccess::state(session);
     std::string user = "BUDI";
     bool resumeSeat = false;
     std::unique_ptr<LobbyController> lobby;
@@ -33,7 +35,7 @@ struct Lobby : ::testing::Test {
     void SetUp() override {
         game::InitJackpotKeys();
         shell::GameTimer::setManual(true);
-        lobby = std::make_unique<LobbyController>(state, table, conn, dialogs, user, resumeSeat);
+        lobby = std::make_unique<LobbyController>(state, session, conn, dialogs, user, resumeSeat);
         lobby->setView(&view);
         lobby->setHost(&host);
         dispatcher.handlers().lobby = lobby.get();

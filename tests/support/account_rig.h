@@ -10,6 +10,7 @@
 #include "tests/support/focus_walk.h"
 #include "tests/support/recording_table_hold.h"
 #include "tests/support/scripted_peer.h"
+#include "tests/support/table_session_access.h"
 #include "tests/support/wait.h"
 #include "tests/support/wired_connection.h"
 
@@ -37,7 +38,8 @@ struct AccountRig : ::testing::Test {
     FakeDialogs dialogs;
     FakeAppExit appExit;
     account::AccountState account;
-    game::TableState state;
+    game::TableSession session;
+    game::TableState& state = game::TableSessionAccess::state(session);
     lobby::LobbyState lobby;
     CountingInjector keys;
     std::unique_ptr<WiredConnection> wired;
@@ -74,7 +76,7 @@ struct AccountRig : ::testing::Test {
         s.port = serverPort();
         wired = std::make_unique<WiredConnection>(s, dialogs, appExit);
         net::Connection& conn = wired->conn;
-        login = std::make_unique<account::LoginController>(conn, dialogs, account, state, lobby);
+        login = std::make_unique<account::LoginController>(conn, dialogs, account, session, lobby);
         wired->dispatcher.handlers().login = login.get();
         loginWindow = std::make_unique<forms::frmLogin>(*login, keys, [] {});
         login->setView(loginWindow.get());

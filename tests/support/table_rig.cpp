@@ -9,8 +9,8 @@ void TableRig::SetUp() {
     ASSERT_TRUE(connect());
     conn->startHeartbeat();
     account.UserName = "BUDI";
-    game = std::make_unique<game::TableGame>(s, paytable, options, *conn, dialogs, account.UserName,
-                                             account.ResumeSeat);
+    game = std::make_unique<game::TableGame>(session, paytable, options, *conn, dialogs,
+                                             account.UserName, account.ResumeSeat);
     attach();
     game->life.setChosenTable([this] { return chosen; });
     dispatcher->handlers().round = &game->messages;

@@ -8,6 +8,7 @@
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/messages.h"
 #include "tests/support/scripted_peer.h"
+#include "tests/support/table_session_access.h"
 #include "tests/support/wait.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,8 @@ namespace mv::test {
 // A seated player against a scripted server, with the table's timers in manual mode: the game
 // tests attach stand-ins for the window, the form tests the table window itself.
 struct TableRig : ::testing::Test, ConnectedClient {
-    game::TableState s;
+    game::TableSession session;
+    game::TableState& s = game::TableSessionAccess::state(session);
     game::Paytable paytable;
     settings::PlayerOptions options;
     account::AccountState account; // the player: BUDI

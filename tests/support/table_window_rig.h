@@ -15,7 +15,8 @@ struct TableWindowRig : TableRig {
 
     void attach() override {
         account.IsNewWindows = true;
-        window = std::make_unique<forms::frmPlay>(s, paytable, options, account, *game, dialogs);
+        window =
+            std::make_unique<forms::frmPlay>(session, paytable, options, account, *game, dialogs);
     }
     void SetUp() override {
         TableRig::SetUp();
