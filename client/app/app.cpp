@@ -15,8 +15,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QScreen>
-#include <QWindow>
 
 namespace mv::app {
 
@@ -67,16 +65,10 @@ App::App(const settings::ServerSettings& settings,
                                                  m_game, m_dialogs);
     m_windows.add(m_frmPlay.get());
     h.ticker = &m_frmPlay->marquee();
-    m_frmPlay->hideLogin = [this] { m_frmLogin->hide(); };
-    m_frmPlay->loadSettings = [this] { loadSettings(); };
-    m_frmPlay->tableClass = [this] { return m_lobby.TableClass; };
-    m_frmPlay->openLobby = [this](const std::string& tableClass) {
-        m_lobbyController.OpenLobby(tableClass);
-    };
+    m_frmPlay->setActions(this);
     m_login.setTableWindow(m_frmPlay.get());
 
     // The other windows are made when they are first opened: start-up shows the login only.
-    m_frmPlay->windowLoaded = [this](QWidget* w) { m_windows.add(w); };
     m_lobbyController.setViewFactory([this] {
         auto* lobby = new forms::frmTables(m_lobbyController, m_frmPlay.get());
         m_windows.add(lobby);
@@ -86,8 +78,6 @@ App::App(const settings::ServerSettings& settings,
     });
     m_lobbyController.setHost(m_frmPlay.get());
 
-    m_frmPlay->openBank = [this](bank::BankKind kind) { m_bank.open(kind); };
-    m_frmPlay->openBonus = [this] { m_bonus.open(); };
     m_bank.setHost(m_frmPlay.get());
     m_bank.setViewFactory([this](bank::BankKind kind) -> bank::BankView* {
         platform::KeyInjector& keys = platform::systemKeyInjector();
@@ -104,7 +94,6 @@ App::App(const settings::ServerSettings& settings,
         m_windows.add(w);
         return w;
     });
-    m_frmPlay->openHistory = [this] { m_history.open(); };
     m_history.setHost(m_frmPlay.get());
     m_history.setViewFactory([this] {
         auto* w = new forms::frmHistory(m_history, m_frmPlay.get());
@@ -116,7 +105,6 @@ App::App(const settings::ServerSettings& settings,
         m_windows.add(w);
         return w;
     });
-    m_frmPlay->openPassword = [this] { m_password.open(); };
     m_password.setTableHold(m_frmPlay.get());
     m_password.setViewFactory([this] {
         auto* w =
@@ -130,27 +118,21 @@ App::App(const settings::ServerSettings& settings,
     m_login.setAccountWindows(this);
     m_registration.setTableHold(m_frmPlay.get());
     m_reset.setTableHold(m_frmPlay.get());
-    auto overLogin = [this](QWidget* w) {
-        w->winId();
-        if (QWindow* handle = w->windowHandle())
-            handle->setTransientParent(m_frmLogin->windowHandle());
-    };
-    m_registration.setViewFactory([this, overLogin](bool forFriend) {
+    m_registration.setViewFactory([this](bool forFriend) {
         auto* w =
             new forms::frmDaftar(m_registration, platform::systemKeyInjector(),
                                  forFriend ? static_cast<QWidget*>(m_frmPlay.get()) : nullptr);
         if (!forFriend)
-            overLogin(w);
+            m_frmLogin->keepOver(w);
         m_windows.add(w);
         return w;
     });
-    m_reset.setViewFactory([this, overLogin] {
+    m_reset.setViewFactory([this] {
         auto* w = new forms::frmLupaPass(m_reset, platform::systemKeyInjector());
-        overLogin(w);
+        m_frmLogin->keepOver(w);
         m_windows.add(w);
         return w;
     });
-    m_frmPlay->openRegisterFriend = [this] { m_registration.openForFriend(m_chat.operatorName()); };
 
     // The chat is made at its first use and kept for the run.
     m_chat.setTableHold(m_frmPlay.get());
@@ -159,19 +141,21 @@ App::App(const settings::ServerSettings& settings,
         m_windows.add(w);
         return w;
     });
-    m_frmPlay->openChat = [this] { m_chat.open(); };
-    m_frmPlay->chatOpen = [this] { return m_chat.visible(); };
-    m_frmPlay->chatToFront = [this] { m_chat.bringToFront(); };
-    m_frmPlay->setIcon = [this](WId window) {
-        if (m_iconLibrary)
-            m_iconLibrary->SetWinIcon(window);
-    };
 
     m_game.life.setChosenTable([this] { return m_lobbyController.chosenTable(); });
     m_game.music.setDevice(&m_musicDevice);
     m_frmPlay->marquee().queueMusic = [this](const QString& upperText) {
         m_game.music.queueFor(upperText);
     };
+}
+
+void App::hideLogin() {
+    m_frmLogin->hide();
+}
+
+void App::setIcon(WId window) {
+    if (m_iconLibrary)
+        m_iconLibrary->SetWinIcon(window);
 }
 
 void App::loadSettings() {
@@ -182,10 +166,7 @@ account::RequestOwner App::requestOwner() {
     account::RequestOwner owner;
     owner.tableVisible = [this] { return m_frmPlay && m_frmPlay->isVisible(); };
     owner.setLoginEnabled = [this](bool enabled) { m_frmLogin->setEnabled(enabled); };
-    owner.focusLoginUserName = [this] {
-        if (m_frmLogin->isVisible() && m_frmLogin->txtUserName->isEnabled())
-            m_frmLogin->txtUserName->setFocus();
-    };
+    owner.focusLoginUserName = [this] { m_frmLogin->focusUserNameIfShown(); };
     return owner;
 }
 
@@ -198,20 +179,14 @@ bool App::start(const QString& commandLine) {
                         ? platform::CreateOrRegisterIconLibrary(
                               QDir(programDir).filePath(QLatin1String(iconlib::kLibraryFileName)))
                         : platform::CreateIconLibrary();
-    if (m_iconLibrary)
-        m_iconLibrary->SetWinIcon(m_frmLogin->winId());
+    setIcon(m_frmLogin->winId());
     account::LoginEnvironment env;
     env.isOnlyInstance = [this] { return m_instance.acquire(); };
     if (!m_login.load(env, commandLine))
         return false;
     if (m_connection.ended())
         return true;
-    if (const QScreen* screen = m_frmLogin->screen())
-        m_frmLogin->move(screen->availableGeometry().center() - m_frmLogin->rect().center());
-    if (m_frmLogin->isHidden() && !m_frmPlay->isVisible())
-        m_frmLogin->show();
-    if (m_frmLogin->isVisible() && m_frmLogin->txtUserName->isEnabled())
-        m_frmLogin->txtUserName->setFocus();
+    m_frmLogin->showAtStart(m_frmPlay->isVisible());
     return true;
 }
 

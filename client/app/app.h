@@ -35,7 +35,9 @@
 namespace mv::app {
 
 // Owns the client's objects and wires them together.
-class App final : public net::ConnectionHost, public account::AccountWindows {
+class App final : public net::ConnectionHost,
+                  public account::AccountWindows,
+                  public forms::TableWindowActions {
 public:
     explicit App(const settings::ServerSettings& settings,
                  const settings::OperatorSettings& operatorSettings = {});
@@ -55,8 +57,25 @@ public:
     void openRegistration() override { m_registration.openFromLogin(); }
     void openPasswordReset() override { m_reset.open(); }
 
+    // forms::TableWindowActions
+    void hideLogin() override;
+    void loadSettings() override;
+    std::string tableClass() const override { return m_lobby.TableClass; }
+    void openLobby(const std::string& tableClass) override {
+        m_lobbyController.OpenLobby(tableClass);
+    }
+    void openBank(bank::BankKind kind) override { m_bank.open(kind); }
+    void openBonus() override { m_bonus.open(); }
+    void openHistory() override { m_history.open(); }
+    void openPassword() override { m_password.open(); }
+    void openRegisterFriend() override { m_registration.openForFriend(m_chat.operatorName()); }
+    void openChat() override { m_chat.open(); }
+    bool chatOpen() const override { return m_chat.visible(); }
+    void chatToFront() override { m_chat.bringToFront(); }
+    void setIcon(WId window) override;
+    void windowLoaded(QWidget* window) override { m_windows.add(window); }
+
 private:
-    void loadSettings();
     account::RequestOwner requestOwner();
 
     forms::WindowRegistry m_windows;

@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QWindow>
 
 namespace mv::forms {
@@ -190,6 +191,25 @@ void frmLogin::mouseReleaseEvent(QMouseEvent*) {
 void frmLogin::closeEvent(QCloseEvent* e) {
     e->accept();
     m_endProgram();
+}
+
+void frmLogin::focusUserNameIfShown() {
+    if (isVisible() && txtUserName->isEnabled())
+        txtUserName->setFocus();
+}
+
+void frmLogin::showAtStart(bool tableShown) {
+    if (const QScreen* s = screen())
+        move(s->availableGeometry().center() - rect().center());
+    if (isHidden() && !tableShown)
+        show();
+    focusUserNameIfShown();
+}
+
+void frmLogin::keepOver(QWidget* window) {
+    window->winId();
+    if (QWindow* handle = window->windowHandle())
+        handle->setTransientParent(windowHandle());
 }
 
 } // namespace mv::forms

@@ -40,6 +40,13 @@ public:
     void hideWindow() override { hide(); }
     void setWindowEnabled(bool enabled) override { setEnabled(enabled); }
 
+    // The user name box takes the focus when the window is shown and the box takes input.
+    void focusUserNameIfShown();
+    // The window's first showing: centred on its screen, unless the table window is already up.
+    void showAtStart(bool tableShown);
+    // A window of the login's (the registration, the reset) stands over it.
+    void keepOver(QWidget* window);
+
 protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* e) override;

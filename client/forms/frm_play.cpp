@@ -77,7 +77,7 @@ frmPlay::frmPlay(game::TableSession& session, game::Paytable& paytable,
               };
               return w;
           },
-          windowLoaded),
+          m_windowLoaded),
       m_pengumuman(
           [this] {
               auto* w = new frmPengumuman(this);
@@ -85,16 +85,16 @@ frmPlay::frmPlay(game::TableSession& session, game::Paytable& paytable,
               connect(w, &QDialog::rejected, this, [this] { m_renderer.RedrawTable(); });
               return w;
           },
-          windowLoaded),
-      m_keyBoard([this] { return new frmKeyBoard(this); }, windowLoaded),
-      m_rumus([this] { return new frmRumus(this); }, windowLoaded),
+          m_windowLoaded),
+      m_keyBoard([this] { return new frmKeyBoard(this); }, m_windowLoaded),
+      m_rumus([this] { return new frmRumus(this); }, m_windowLoaded),
       m_about(
           [this] {
               auto* w = new frmAbout(this);
               connect(w, &QDialog::finished, this, [this] { setTableWindowEnabled(true); });
               return w;
           },
-          windowLoaded) {
+          m_windowLoaded) {
     setObjectName(QStringLiteral("frmPlay"));
     setWindowTitle(QStringLiteral("Mirelvanta"));
     m_canvas = new TableCanvas(this);
@@ -169,8 +169,9 @@ QMenu* frmPlay::menu(std::string_view name) const {
 }
 
 void frmPlay::pilihMeja() {
-    const std::string current = tableClass();
-    openLobby(current.empty() ? std::string(protocol::kTableClasses[0].tableClass) : current);
+    const std::string current = m_actions->tableClass();
+    m_actions->openLobby(current.empty() ? std::string(protocol::kTableClasses[0].tableClass)
+                                         : current);
 }
 
 void frmPlay::openOptions() {
@@ -244,7 +245,7 @@ void frmPlay::loadTable() {
     m_hand = QCursor(art(QStringLiteral("hand"), dpr), 8, 1);
     move(0, 0);
     ApplyZoom(2);
-    setIcon(winId());
+    m_actions->setIcon(winId());
     m_game.life.load();
 }
 
@@ -390,7 +391,7 @@ void frmPlay::setJackpotIconVisible(bool visible) {
 }
 
 void frmPlay::showTableWindow() {
-    hideLogin();
+    m_actions->hideLogin();
     loadTable();
     show();
     raise();
@@ -398,7 +399,7 @@ void frmPlay::showTableWindow() {
 }
 
 void frmPlay::loadSettingsAndShow() {
-    loadSettings();
+    m_actions->loadSettings();
     showTableWindow();
 }
 

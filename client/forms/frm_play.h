@@ -10,6 +10,7 @@
 #include "client/forms/frm_rumus.h"
 #include "client/forms/owned_window.h"
 #include "client/forms/table_canvas.h"
+#include "client/forms/table_window_actions.h"
 #include "client/forms/ticker_strip.h"
 #include "client/game/table_game.h"
 #include "client/help/help_screens.h"
@@ -46,23 +47,8 @@ public:
             account::AccountState& account, game::TableGame& game, shell::Dialogs& dialogs,
             QWidget* parent = nullptr);
 
-    // Things outside the table window that it drives.
-    std::function<void()> hideLogin = [] {};
-    std::function<void()> loadSettings = [] {};
-    std::function<bool()> chatOpen = [] { return false; };
-    std::function<void(const std::string& tableClass)> openLobby = [](const std::string&) {};
-    std::function<std::string()> tableClass = [] { return std::string(); };
-    std::function<void(bank::BankKind)> openBank = [](bank::BankKind) {};
-    std::function<void()> openBonus = [] {};
-    std::function<void()> openHistory = [] {};
-    std::function<void()> openPassword = [] {};
-    std::function<void()> openRegisterFriend = [] {};
-    std::function<void()> openChat = [] {};
-    std::function<void()> chatToFront = [] {};
-    // The application icon put on the window as it loads, by the icon library if there is one.
-    std::function<void(WId)> setIcon = [](WId) {};
-    // A window the table owns has been made (on its first opening).
-    std::function<void(QWidget*)> windowLoaded = [](QWidget*) {};
+    // What outside the table window it drives; nothing until it is given.
+    void setActions(TableWindowActions* actions) { m_actions = actions ? actions : &m_noActions; }
     QString settingsPath = settings::settingsDatPath();
 
     // A menu command by its name ("mnPilihMeja", "mnuz1x", ...), and a menu ("mnuPilihMeja").
@@ -98,9 +84,9 @@ public:
     // game::TableWindowOps
     void showTableWindow() override;
     void enableTableWindow() override { setTablePartsEnabled(true); }
-    void reloadSettings() override { loadSettings(); }
-    bool chatVisible() const override { return chatOpen(); }
-    void bringChatToFront() override { chatToFront(); }
+    void reloadSettings() override { m_actions->loadSettings(); }
+    bool chatVisible() const override { return m_actions->chatOpen(); }
+    void bringChatToFront() override { m_actions->chatToFront(); }
     void setHandCursor() override;
     void setLogoVisible(bool visible) override;
     void setStarVisible(bool visible) override;
@@ -112,7 +98,7 @@ public:
     void showGuess(const std::string& guess) override;
     void startSpinDisplay() override;
     void hideHighlightBar() override;
-    void openBonusWindow() override { openBonus(); }
+    void openBonusWindow() override { m_actions->openBonus(); }
     void playerTurn() override;
 
     // game::TableInput
@@ -156,13 +142,13 @@ private:
     void zoomLarge() { changeZoom(3); }
     void zoomFull() { changeZoom(4); }
     void openOptions();
-    void bankTarik() { openBank(bank::BankKind::Withdrawal); }
-    void bankTeman() { openBank(bank::BankKind::Transfer); }
-    void creditPoin() { openBonus(); }
-    void histori() { openHistory(); }
-    void gantiPass() { openPassword(); }
-    void regisTeman() { openRegisterFriend(); }
-    void helpDesk() { openChat(); }
+    void bankTarik() { m_actions->openBank(bank::BankKind::Withdrawal); }
+    void bankTeman() { m_actions->openBank(bank::BankKind::Transfer); }
+    void creditPoin() { m_actions->openBonus(); }
+    void histori() { m_actions->openHistory(); }
+    void gantiPass() { m_actions->openPassword(); }
+    void regisTeman() { m_actions->openRegisterFriend(); }
+    void helpDesk() { m_actions->openChat(); }
     void helpKeyb();
     void rumusBacaKartu();
     void helpAbout();
@@ -179,6 +165,12 @@ private:
     void updateCursor(QPoint p);
 
     const game::TableState& s;
+    NoTableWindowActions m_noActions;
+    TableWindowActions* m_actions = &m_noActions;
+    // The owned windows report their first opening through this.
+    std::function<void(QWidget*)> m_windowLoaded = [this](QWidget* w) {
+        m_actions->windowLoaded(w);
+    };
     game::Paytable& m_paytable;
     settings::PlayerOptions& m_playerOptions;
     account::AccountState& m_account;

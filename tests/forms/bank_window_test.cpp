@@ -59,8 +59,8 @@ struct BankWindows : test::TableWindowRig {
         bonusLogic->setUrlOpener(&opener);
         bonusLogic->setViewFactory(
             [this] { return new forms::frmPoin(*bonusLogic, window.get()); });
-        window->openBank = [this](bank::BankKind kind) { bankLogic->open(kind); };
-        window->openBonus = [this] { bonusLogic->open(); };
+        actions.onOpenBank = [this](bank::BankKind kind) { bankLogic->open(kind); };
+        actions.onOpenBonus = [this] { bonusLogic->open(); };
         dispatcher->handlers().bank = bankLogic.get();
         dispatcher->handlers().bonus = bonusLogic.get();
         s.Balance = 50000;

@@ -39,8 +39,8 @@ struct ChatWindow : test::TableWindowRig {
             std::make_unique<chat::ChatController>(*conn, account.UserName, options.ChatAutoShow);
         logic->setTableHold(window.get());
         logic->setViewFactory([this] { return new forms::frmChat(*logic, keys, window.get()); });
-        window->openChat = [this] { logic->open(); };
-        window->chatOpen = [this] { return logic->visible(); };
+        actions.onOpenChat = [this] { logic->open(); };
+        actions.onChatOpen = [this] { return logic->visible(); };
         dispatcher->handlers().chat = logic.get();
     }
     void TearDown() override {

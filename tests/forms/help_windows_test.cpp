@@ -165,17 +165,17 @@ TEST_F(HelpWindows, KeyboardColumnsStandLineBesideLine) {
     EXPECT_GE(w->Label1->height(), w->Label1->sizeHint().height());
 
     const int line = w->Label1->fontMetrics().lineSpacing();
-    const auto actions = inkBands(w->Label1->grab().toImage(), line / 2);
+    const auto actionLines = inkBands(w->Label1->grab().toImage(), line / 2);
     const auto keys = inkBands(w->Label2->grab().toImage(), line / 2);
-    ASSERT_EQ(actions.size(), 12u);
+    ASSERT_EQ(actionLines.size(), 12u);
     ASSERT_EQ(keys.size(), 12u);
     for (size_t i = 0; i < 12; ++i) {
         SCOPED_TRACE(i);
         // Line n of one column overlaps line n of the other.
-        EXPECT_LE(actions[i].first, keys[i].second);
-        EXPECT_LE(keys[i].first, actions[i].second);
+        EXPECT_LE(actionLines[i].first, keys[i].second);
+        EXPECT_LE(keys[i].first, actionLines[i].second);
         if (i > 0) { // an empty line between two lines
-            EXPECT_GT(actions[i].first - actions[i - 1].second, line);
+            EXPECT_GT(actionLines[i].first - actionLines[i - 1].second, line);
         }
     }
 }

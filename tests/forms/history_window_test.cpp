@@ -50,7 +50,7 @@ struct HistoryWindows : test::TableWindowRig {
         historyLogic->setHost(window.get());
         historyLogic->setViewFactory(
             [this] { return new forms::frmHistory(*historyLogic, window.get()); });
-        window->openHistory = [this] { historyLogic->open(); };
+        actions.onOpenHistory = [this] { historyLogic->open(); };
         lobbyLogic = std::make_unique<lobby::LobbyController>(lobbyState, session, *conn, dialogs,
                                                               account.UserName, account.ResumeSeat);
         lobbyWindow = new forms::frmTables(*lobbyLogic, window.get());

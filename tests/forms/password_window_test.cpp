@@ -30,7 +30,7 @@ struct PasswordWindow : test::TableWindowRig {
         logic->setTableHold(window.get());
         logic->setViewFactory(
             [this] { return new forms::frmPassword(*logic, keys, window.get()); });
-        window->openPassword = [this] { logic->open(); };
+        actions.onOpenPassword = [this] { logic->open(); };
         registration =
             std::make_unique<account::Registration>(*conn, dialogs, account::RequestOwner{}, "X");
         reset = std::make_unique<account::PasswordReset>(*conn, dialogs, account::RequestOwner{});

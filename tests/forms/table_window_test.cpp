@@ -435,16 +435,16 @@ TEST_F(TableWindow, MenusAndTheirWindows) {
     EXPECT_FALSE(window->command("mnPilihMeja")->isEnabled()); // until the login allows it
     window->enablePilihMeja();
     std::string opened;
-    window->openLobby = [&](const std::string& c) { opened = c; };
+    actions.onOpenLobby = [&](const std::string& c) { opened = c; };
     window->command("mnPilihMeja")->trigger();
     EXPECT_EQ(opened, "500"); // no class chosen yet
-    window->tableClass = [] { return std::string("25"); };
+    actions.onTableClass = [] { return std::string("25"); };
     window->command("mnPilihMeja")->trigger();
     EXPECT_EQ(opened, "25");
     EXPECT_TRUE(window->command("mnuz2x")->isChecked());
     bool friendAsked = false, chatAsked = false;
-    window->openRegisterFriend = [&] { friendAsked = true; };
-    window->openChat = [&] { chatAsked = true; };
+    actions.onOpenRegisterFriend = [&] { friendAsked = true; };
+    actions.onOpenChat = [&] { chatAsked = true; };
     window->command("mnRegisTeman")->trigger();
     window->command("mnuHelpDesk")->trigger();
     EXPECT_TRUE(friendAsked);
