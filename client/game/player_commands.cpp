@@ -110,7 +110,7 @@ void PlayerCommands::keyDown(int key) {
         return;
     }
     if (s.WinPending) {
-        if (isCollect(key) && s.PaytablePhase)
+        if (isCollect(key) && s.Payout == PayoutPart::Paytable)
             skipPayout();
         return;
     }
@@ -178,7 +178,7 @@ void PlayerCommands::click(ClickTarget target, Button button) {
 }
 
 void PlayerCommands::skipPayout() {
-    if (!s.PaytablePhase)
+    if (s.Payout != PayoutPart::Paytable)
         return;
     s.PayoutLeft = 0;
     m_anim->resetTransfer();

@@ -231,20 +231,27 @@ int32_t RoundAnimator::paytableWin() const {
     return s.DoublePay ? 2 * win : win;
 }
 
+// The payout's parts follow each other here: the automatic ones (jackpot, max-bet bonus,
+// colokan) while the player has not collected, then the paytable win once collected.
+bool RoundAnimator::startColokanPart() {
+    if (s.ColokanHit != '1' || s.CollectRequested)
+        return false;
+    s.Payout = PayoutPart::Colokan;
+    s.PayoutLeft = s.ColokanBonus;
+    return true;
+}
+
 void RoundAnimator::TransferMoney() {
     TransferStep = 1;
-    s.JackpotPhase = false;
-    s.ColokanPhase = false;
-    s.PaytablePhase = false;
+    s.Payout = PayoutPart::None;
     if (isJackpotHand(s.HandCode) && !s.SpinActive) {
         s.PayoutLeft = s.JackpotValues[s.HandCode];
         if (!s.CollectRequested)
-            s.JackpotPhase = true;
+            s.Payout = PayoutPart::Jackpot;
     }
-    if (s.ColokanHit == '1' && !s.CollectRequested) {
-        s.ColokanPhase = true;
-        s.PayoutLeft = s.ColokanBonus;
-    }
+    // A colokan beside a jackpot is counted after it.
+    if (s.Payout == PayoutPart::None)
+        startColokanPart();
     m_payoutStep.start();
     m_redraw.start();
 }
@@ -255,39 +262,48 @@ void RoundAnimator::onPayoutStepTick() {
     s.PayoutLeft -= TransferStep;
     if (s.PayoutLeft >= 0)
         s.Credit += TransferStep;
-    const bool phase = s.JackpotPhase || s.MaxBetBonusPhase || s.ColokanPhase || s.PaytablePhase;
-    if (s.PayoutLeft >= 0 && phase) {
+    if (s.PayoutLeft >= 0 && s.Payout != PayoutPart::None) {
         // Only the figures that move are drawn; the periodic redraw covers the rest.
-        if (s.JackpotPhase) {
+        switch (s.Payout) {
+        case PayoutPart::Jackpot:
             m_screen->DrawJackpotValue(s.PayoutLeft, s.HandCode);
             m_screen->DrawCredit();
-        } else if (s.ColokanPhase) {
+            break;
+        case PayoutPart::Colokan:
             s.ColokanBonusShown = s.PayoutLeft;
             m_screen->DrawColokanBox(s.ColokanBonusShown, false);
             m_screen->DrawCredit();
-        } else if (s.PaytablePhase) {
+            break;
+        case PayoutPart::Paytable:
             m_screen->DrawRowWin(s.HandCode, s.PayoutLeft);
             m_screen->DrawCredit();
+            break;
+        case PayoutPart::MaxBetBonus:
+        case PayoutPart::None: break;
         }
     } else {
-        if (s.JackpotPhase) {
-            s.JackpotPhase = false;
+        if (s.Payout == PayoutPart::Jackpot) {
+            s.Payout = PayoutPart::None;
             if (s.totalBet() == kMaxBet) {
-                s.MaxBetBonusPhase = true;
+                s.Payout = PayoutPart::MaxBetBonus;
                 s.PayoutLeft = s.HandCode <= 3 ? 2000 : 1000;
                 m_redraw.setInterval(m_payoutStep.interval());
+            } else {
+                startColokanPart();
             }
             return;
         }
-        if (s.MaxBetBonusPhase) {
-            s.MaxBetBonusPhase = false;
+        if (s.Payout == PayoutPart::MaxBetBonus) {
+            s.Payout = PayoutPart::None;
             s.MaxBetBonusDone = true;
             m_redraw.setInterval(kRedrawAfterBonusMs);
+            if (startColokanPart())
+                return;
         }
-        if (s.ColokanPhase)
-            s.ColokanPhase = false;
+        if (s.Payout == PayoutPart::Colokan)
+            s.Payout = PayoutPart::None;
         if (s.CollectRequested) {
-            if (s.PaytablePhase) {
+            if (s.Payout == PayoutPart::Paytable) {
                 if (s.DoublePay) {
                     s.DoublePay = false;
                     s.RedrawAfterPayout = true;
@@ -295,7 +311,7 @@ void RoundAnimator::onPayoutStepTick() {
                 resetTransfer();
             } else {
                 s.PayoutLeft = s.DoubleSettled ? s.DoubleStake : paytableWin();
-                s.PaytablePhase = true;
+                s.Payout = PayoutPart::Paytable;
             }
             return;
         }
@@ -337,7 +353,7 @@ void RoundAnimator::resetTransfer() {
     }
     s.DoubleStake = 0;
     s.ColokanHit = '0';
-    s.PaytablePhase = false;
+    s.Payout = PayoutPart::None;
     m_payoutStep.stop();
     m_redraw.stop();
     m_redraw.setInterval(kRedrawMs);

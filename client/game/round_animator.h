@@ -29,6 +29,8 @@ public:
     void Draw_Card_Real(int stage, bool skipPrevBet) override;
     void whenDealDone(std::function<void()> then) override;
     void TransferMoney() override;
+    // Starts the colokan bonus's part when one is due; false when none is.
+    bool startColokanPart();
     void resetTransfer() override;
     bool transferRunning() const override { return m_payoutStep.isActive(); }
     bool pauseRunning() const override { return m_postRoundPause.isActive(); }

@@ -67,7 +67,8 @@ void TableLife::disableDemo() {
     if (s.PaytableBoosted)
         m_window->hideHighlightBar();
     s.MaxBetBonusDone = false;
-    s.MaxBetBonusPhase = false;
+    if (s.Payout == PayoutPart::MaxBetBonus)
+        s.Payout = PayoutPart::None;
     s.RoundStarted = false;
     s.PaytableBoosted = false;
     m_window->setStarVisible(true);
@@ -106,7 +107,8 @@ void TableLife::enableDemo() {
         m_window->hideHighlightBar();
     m_window->setStarVisible(true);
     s.MaxBetBonusDone = false;
-    s.MaxBetBonusPhase = false;
+    if (s.Payout == PayoutPart::MaxBetBonus)
+        s.Payout = PayoutPart::None;
     s.JackpotRowsLit = false;
     s.DoublePay = false;
     s.RoundStarted = false;

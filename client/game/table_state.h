@@ -6,6 +6,10 @@
 
 namespace mv::game {
 
+// The part of a win's payout being counted into the credit, one at a time and in this order:
+// the jackpot, the max-bet bonus, the colokan bonus, then the paytable win.
+enum class PayoutPart : uint8_t { None, Jackpot, MaxBetBonus, Colokan, Paytable };
+
 // Everything the client knows about the player's seat. One instance for the whole run; the
 // server is the authority and resends it all when the player comes back to a table.
 // Arrays indexed by stage (1..4), jackpot row (1..4) or dim slot (1..3) keep index 0 unused.
@@ -56,10 +60,8 @@ struct TableState {
     bool WinPending = false;
     int32_t PayoutLeft = 0;
     bool CollectRequested = false;
-    bool JackpotPhase = false;
-    bool MaxBetBonusPhase = false;
-    bool ColokanPhase = false;
-    bool PaytablePhase = false;
+    PayoutPart Payout =
+        PayoutPart::None; // JackpotPhase, MaxBetBonusPhase, ColokanPhase, PaytablePhase
     bool MaxBetBonusDone = false;
     bool RedrawAfterPayout = false;
     bool DoubleActive = false;

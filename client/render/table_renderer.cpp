@@ -10,6 +10,8 @@
 
 namespace mv::render {
 
+using game::PayoutPart;
+
 namespace {
 constexpr int kYellow = FontColour::Yellow;
 constexpr int kWhite = FontColour::White;
@@ -120,13 +122,14 @@ void TableRenderer::RedrawTable() {
     DrawPayAmounts(false);
 
     const int total = s.totalBet();
-    if (total == 200 && s.JackpotPhase)
+    if (total == 200 && s.Payout == PayoutPart::Jackpot)
         DrawSpriteText(s.HandCode < 4 ? "2000" : "1000", m_g.BonusX, m_g.OriginY, kRed);
     else if (s.MaxBetBonusDone)
         DrawSpriteText("   0", m_g.BonusX, m_g.OriginY, kRed);
-    else if (total == 200 && s.MaxBetBonusPhase)
+    else if (total == 200 && s.Payout == PayoutPart::MaxBetBonus)
         DrawSpriteText(rightAligned(s.PayoutLeft, 4), m_g.BonusX, m_g.OriginY, kRed);
-    else if (!s.JackpotPhase && !s.MaxBetBonusPhase && !s.SpinActive && !s.PaytableBoosted)
+    else if (s.Payout != PayoutPart::Jackpot && s.Payout != PayoutPart::MaxBetBonus &&
+             !s.SpinActive && !s.PaytableBoosted)
         DrawSpriteText("    ", m_g.BonusX, m_g.OriginY, kRed);
 
     if (s.Credit > 0 || s.RoundStarted)
@@ -171,10 +174,11 @@ void TableRenderer::DrawLeftPanel() {
     else
         drawStageBetCell(s.Stage);
     for (int k = 1; k <= 4; ++k) {
-        const bool beingPaid = k == s.HandCode && !s.SpinActive &&
-                               (s.JackpotPhase || s.WinPending || m_host.pauseRunning());
+        const bool beingPaid =
+            k == s.HandCode && !s.SpinActive &&
+            (s.Payout == PayoutPart::Jackpot || s.WinPending || m_host.pauseRunning());
         if (beingPaid) {
-            if (!s.JackpotPhase)
+            if (s.Payout != PayoutPart::Jackpot)
                 DrawJackpotValue(0, k);
             continue; // the payout draws the jackpot it pays
         }
@@ -336,11 +340,12 @@ void TableRenderer::DrawPayAmounts(bool force) {
         return;
     const int T = totalForPaytable();
     const bool pause = m_host.pauseRunning();
-    const bool partRunning = s.JackpotPhase || s.MaxBetBonusPhase || s.ColokanPhase;
+    const bool partRunning = s.Payout == PayoutPart::Jackpot ||
+                             s.Payout == PayoutPart::MaxBetBonus || s.Payout == PayoutPart::Colokan;
     for (int n = 1; n <= 10; ++n) {
         const auto mult = m_paytable.HandMultipliers[static_cast<size_t>(n)];
         long long figure = 0;
-        if (n == s.HandCode && !s.SpinActive && (s.PaytablePhase || pause)) {
+        if (n == s.HandCode && !s.SpinActive && (s.Payout == PayoutPart::Paytable || pause)) {
             if (s.HandCode <= 4 && !s.PaytableBoosted)
                 DrawJackpotValue(0, s.HandCode);
             if (!s.DoubleSettled || s.DoubleStake != 0) {
@@ -369,8 +374,8 @@ void TableRenderer::DrawPayAmounts(bool force) {
             if (n == s.HandCode && (s.ShowPrevBets ? T != 0 : s.PaytableBoosted))
                 continue;
         } else if (n == s.HandCode) {
-            if (!s.JackpotPhase && s.DoublePay && !s.DoubleActive && !s.DoubleSettled &&
-                !s.MaxBetBonusPhase)
+            if (s.Payout != PayoutPart::Jackpot && s.DoublePay && !s.DoubleActive &&
+                !s.DoubleSettled && s.Payout != PayoutPart::MaxBetBonus)
                 figure = s.PayoutLeft;
             if (s.DoublePay)
                 sheet = kRed;
@@ -379,7 +384,7 @@ void TableRenderer::DrawPayAmounts(bool force) {
     }
     s.ColokanBonus = T * 10;
 
-    if (s.ColokanPhase || s.PaytablePhase || pause)
+    if (s.Payout == PayoutPart::Colokan || s.Payout == PayoutPart::Paytable || pause)
         DrawColokanBox(s.ColokanBonusShown, false);
     else if (s.ColokanHit == '1' && s.ResultState == 2)
         DrawColokanBox(0, false);
@@ -420,7 +425,7 @@ void TableRenderer::DrawWinRow(int row, bool off) {
                        m_g.PayNameX, m_g.rowTop(row), sheet);
     else
         DrawSpriteText(name, m_g.PayNameX - m_g.CellWidth, m_g.rowTop(row), sheet);
-    if (!s.PaytablePhase)
+    if (s.Payout != PayoutPart::Paytable)
         DrawSpriteText(amount, m_g.PayAmountX, m_g.rowTop(row), sheet, false, true);
     for (int n = 1; n <= 10; ++n) {
         if (n == row || (s.PaytableBoosted && n == s.SpinRow))

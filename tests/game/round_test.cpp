@@ -155,14 +155,14 @@ TEST_F(Rounds, JackpotWinWithDoublePay) {
     EXPECT_EQ(ops.boxes[5].brightness, -70);
     EXPECT_EQ(ops.boxes[0].brightness, 0);
     ASSERT_TRUE(s.WinPending);
-    ASSERT_TRUE(s.JackpotPhase);
+    ASSERT_EQ(s.Payout, game::PayoutPart::Jackpot);
     EXPECT_EQ(s.PayoutLeft, 650);
 
     const int32_t before = s.Credit;
     runPayout(651);
-    EXPECT_FALSE(s.JackpotPhase);
-    EXPECT_TRUE(s.MaxBetBonusPhase); // a total bet of 200
-    EXPECT_EQ(s.PayoutLeft, 1000);   // four of a kind
+    EXPECT_NE(s.Payout, game::PayoutPart::Jackpot);
+    EXPECT_EQ(s.Payout, game::PayoutPart::MaxBetBonus); // a total bet of 200
+    EXPECT_EQ(s.PayoutLeft, 1000);                      // four of a kind
     EXPECT_EQ(s.Credit, before + 650);
     runPayout(1001);
     EXPECT_TRUE(s.MaxBetBonusDone);
@@ -286,7 +286,7 @@ TEST_F(DoubleUp, WinPlusCreditStakedThenStopped) {
     EXPECT_EQ(s.DoubleGuess, "");
     deliver("g:w;12;630");
     EXPECT_TRUE(s.DoubleSettled);
-    EXPECT_TRUE(s.PaytablePhase || anim().transferRunning());
+    EXPECT_TRUE(s.Payout == game::PayoutPart::Paytable || anim().transferRunning());
     runPayout();
     EXPECT_EQ(s.Credit, 630);
 }
@@ -762,6 +762,78 @@ struct Payouts : Rounds {
 };
 } // namespace
 
+// The payout's parts one after the other, with what each counts into the credit: the
+// automatic parts while the player has not collected, then the paytable win once collected
+// (by the player, or at once for a large win or a top hand).
+TEST_F(Payouts, PartsFollowEachOtherAndEachCountsItsOwnAmount) {
+    using P = game::PayoutPart;
+    struct Case {
+        const char* name;
+        const char* hand;
+        const char* colokan;
+        const char* value; // 100: four stages of 50, the maximum bet; 10: four of 10
+        std::vector<P> parts;
+        std::vector<int32_t> counted; // by each automatic part, in order
+        bool waits;                   // the decision waits for the player
+    };
+    // clang-format off
+    const std::vector<Case> cases = {
+        {"royal flush at the maximum bet", "1", "0", "100",
+         {P::Jackpot, P::MaxBetBonus, P::None, P::Paytable, P::None}, {900, 2000}, false},
+        {"four of a kind, small", "4", "0", "10", {P::Jackpot, P::None}, {600}, true},
+        // A colokan beside a jackpot is counted after it, not over it.
+        {"four of a kind and a colokan", "4", "1", "10",
+         {P::Jackpot, P::Colokan, P::None}, {600, 400}, true},
+        {"royal flush at the maximum bet and a colokan", "1", "1", "100",
+         {P::Jackpot, P::MaxBetBonus, P::Colokan, P::None, P::Paytable, P::None},
+         {900, 2000, 2000}, false},
+        {"full house and a colokan", "5", "1", "10", {P::Colokan, P::None}, {400}, true},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s = game::TableState{};
+        Result r;
+        r.hand = c.hand;
+        r.colokan = c.colokan;
+        r.outside = "2|4";
+        r.jackpots = {"900", "800", "700", "600"};
+        r.newJackpot = std::string(c.hand) == "1" ? "900" : "600"; // the jackpot won
+        r.hidden = "2|15|28";
+        r.creditMoney = "100000";
+        const bool maxBet = std::string(c.value) == "100";
+        s.ColokanBonus = maxBet ? 2000 : 400; // as the paytable drawing keeps it: 10 x the bet
+        playTo(r, c.value, maxBet ? 1000 : 100);
+        std::vector<P> parts{s.Payout};
+        std::vector<int32_t> counted{0};
+        int32_t credit = s.Credit;
+        for (int i = 0; i < 200000 && anim().transferRunning(); ++i) {
+            anim().onPayoutStepTick();
+            counted.back() += s.Credit - credit; // to the part the tick began in
+            credit = s.Credit;
+            if (s.Payout != parts.back()) {
+                parts.push_back(s.Payout);
+                counted.push_back(0);
+            }
+        }
+        EXPECT_EQ(parts, c.parts);
+        std::vector<int32_t> automatic;
+        for (size_t i = 0; i < parts.size(); ++i) {
+            if (parts[i] == P::Jackpot || parts[i] == P::MaxBetBonus || parts[i] == P::Colokan)
+                automatic.push_back(counted[i]);
+        }
+        EXPECT_EQ(automatic, c.counted);
+        EXPECT_EQ(cmd().decisionPhase(), c.waits);
+        if (c.waits) { // collected: the paytable win, and the round ends
+            cmd().keyDown(vk::Return);
+            runPayout();
+        }
+        EXPECT_FALSE(s.WinPending);
+        EXPECT_EQ(s.Credit, maxBet ? 50000 : 100000); // the server's figure in the end
+        runPause();
+    }
+}
+
 TEST_F(Payouts, RoyalFlushPaysJackpotBonusAndWinWithoutAsking) {
     Result r;
     r.hand = "1";
@@ -771,10 +843,10 @@ TEST_F(Payouts, RoyalFlushPaysJackpotBonusAndWinWithoutAsking) {
     r.hidden = "10|11|12";
     r.creditMoney = "200000";
     playTo(r);
-    ASSERT_TRUE(s.JackpotPhase);
+    ASSERT_EQ(s.Payout, game::PayoutPart::Jackpot);
     EXPECT_EQ(s.PayoutLeft, 1500);
     runPayout(1501);
-    ASSERT_TRUE(s.MaxBetBonusPhase);
+    ASSERT_EQ(s.Payout, game::PayoutPart::MaxBetBonus);
     EXPECT_EQ(s.PayoutLeft, 2000); // hand codes 1 to 3
     runPayout(2001);
     EXPECT_TRUE(s.MaxBetBonusDone);
@@ -794,15 +866,15 @@ TEST_F(Payouts, FourOfAKindSmallWinWaitsForThePlayer) {
     r.hidden = "2|15|28";
     r.creditMoney = "3000";
     playTo(r, "10", 100); // four stages of 10: a win of 50 x 40 = 2000
-    ASSERT_TRUE(s.JackpotPhase);
+    ASSERT_EQ(s.Payout, game::PayoutPart::Jackpot);
     runPayout();
-    EXPECT_FALSE(s.MaxBetBonusPhase); // no maximum bet at this table
+    EXPECT_NE(s.Payout, game::PayoutPart::MaxBetBonus); // no maximum bet at this table
     EXPECT_FALSE(anim().transferRunning());
     EXPECT_TRUE(cmd().decisionPhase());
     EXPECT_EQ(s.PayoutLeft, 2000);
     EXPECT_EQ(ops.turns, 1);
     cmd().keyDown(vk::Return);
-    EXPECT_TRUE(s.PaytablePhase || anim().transferRunning());
+    EXPECT_TRUE(s.Payout == game::PayoutPart::Paytable || anim().transferRunning());
     runPayout();
     EXPECT_FALSE(s.WinPending);
     EXPECT_EQ(s.Credit, 3000);
@@ -851,7 +923,7 @@ TEST_F(Payouts, ColokanBonusFirstThenTheDecision) {
     s.ColokanBonus = 100;
     deliver(r.text());
     runDeal();
-    ASSERT_TRUE(s.ColokanPhase);
+    ASSERT_EQ(s.Payout, game::PayoutPart::Colokan);
     EXPECT_EQ(s.PayoutLeft, 100);
     const int32_t before = s.Credit;
     runPayout();

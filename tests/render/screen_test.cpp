@@ -162,7 +162,7 @@ TEST_F(Screen, DoublePayMarkersAndTheBonusFigure) {
     s.StageBet = {0, 50, 50, 50, 50};
     s.Stage = 4;
     s.HandCode = 2;
-    s.JackpotPhase = true;
+    s.Payout = game::PayoutPart::Jackpot;
     r.RedrawTable();
     const char markers[] = {'N', 'J', 'X', '2'};
     for (int n = 1; n <= 4; ++n)
@@ -246,7 +246,7 @@ TEST_F(Screen, NegativePayoutIsShownAndStoredAsZero) {
     s.RoundStarted = true;
     s.StageBet = {0, 10, 0, 0, 0};
     s.HandCode = 7;
-    s.PaytablePhase = true;
+    s.Payout = game::PayoutPart::Paytable;
     s.PayoutLeft = -1;
     r.DrawPayAmounts(false);
     EXPECT_EQ(s.PayoutLeft, 0);
