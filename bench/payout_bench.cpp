@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     s.HandCode = 7;
     s.WinPending = true;
     s.CollectRequested = true;
-    s.DoubleSettled = true;
+    s.Double = mv::game::DoublePhase::Settled;
     s.DoubleStake = 5000;
     s.CreditAfterRound = 6000;
     window.renderer().clearAndRedraw();

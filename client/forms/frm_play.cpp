@@ -279,7 +279,7 @@ void frmPlay::ApplyZoom(int level) {
     m_canvas->layoutCardBoxes();
     for (int i = 0; i < 7; ++i)
         m_canvas->refreshBox(i);
-    if (s.DoubleActive || s.DoubleWon)
+    if (s.doubleRunning())
         m_game.messages.LayoutDoubleCards();
     m_canvas->markDirty(m_canvas->rect());
 }

@@ -103,7 +103,7 @@ void PlayerCommands::keyDown(int key) {
         return;
 
     if (decisionPhase()) {
-        if (s.DoubleActive && !s.DoubleWon)
+        if (s.Double == DoublePhase::Staked)
             guessKey(key);
         else
             decisionKey(key);
@@ -143,7 +143,7 @@ void PlayerCommands::click(ClickTarget target, Button button) {
 
     switch (target) {
     case ClickTarget::BetZone:
-        if (s.WinPending || s.DoubleActive)
+        if (s.WinPending || s.doubleRunning())
             return;
         if (left)
             CoinIn();
@@ -159,7 +159,7 @@ void PlayerCommands::click(ClickTarget target, Button button) {
         return; // only the card row, the zones, the logo and the star take clicks
     case ClickTarget::CardBox:
     case ClickTarget::Logo: {
-        if (s.DoubleActive)
+        if (s.doubleRunning())
             return; // the double-up is played with the keys only
         const bool logo = target == ClickTarget::Logo;
         if (left) {
@@ -185,11 +185,8 @@ void PlayerCommands::skipPayout() {
 }
 
 void PlayerCommands::collect() {
-    if (s.DoubleWon) {
-        s.DoubleActive = false;
-        s.DoubleWon = false;
-        s.DoubleSettled = true;
-    }
+    if (s.Double == DoublePhase::Won)
+        s.Double = DoublePhase::Settled;
     s.CollectRequested = true;
     m_anim->TransferMoney();
 }
@@ -391,15 +388,14 @@ void PlayerCommands::decisionKey(int key) {
         if (s.PayoutLeft > kDoubleStakeLimit || s.DoubleStake > kDoubleStakeLimit)
             return;
         sendDouble("d");
-        if (!s.DoubleActive)
+        if (!s.doubleRunning())
             s.DoubleStake = s.PayoutLeft;
         s.DoubleBanked = 0;
-        s.DoubleActive = true;
-        s.DoubleWon = false;
+        s.Double = DoublePhase::Staked;
     } else if (isBig(key)) {
         if (s.PayoutLeft > kDoubleBigStakeLimit || s.DoubleStake > kDoubleBigStakeLimit)
             return;
-        if (!s.DoubleActive)
+        if (!s.doubleRunning())
             s.DoubleStake = s.PayoutLeft;
         if (s.Credit < s.DoubleStake)
             return;
@@ -407,18 +403,16 @@ void PlayerCommands::decisionKey(int key) {
         s.Credit -= s.DoubleStake;
         s.DoubleStake *= 2;
         s.DoubleBanked = 0;
-        s.DoubleActive = true;
-        s.DoubleWon = false;
+        s.Double = DoublePhase::Staked;
     } else if (isSmall(key)) {
         if (s.PayoutLeft > kDoubleStakeLimit || s.DoubleStake > kDoubleStakeLimit)
             return;
         sendDouble("s");
         // An odd amount leaves the larger half in the credit.
-        const int32_t whole = s.DoubleActive ? s.DoubleStake : s.PayoutLeft;
+        const int32_t whole = s.doubleRunning() ? s.DoubleStake : s.PayoutLeft;
         s.DoubleStake = whole / 2;
         s.DoubleBanked = whole - s.DoubleStake;
-        s.DoubleActive = true;
-        s.DoubleWon = false;
+        s.Double = DoublePhase::Staked;
         s.Credit += s.DoubleBanked;
     }
 }

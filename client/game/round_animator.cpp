@@ -310,7 +310,7 @@ void RoundAnimator::onPayoutStepTick() {
                 }
                 resetTransfer();
             } else {
-                s.PayoutLeft = s.DoubleSettled ? s.DoubleStake : paytableWin();
+                s.PayoutLeft = s.Double == DoublePhase::Settled ? s.DoubleStake : paytableWin();
                 s.Payout = PayoutPart::Paytable;
             }
             return;

@@ -152,8 +152,7 @@ void RoundMessages::RoundResumeDouble(const protocol::Fields& f) {
     m_window->setLogoVisible(false);
     m_anim->startBlink();
     s.TableActive = true;
-    s.DoubleActive = true;
-    s.DoubleWon = false;
+    s.Double = DoublePhase::Staked;
     s.WinPending = true;
     LayoutDoubleCards();
     s.NewRoundAllowed = true;
@@ -381,18 +380,15 @@ void RoundMessages::DoubleAnswer(const protocol::Fields& f) {
     m_window->showGuess(s.DoubleGuess);
     s.CreditAfterRound = credits32(m.credit, wholeUnitOf(s.TableValue));
     if (s.DoubleGuess.empty()) {
-        s.DoubleActive = false;
-        s.DoubleSettled = true;
+        s.Double = DoublePhase::Settled;
         s.CollectRequested = true;
         m_anim->TransferMoney();
     } else if (m.outcome != "l") {
         s.DoubleStake = toField<int32_t>(2.0 * s.DoubleStake);
-        s.DoubleWon = true;
+        s.Double = DoublePhase::Won;
         m_window->playerTurn();
     } else {
-        s.DoubleActive = false;
-        s.DoubleWon = false;
-        s.DoubleSettled = true;
+        s.Double = DoublePhase::Settled;
         s.DoubleStake = 0;
         s.PauseTicks = 3;
         m_anim->resetTransfer();

@@ -85,7 +85,8 @@ void TableLife::disableDemo() {
     s.PrevStage = s.Stage;
     s.Stage = 1;
     m_anim.NextCardSlot = 0;
-    s.DoubleSettled = false;
+    if (s.Double == DoublePhase::Settled)
+        s.Double = DoublePhase::None;
     s.JackpotRowsLit = false;
     s.DoublePay = false;
     m_window->layoutCardBoxes();

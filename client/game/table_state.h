@@ -10,6 +10,10 @@ namespace mv::game {
 // the jackpot, the max-bet bonus, the colokan bonus, then the paytable win.
 enum class PayoutPart : uint8_t { None, Jackpot, MaxBetBonus, Colokan, Paytable };
 
+// The double-up: a stake waiting for the guess's answer, a guess won (the player doubles again
+// or collects), and settled (stopped, lost, or collected) until the next round.
+enum class DoublePhase : uint8_t { None, Staked, Won, Settled };
+
 // Everything the client knows about the player's seat. One instance for the whole run; the
 // server is the authority and resends it all when the player comes back to a table.
 // Arrays indexed by stage (1..4), jackpot row (1..4) or dim slot (1..3) keep index 0 unused.
@@ -64,9 +68,10 @@ struct TableState {
         PayoutPart::None; // JackpotPhase, MaxBetBonusPhase, ColokanPhase, PaytablePhase
     bool MaxBetBonusDone = false;
     bool RedrawAfterPayout = false;
-    bool DoubleActive = false;
-    bool DoubleWon = false;
-    bool DoubleSettled = false;
+    DoublePhase Double = DoublePhase::None; // DoubleActive, DoubleWon, DoubleSettled
+    bool doubleRunning() const {
+        return Double == DoublePhase::Staked || Double == DoublePhase::Won;
+    }
     int32_t DoubleStake = 0;
     int32_t DoubleBanked = 0;
     std::string DoubleGuess; // "BIG", "SMALL" or ""

@@ -134,7 +134,7 @@ void TableRenderer::RedrawTable() {
 
     if (s.Credit > 0 || s.RoundStarted)
         drawStageBetColumn();
-    if (s.DoubleWon) {
+    if (s.Double == game::DoublePhase::Won) {
         const QRect box = m_host.hiddenCardBox();
         if (box.isValid())
             DrawSpriteText(s.DoubleGuess, box.left() + box.width() - roundHalf(m_g.CellWidth / 1.1),
@@ -348,7 +348,7 @@ void TableRenderer::DrawPayAmounts(bool force) {
         if (n == s.HandCode && !s.SpinActive && (s.Payout == PayoutPart::Paytable || pause)) {
             if (s.HandCode <= 4 && !s.PaytableBoosted)
                 DrawJackpotValue(0, s.HandCode);
-            if (!s.DoubleSettled || s.DoubleStake != 0) {
+            if (s.Double != game::DoublePhase::Settled || s.DoubleStake != 0) {
                 if (s.PayoutLeft < 0)
                     s.PayoutLeft = 0;
                 DrawRowWin(n, s.PayoutLeft);
@@ -358,7 +358,7 @@ void TableRenderer::DrawPayAmounts(bool force) {
         } else if (n == s.SpinRow && (s.SpinActive || s.PaytableBoosted)) {
             m_host.moveHighlight(m_g.LightRowTop(n));
             continue;
-        } else if (n == s.HandCode && (s.DoubleActive || s.DoubleSettled)) {
+        } else if (n == s.HandCode && s.Double != game::DoublePhase::None) {
             figure = s.DoubleStake;
         } else if (T != 0) {
             figure = static_cast<long long>(T) * mult * ((n == s.HandCode && s.DoublePay) ? 2 : 1);
@@ -374,8 +374,8 @@ void TableRenderer::DrawPayAmounts(bool force) {
             if (n == s.HandCode && (s.ShowPrevBets ? T != 0 : s.PaytableBoosted))
                 continue;
         } else if (n == s.HandCode) {
-            if (s.Payout != PayoutPart::Jackpot && s.DoublePay && !s.DoubleActive &&
-                !s.DoubleSettled && s.Payout != PayoutPart::MaxBetBonus)
+            if (s.Payout != PayoutPart::Jackpot && s.DoublePay &&
+                s.Double == game::DoublePhase::None && s.Payout != PayoutPart::MaxBetBonus)
                 figure = s.PayoutLeft;
             if (s.DoublePay)
                 sheet = kRed;
@@ -413,7 +413,7 @@ void TableRenderer::DrawWinRow(int row, bool off) {
     long long figure =
         static_cast<long long>(m_paytable.HandMultipliers[static_cast<size_t>(s.HandCode)]) * T *
         (s.DoublePay ? 2 : 1);
-    if (s.DoubleActive || s.DoubleSettled)
+    if (s.Double != game::DoublePhase::None)
         figure = s.DoubleStake;
     std::string amount = rightAligned(figure, 7);
     if (off) {

@@ -202,6 +202,67 @@ struct DoubleUp : Rounds {
     }
 };
 
+// The double-up as a table of (phase, input) -> (phase, what is sent): each row starts from a
+// won full house (70 credits) and walks the steps given.
+TEST_F(DoubleUp, PhasesMoveOnlyByTheirInputs) {
+    using D = game::DoublePhase;
+    struct Step {
+        int key;             // a key the player presses, or 0
+        const char* message; // else a message from the server
+        D after;
+        const char* sent; // what the client sent for it; "" for nothing
+    };
+    struct Row {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const std::vector<Row> rows = {
+        {"staked, won, collected",
+         {{'C', "", D::Staked, "f:BUDI;77;d"},
+          {0, "f:5|18|19|20|33|44", D::Staked, ""},
+          {'V', "", D::Staked, "g:BUDI;77;b"},
+          {0, "g:w;40;640", D::Won, ""},
+          {vk::Return, "", D::Settled, ""}}},
+        {"staked and lost",
+         {{'C', "", D::Staked, "f:BUDI;77;d"},
+          {0, "f:5|18|19|20|33|44", D::Staked, ""},
+          {'X', "", D::Staked, "g:BUDI;77;s"},
+          {0, "g:l;40;490", D::Settled, ""}}},
+        {"staked and stopped",
+         {{'X', "", D::Staked, "f:BUDI;77;s"},
+          {0, "f:5|18|19|20|33|44", D::Staked, ""},
+          {vk::Return, "", D::Staked, "g:BUDI;77;x"},
+          {0, "g:w;40;560", D::Settled, ""}}},
+        {"won, staked again",
+         {{'C', "", D::Staked, "f:BUDI;77;d"},
+          {0, "f:5|18|19|20|33|44", D::Staked, ""},
+          {'V', "", D::Staked, "g:BUDI;77;b"},
+          {0, "g:w;40;640", D::Won, ""},
+          {'C', "", D::Staked, "f:BUDI;77;d"}}},
+        // Keys that mean nothing in a phase move nothing and send nothing.
+        {"a guess before any stake", {{'Q', "", D::None, ""}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        s = game::TableState{};
+        winFullHouse();
+        ASSERT_EQ(s.Double, D::None);
+        for (const Step& step : row.steps) {
+            SCOPED_TRACE(step.key ? std::string(1, static_cast<char>(step.key)) : step.message);
+            if (step.key)
+                cmd().keyDown(step.key);
+            else
+                deliver(step.message);
+            EXPECT_EQ(s.Double, step.after);
+            const std::vector<std::string> out = sent();
+            EXPECT_EQ(out, std::string(step.sent).empty() ? std::vector<std::string>{}
+                                                          : std::vector<std::string>{step.sent});
+        }
+        runPayout();
+        runPause();
+    }
+}
+
 TEST_F(DoubleUp, WholeWinWonThenCollected) {
     winFullHouse();
     cmd().keyDown('C');
@@ -220,7 +281,7 @@ TEST_F(DoubleUp, WholeWinWonThenCollected) {
     EXPECT_EQ(ops.boxes[0].cell, 39);
     EXPECT_EQ(ops.guess, "BIG");
     EXPECT_EQ(s.DoubleStake, 140);
-    EXPECT_TRUE(s.DoubleWon);
+    EXPECT_EQ(s.Double, game::DoublePhase::Won);
     EXPECT_EQ(s.CreditAfterRound, 640);
 
     // A second double on the won stake: the same steps again, from the doubled stake.
@@ -237,8 +298,8 @@ TEST_F(DoubleUp, WholeWinWonThenCollected) {
     EXPECT_EQ(ops.guess, "SMALL");
 
     cmd().keyDown(vk::Return); // collect the doubled stake
-    EXPECT_TRUE(s.DoubleSettled);
-    EXPECT_FALSE(s.DoubleActive);
+    EXPECT_EQ(s.Double, game::DoublePhase::Settled);
+    EXPECT_FALSE(s.doubleRunning());
     runPayout();
     EXPECT_FALSE(s.WinPending);
     EXPECT_EQ(s.Credit, 780);
@@ -261,7 +322,7 @@ TEST_F(DoubleUp, HalfStakedAndLost) {
     EXPECT_EQ(sent(1), std::vector<std::string>{"g:BUDI;77;s"});
     deliver("g:l;50;525");
     EXPECT_EQ(s.DoubleStake, 0);
-    EXPECT_FALSE(s.DoubleActive);
+    EXPECT_FALSE(s.doubleRunning());
     EXPECT_FALSE(s.WinPending);
     EXPECT_EQ(s.Credit, 525);
     // A lost double-up pauses for 1.6 s: four ticks of 400 ms.
@@ -285,7 +346,7 @@ TEST_F(DoubleUp, WinPlusCreditStakedThenStopped) {
     EXPECT_EQ(sent(1), std::vector<std::string>{"g:BUDI;77;x"});
     EXPECT_EQ(s.DoubleGuess, "");
     deliver("g:w;12;630");
-    EXPECT_TRUE(s.DoubleSettled);
+    EXPECT_EQ(s.Double, game::DoublePhase::Settled);
     EXPECT_TRUE(s.Payout == game::PayoutPart::Paytable || anim().transferRunning());
     runPayout();
     EXPECT_EQ(s.Credit, 630);
@@ -302,7 +363,7 @@ TEST_F(DoubleUp, StakeLimits) {
     s.Credit = 4999;
     cmd().keyDown('V'); // the credit cannot match the win
     EXPECT_TRUE(sent().empty());
-    EXPECT_FALSE(s.DoubleActive);
+    EXPECT_FALSE(s.doubleRunning());
 }
 
 TEST_F(Rounds, CoinInAndOut) {
@@ -437,8 +498,7 @@ TEST_F(Rounds, ResumeInTheDoubleUp) {
     EXPECT_EQ(s.DoubleStake, 70);
     EXPECT_EQ(s.Stage, 4);
     EXPECT_EQ(s.PrevStage, 4);
-    EXPECT_TRUE(s.DoubleActive);
-    EXPECT_FALSE(s.DoubleWon);
+    EXPECT_EQ(s.Double, game::DoublePhase::Staked);
     EXPECT_TRUE(s.WinPending);
     EXPECT_TRUE(s.NewRoundAllowed);
     EXPECT_TRUE(s.RoundStarted);
