@@ -143,7 +143,7 @@ void RoundAnimator::onCardDealTick() {
     }
     if (CardsToReveal <= 0)
         s.InputLocked = true;
-    if (CardsToReveal > 0 || s.ResultState != 1)
+    if (CardsToReveal > 0 || s.Result != ResultStage::Turning)
         return; // the result has not arrived yet
 
     ShowResultCards();
@@ -167,7 +167,7 @@ void RoundAnimator::onCardDealTick() {
         m_postRoundPause.start();
     else if (!m_payoutStep.isActive() && !s.SpinActive)
         m_window->playerTurn();
-    s.ResultState = 2;
+    s.Result = ResultStage::Shown;
     dealStopped();
 }
 

@@ -348,7 +348,7 @@ void RoundMessages::applyResult(const protocol::RoundResult& m) {
         s.DimSlots[3] = 0;
         s.WinPending = false;
     }
-    s.ResultState = 1;
+    s.Result = ResultStage::Turning;
     s.NewRoundAllowed = true;
     s.StageCardsReady = true;
     s.AwaitingCards = false;

@@ -31,7 +31,7 @@ void TableLife::setParts(TableWindowOps* window, TableScreen* screen) {
 
 void TableLife::load() {
     s.NewRoundAllowed = true;
-    s.ResultState = 0;
+    s.Result = ResultStage::None;
     m_options.ChatAutoShow = true;
     m_conn.startHeartbeat();
     m_music.load();
@@ -63,7 +63,7 @@ void TableLife::clearBetsAndRedraw() {
 }
 
 void TableLife::disableDemo() {
-    s.ResultState = 0;
+    s.Result = ResultStage::None;
     if (s.PaytableBoosted)
         m_window->hideHighlightBar();
     s.MaxBetBonusDone = false;
@@ -99,7 +99,7 @@ void TableLife::disableDemo() {
 
 void TableLife::enableDemo() {
     m_anim.stopBlink();
-    s.ResultState = 0;
+    s.Result = ResultStage::None;
     s.ShowPrevBets = false;
     for (size_t i = 1; i <= 4; ++i)
         s.StageAnswered[i] = false;

@@ -14,6 +14,9 @@ enum class PayoutPart : uint8_t { None, Jackpot, MaxBetBonus, Colokan, Paytable 
 // or collects), and settled (stopped, lost, or collected) until the next round.
 enum class DoublePhase : uint8_t { None, Staked, Won, Settled };
 
+// A round's result: none yet, in with the cards still turning, and shown.
+enum class ResultStage : uint8_t { None, Turning, Shown };
+
 // Everything the client knows about the player's seat. One instance for the whole run; the
 // server is the authority and resends it all when the player comes back to a table.
 // Arrays indexed by stage (1..4), jackpot row (1..4) or dim slot (1..3) keep index 0 unused.
@@ -86,7 +89,7 @@ struct TableState {
     bool AwaitingCards = false;
     bool StageCardsReady = false;
     bool ResultReceived = false;
-    uint8_t ResultState = 0; // 0 none, 1 result in and cards still turning, 2 reveal done
+    ResultStage Result = ResultStage::None; // ResultState
     int16_t PauseTicks = 1;
     bool ResumeRound = false;
 

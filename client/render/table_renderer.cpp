@@ -386,7 +386,7 @@ void TableRenderer::DrawPayAmounts(bool force) {
 
     if (s.Payout == PayoutPart::Colokan || s.Payout == PayoutPart::Paytable || pause)
         DrawColokanBox(s.ColokanBonusShown, false);
-    else if (s.ColokanHit == '1' && s.ResultState == 2)
+    else if (s.ColokanHit == '1' && s.Result == game::ResultStage::Shown)
         DrawColokanBox(0, false);
     else
         DrawColokanBox(s.ColokanBonus, s.ShowPrevBets || s.ColokanBonus == 0);

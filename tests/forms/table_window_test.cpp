@@ -307,7 +307,7 @@ TEST_F(TableWindow, WinningRoundAtEveryLevel) {
         runDeal();
         deliver(flush(2000, 49000, "13|20|5|9|11", "2", "07"));
         runDeal();
-        ASSERT_EQ(s.ResultState, 2) << level;
+        ASSERT_EQ(s.Result, game::ResultStage::Shown) << level;
         ASSERT_TRUE(s.WinPending) << level;
         // The two cards outside the flush are dimmed; the row blinks.
         EXPECT_EQ(window->canvas().boxes[1].brightness, -70) << level;
@@ -374,7 +374,7 @@ TEST_F(TableWindow, RoundEndToEndWithRealTimers) {
     shot("round_1_deal");
     // A flush: 5 x 200; the cards outside the hand are slots 1 and 3.
     peer.send(flush(2999, 48000, "13|20|5", "4", "08"));
-    ASSERT_TRUE(test::waitUntil([&] { return s.ResultState == 2; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return s.Result == game::ResultStage::Shown; }, 5000));
     EXPECT_TRUE(s.WinPending);
     EXPECT_EQ(cellsShown(), (std::vector<int>{0, 12, 13, 19, 26, 39, 4}));
     EXPECT_EQ(window->canvas().boxes[1].brightness, -70);
@@ -413,7 +413,7 @@ TEST_F(TableWindow, RoundEndToEndWithRealTimers) {
                                                      .stage = "4",
                                                      .status = "09",
                                                      .bonus = "0"}));
-    ASSERT_TRUE(test::waitUntil([&] { return s.ResultState == 2; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return s.Result == game::ResultStage::Shown; }, 5000));
     EXPECT_EQ(cellsShown(), (std::vector<int>{1, 29, 14, 30, 27, 40, 5}));
     for (const auto& box : window->canvas().boxes)
         EXPECT_EQ(box.brightness, 0);

@@ -91,7 +91,7 @@ TEST_F(Rounds, FullFourStageRound) {
     deliver(r.text());
     runDeal();
     EXPECT_EQ(ops.visibleCells(), (std::vector<int>{11, 4, 39, 17, 6, 19, 32}));
-    EXPECT_EQ(s.ResultState, 2);
+    EXPECT_EQ(s.Result, game::ResultStage::Shown);
     EXPECT_FALSE(s.WinPending);
     EXPECT_EQ(s.Credit, 800);
     EXPECT_EQ(s.Balance, 49000);
@@ -124,7 +124,7 @@ TEST_F(Rounds, OpenAllAtStageTwo) {
     deliver(r.text());
     runDeal();
     EXPECT_EQ(ops.visibleCells(), (std::vector<int>{11, 4, 39, 17, 18, 19, 32}));
-    EXPECT_EQ(s.ResultState, 2);
+    EXPECT_EQ(s.Result, game::ResultStage::Shown);
     EXPECT_EQ(s.Credit, 950);
     EXPECT_TRUE(sent().empty());
 }

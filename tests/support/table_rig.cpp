@@ -50,7 +50,7 @@ void TableRig::runDeal() {
         if (s.AwaitingCards)
             return;
         anim().onCardDealTick();
-        if (s.Stage == 4 && s.ResultState != 1 && anim().CardsToReveal == 0)
+        if (s.Stage == 4 && s.Result != game::ResultStage::Turning && anim().CardsToReveal == 0)
             return; // the last card is out; the result has not come
     }
 }
