@@ -2,7 +2,6 @@
 #include "client/account/login.h"
 #include "fuzz/fuzz_client.h"
 #include "tests/support/login_fakes.h"
-#include "tests/support/table_session_access.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -17,7 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     mv::fuzz::FuzzClient client;
     mv::account::AccountState account;
     mv::game::TableSession session;
-    mv::game::TableState& state = mv::game::TableSessionAccess::state(session);
     mv::lobby::LobbyState lobby;
     mv::account::LoginController login(client.conn, client.dialogs, account, session, lobby);
     mv::test::FakeLoginView view;

@@ -2,7 +2,6 @@
 #include "client/game/jackpot_keys.h"
 #include "fuzz/fuzz_client.h"
 #include "tests/support/lobby_fakes.h"
-#include "tests/support/table_session_access.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -18,7 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     mv::fuzz::FuzzClient client;
     mv::lobby::LobbyState state;
     mv::game::TableSession session;
-    mv::game::TableState& table = mv::game::TableSessionAccess::state(session);
     std::string user = "BUDI";
     bool resume = size > 0 && (data[0] & 1);
     mv::lobby::LobbyController lobby(state, session, client.conn, client.dialogs, user, resume);

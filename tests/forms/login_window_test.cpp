@@ -5,7 +5,6 @@
 #include "tests/support/counting_injector.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/scripted_peer.h"
-#include "tests/support/table_session_access.h"
 #include "tests/support/wait.h"
 #include "tests/support/wired_connection.h"
 
@@ -155,7 +154,6 @@ struct LoginWindow : ::testing::Test {
     test::FakeAppExit appExit;
     account::AccountState account;
     game::TableSession session;
-    game::TableState& state = game::TableSessionAccess::state(session);
     lobby::LobbyState lobby;
     CountingInjector inj;
     std::unique_ptr<test::WiredConnection> wired;

@@ -3,7 +3,6 @@
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/fake_sender.h"
 #include "tests/support/lobby_fakes.h"
-#include "tests/support/table_session_access.h"
 
 #include <QApplication>
 #include <QTest>
@@ -30,7 +29,6 @@ struct TablesWindow : ::testing::Test {
     test::FakeSender conn;
     lobby::LobbyState state;
     game::TableSession session;
-    game::TableState& table = game::TableSessionAccess::state(session);
     std::string user = "BUDI";
     bool resume = false;
     lobby::LobbyController controller{state, session, conn, dialogs, user, resume};

@@ -10,7 +10,6 @@
 #include "tests/support/focus_walk.h"
 #include "tests/support/recording_table_hold.h"
 #include "tests/support/scripted_peer.h"
-#include "tests/support/table_session_access.h"
 #include "tests/support/wait.h"
 #include "tests/support/wired_connection.h"
 
@@ -39,7 +38,6 @@ struct AccountRig : ::testing::Test {
     FakeAppExit appExit;
     account::AccountState account;
     game::TableSession session;
-    game::TableState& state = game::TableSessionAccess::state(session);
     lobby::LobbyState lobby;
     CountingInjector keys;
     std::unique_ptr<WiredConnection> wired;
