@@ -109,6 +109,69 @@ TEST_F(Rounds, FullFourStageRound) {
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
+// The betting as a table of (phase, key) -> (what is sent, the stage and rank after): each row
+// sits down afresh at a table of 100 (stages of 50), reaches its phase and presses one key.
+TEST_F(Rounds, EachKeyInEachPhaseOfTheBetting) {
+    enum class Phase { Ready, ShortOfCredit, WaitingForCards, StageTwo, StageFour };
+    struct Row {
+        const char* name;
+        Phase phase;
+        int key;
+        std::vector<std::string> sent;
+        int stage;
+        int rank;
+    };
+    using V = std::vector<std::string>;
+    const std::vector<Row> rows = {
+        {"a bet starts the round", Phase::Ready, 'B', V{"n:1"}, 1, 1},
+        {"bet 50 likewise", Phase::Ready, vk::Insert, V{"n:1"}, 1, 1},
+        {"no deal before a bet", Phase::Ready, vk::Space, V{}, 1, 1},
+        {"the colokan rank before a bet", Phase::Ready, vk::Up, V{}, 1, 2},
+        {"the rank wraps below 1", Phase::Ready, vk::Down, V{}, 1, 13},
+        {"coin in", Phase::Ready, vk::Add, V{"v:"}, 1, 1},
+        {"coin out", Phase::Ready, vk::Subtract, V{"w:50"}, 1, 1},
+        // The credit below a stage: what is left is bet and the round starts with it.
+        {"the last credit bet", Phase::ShortOfCredit, 'B', V{"n:1"}, 1, 1},
+        {"keys wait for the cards", Phase::WaitingForCards, 'B', V{}, 1, 1},
+        {"coin in waits too", Phase::WaitingForCards, vk::Add, V{}, 1, 1},
+        {"stage 2 bet", Phase::StageTwo, 'B', V{"d:2"}, 2, 1},
+        {"stage 2 without a bet opens all", Phase::StageTwo, vk::Space, V{"e:2"}, 2, 1},
+        {"no rank once the round runs", Phase::StageTwo, vk::Up, V{}, 2, 1},
+        {"no coin out once the round runs", Phase::StageTwo, vk::Subtract, V{}, 2, 1},
+        {"the last stage's bet", Phase::StageFour, 'B', V{"d:4"}, 4, 1},
+        {"the last stage opened", Phase::StageFour, vk::Space, V{"e:4"}, 4, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        s = game::TableState{};
+        seat("100", row.phase == Phase::ShortOfCredit ? 30 : 1000);
+        switch (row.phase) {
+        case Phase::Ready:
+        case Phase::ShortOfCredit: break;
+        case Phase::WaitingForCards:
+            cmd().keyDown('B');
+            runDeal();
+            break;
+        case Phase::StageTwo: betStage(1, "12|40"); break;
+        case Phase::StageFour:
+            betStage(1, "12|40");
+            betStage(2, "7");
+            betStage(3, "20");
+            break;
+        }
+        sent(); // what reaching the phase sent
+        cmd().keyDown(row.key);
+        runDeal();
+        EXPECT_EQ(sent(row.sent.size()), row.sent);
+        EXPECT_EQ(s.Stage, row.stage);
+        EXPECT_EQ(s.ColokanRank, row.rank);
+        // Whatever was asked is answered, so that the next row starts from a quiet table.
+        if (!row.sent.empty() && row.sent[0][0] == 'n')
+            deliver(stageCards(1, "12|40"));
+        runDeal();
+    }
+}
+
 TEST_F(Rounds, OpenAllAtStageTwo) {
     seat("100", 1000);
     betStage(1, "12|40");
