@@ -47,6 +47,11 @@ SplitText SplitMessage(std::string_view text, int restField = 0);
 
 using Text = std::string_view;
 
+// A whole number as a field.
+inline std::string number(long long v) {
+    return std::to_string(v);
+}
+
 // A message type names its head (kHead, without the colon) and its fields in field order
 // (fields(), pointers to Text members); both programs encode and decode through it.
 // "head:f1;f2;..." from a message's fields.

@@ -14,11 +14,6 @@
 // may hold ';' says so with kRestField.
 namespace mv::protocol {
 
-// A whole number as a field.
-inline std::string number(long long v) {
-    return std::to_string(v);
-}
-
 // The field a type's last field takes the rest of the text from; 0 when fields split at every ';'.
 template <typename Request> constexpr int restField() {
     if constexpr (requires { Request::kRestField; })

@@ -29,7 +29,7 @@ std::optional<int64_t> amountField(std::string_view f) {
 template <typename Reply>
 std::string bankAnswer(std::string_view code, int64_t balance, std::string_view message) {
     Reply r;
-    const std::string money = num(balance);
+    const std::string money = protocol::number(balance);
     r.code = code;
     r.balance = money;
     r.message = message;
@@ -145,8 +145,8 @@ void finishTransfer(const std::string& receiverName, const std::string& amountTe
     if (!stored)
         return;
     const std::string text =
-        "Anda menerima transfer deposit sebesar " + num(amount) + "c dari " + sender;
-    const std::string balance = num(to->balance);
+        "Anda menerima transfer deposit sebesar " + protocol::number(amount) + "c dari " + sender;
+    const std::string balance = protocol::number(to->balance);
     cx.sendToAccount(to->id, protocol::encode(protocol::BalanceNotice{
                                  .text = text, .balance = balance, .title = "Transfer Masuk"}));
 }
@@ -161,7 +161,7 @@ void BankOpened(Context& cx, Session& s, const protocol::BankOpenedRequest&) {
     }
     std::string records;
     for (const BankRecord& r : cx.store.bankHistory(a->id, kHistoryLines))
-        records += protocol::encodeBankRecord(r.when, r.kind, r.other, num(r.amount));
+        records += protocol::encodeBankRecord(r.when, r.kind, r.other, protocol::number(r.amount));
     cx.send(s, protocol::encode(protocol::BankHistoryReply{
                    .status = "1", .account = a->bankAccount, .records = records}));
 }
@@ -181,7 +181,8 @@ void Transfer(Context& cx, Session& s, const protocol::TransferRequest& q) {
 
 void BonusBalance(Context& cx, Session& s, const protocol::BonusBalanceRequest&) {
     if (const std::optional<Account> a = cx.store.accountById(s.account))
-        cx.send(s, protocol::encode(protocol::BonusBalanceReply{.bonus = num(a->bonus)}));
+        cx.send(s,
+                protocol::encode(protocol::BonusBalanceReply{.bonus = protocol::number(a->bonus)}));
 }
 
 void BonusTransfer(Context& cx, Session& s, const protocol::BonusTransferRequest&) {
@@ -212,7 +213,7 @@ void BonusTransfer(Context& cx, Session& s, const protocol::BonusTransferRequest
         stored                 ? "Infiniti credit sudah masuk ke saldo Anda.\r\nSaldo sekarang = "
         : bonus && *bonus <= 0 ? "Infiniti credit Anda kosong"
                                : "Transfer infiniti credit gagal, silakan coba lagi";
-    const std::string money = num(balance);
+    const std::string money = protocol::number(balance);
     cx.send(s, protocol::encode(protocol::BonusTransferReply{
                    .result = stored ? "1" : "0", .message = message, .balance = money}));
 }

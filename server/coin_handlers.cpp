@@ -53,9 +53,9 @@ void CoinIn(Context& cx, Session& s, const protocol::CoinInRequest&) {
     });
     if (!seat)
         return;
-    cx.send(s, protocol::encode(
-                   protocol::CoinInReply{.credit = num(seat->account.credit * seat->table.unit),
-                                         .balance = num(seat->account.balance)}));
+    cx.send(s, protocol::encode(protocol::CoinInReply{
+                   .credit = protocol::number(seat->account.credit * seat->table.unit),
+                   .balance = protocol::number(seat->account.balance)}));
 }
 
 void CoinOut(Context& cx, Session& s, const protocol::CoinOutRequest&) {
@@ -84,8 +84,9 @@ void CoinOut(Context& cx, Session& s, const protocol::CoinOutRequest&) {
     });
     if (!seat)
         return;
-    cx.send(s, protocol::encode(protocol::CoinOutReply{.balance = num(seat->account.balance),
-                                                       .credit = num(seat->account.credit)}));
+    cx.send(s, protocol::encode(
+                   protocol::CoinOutReply{.balance = protocol::number(seat->account.balance),
+                                          .credit = protocol::number(seat->account.credit)}));
 }
 
 } // namespace mv::server::handlers

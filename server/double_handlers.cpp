@@ -121,8 +121,8 @@ void DoubleGuess(Context& cx, Session& s, const protocol::DoubleGuessRequest& q)
     if (seat)
         cx.send(s, protocol::encode(protocol::DoubleAnswer{
                        .outcome = lost ? "l" : "w",
-                       .hidden = num(seat->round.hidden),
-                       .credit = num(seat->account.credit * seat->table.unit)}));
+                       .hidden = protocol::number(seat->round.hidden),
+                       .credit = protocol::number(seat->account.credit * seat->table.unit)}));
 }
 
 } // namespace mv::server::handlers

@@ -29,13 +29,9 @@ inline constexpr int64_t kMostAtRisk =
 inline constexpr size_t kChatLineMost = protocol::kChatLineMost;
 inline constexpr size_t kOperatorLineMost = 500;
 
-inline std::string num(int64_t v) {
-    return std::to_string(v);
-}
-
 // A status number as the client draws it: two digits.
 inline std::string twoDigits(int v) {
-    return (v < 10 ? "0" : "") + num(v);
+    return (v < 10 ? "0" : "") + protocol::number(v);
 }
 
 inline bool sameName(std::string_view a, std::string_view b) {
@@ -96,7 +92,7 @@ template <typename Cards> std::string cardList(const Cards& cards, size_t count)
     for (size_t i = 0; i < count; ++i) {
         if (i)
             out.push_back('|');
-        out += num(cards[i]);
+        out += protocol::number(cards[i]);
     }
     return out;
 }

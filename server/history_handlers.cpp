@@ -19,7 +19,8 @@ void GameHistory(Context& cx, Session& s, const protocol::HistoryRequest&) {
     records.reserve(rounds.size());
     for (const GameRecord& g : rounds) {
         const auto& t = texts.emplace_back(std::array<std::string, 6>{
-            num(g.table), num(g.bet), num(g.win), num(g.creditBefore), num(g.creditAfter),
+            protocol::number(g.table), protocol::number(g.bet), protocol::number(g.win),
+            protocol::number(g.creditBefore), protocol::number(g.creditAfter),
             protocol::historyResultCode(g.row, g.pure, g.jackpot)});
         records.push_back({.time = g.when,
                            .table = t[0],
@@ -50,7 +51,8 @@ void TableSpecials(Context& cx, Session& s, const protocol::SpecialResultsReques
     // never sent: the newest are sent, as many as fit.
     size_t size = protocol::encodeSpecials({}).size();
     for (const SpecialResult& r : found) {
-        const auto& t = texts.emplace_back(std::array<std::string, 2>{num(r.bet), num(r.score)});
+        const auto& t = texts.emplace_back(
+            std::array<std::string, 2>{protocol::number(r.bet), protocol::number(r.score)});
         const protocol::SpecialRecord record{.time = r.when,
                                              .kind = r.kind,
                                              .player = r.player,

@@ -44,22 +44,23 @@ void completeLogin(Context& cx, Session& s, int64_t id) {
         return;
     const Account& a = *found;
     if (seated) {
-        cx.send(s, protocol::encode(protocol::LoginReply{.code = "4",
-                                                         .credit = num(a.credit * t->unit),
-                                                         .balance = num(a.balance),
-                                                         .message = cx.options.announcement,
-                                                         .table = num(t->number),
-                                                         .tableValue = t->tableClass,
-                                                         .jackpot1 = num(t->jackpot[1]),
-                                                         .jackpot2 = num(t->jackpot[2]),
-                                                         .jackpot3 = num(t->jackpot[3]),
-                                                         .jackpot4 = num(t->jackpot[4]),
-                                                         .status = num(t->rounds % 100)}));
+        cx.send(
+            s, protocol::encode(protocol::LoginReply{.code = "4",
+                                                     .credit = protocol::number(a.credit * t->unit),
+                                                     .balance = protocol::number(a.balance),
+                                                     .message = cx.options.announcement,
+                                                     .table = protocol::number(t->number),
+                                                     .tableValue = t->tableClass,
+                                                     .jackpot1 = protocol::number(t->jackpot[1]),
+                                                     .jackpot2 = protocol::number(t->jackpot[2]),
+                                                     .jackpot3 = protocol::number(t->jackpot[3]),
+                                                     .jackpot4 = protocol::number(t->jackpot[4]),
+                                                     .status = protocol::number(t->rounds % 100)}));
         return;
     }
     cx.send(s, protocol::encode(protocol::LoginReply{.code = "2",
                                                      .credit = "0",
-                                                     .balance = num(a.balance),
+                                                     .balance = protocol::number(a.balance),
                                                      .message = cx.options.announcement,
                                                      .status = "00"}));
 }

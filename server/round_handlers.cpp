@@ -30,11 +30,11 @@ int nextStage(const Round& r, Text named) {
 std::string stageMessage(const Round& r, const TableRow& t, int stage) {
     std::string cards;
     if (stage == 1)
-        cards = num(r.cards[0]) + "|" + num(r.cards[2]);
+        cards = protocol::number(r.cards[0]) + "|" + protocol::number(r.cards[2]);
     else if (stage == 2)
-        cards = num(r.cards[4]);
+        cards = protocol::number(r.cards[4]);
     else if (stage == 3)
-        cards = num(r.cards[5]);
+        cards = protocol::number(r.cards[5]);
     protocol::StageCards m{.cards = cards, .stage = stage};
     for (size_t k = 1; k <= 4; ++k)
         m.jackpots[k] = static_cast<uint16_t>(t.jackpot[k]);
@@ -44,25 +44,26 @@ std::string stageMessage(const Round& r, const TableRow& t, int stage) {
 std::string resultMessage(const Round& r, const Account& a, const TableRow& t) {
     std::string hidden;
     for (int slot : hiddenSlots(r.answeredStage))
-        hidden += (hidden.empty() ? "" : "|") + num(r.cards[static_cast<size_t>(slot)]);
-    return protocol::encode(
-        protocol::RoundResult{.hand = num(r.row),
-                              .outside = num(r.outside[0] + 1) + "|" + num(r.outside[1] + 1),
-                              .unused = "0",
-                              .jackpot1 = num(r.jackpotsAfter[1]),
-                              .jackpot2 = num(r.jackpotsAfter[2]),
-                              .jackpot3 = num(r.jackpotsAfter[3]),
-                              .jackpot4 = num(r.jackpotsAfter[4]),
-                              .credit = num(a.credit * t.unit),
-                              .balance = num(a.balance),
-                              .colokanHit = r.colokanHit ? "1" : "0",
-                              .jackpotWon = num(r.jackpotWon),
-                              .doublePay = r.doublePay ? "1" : "0",
-                              .spin = num(r.spinTarget),
-                              .hidden = hidden,
-                              .stage = num(r.answeredStage),
-                              .status = twoDigits(r.status),
-                              .bonus = num(r.bonusEarned)});
+        hidden +=
+            (hidden.empty() ? "" : "|") + protocol::number(r.cards[static_cast<size_t>(slot)]);
+    return protocol::encode(protocol::RoundResult{
+        .hand = protocol::number(r.row),
+        .outside = protocol::number(r.outside[0] + 1) + "|" + protocol::number(r.outside[1] + 1),
+        .unused = "0",
+        .jackpot1 = protocol::number(r.jackpotsAfter[1]),
+        .jackpot2 = protocol::number(r.jackpotsAfter[2]),
+        .jackpot3 = protocol::number(r.jackpotsAfter[3]),
+        .jackpot4 = protocol::number(r.jackpotsAfter[4]),
+        .credit = protocol::number(a.credit * t.unit),
+        .balance = protocol::number(a.balance),
+        .colokanHit = r.colokanHit ? "1" : "0",
+        .jackpotWon = protocol::number(r.jackpotWon),
+        .doublePay = r.doublePay ? "1" : "0",
+        .spin = protocol::number(r.spinTarget),
+        .hidden = hidden,
+        .stage = protocol::number(r.answeredStage),
+        .status = twoDigits(r.status),
+        .bonus = protocol::number(r.bonusEarned)});
 }
 
 // The next stage of the round being bet: dealt with its bet, or with open-all the rest of the

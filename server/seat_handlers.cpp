@@ -12,7 +12,7 @@ namespace {
 void resumeRound(Context& cx, Session& s, const Account& a, const TableRow& t) {
     const Round r = Round::parse(a.round);
     const int unit = t.unit;
-    auto money = [unit](int64_t credits) { return num(credits * unit); };
+    auto money = [unit](int64_t credits) { return protocol::number(credits * unit); };
     if (r.phase == Round::Phase::Betting) {
         // The cards dealt so far; the face-down ones stay unknown to the client.
         const int upTo = r.stage == 1 ? 2 : (r.stage == 2 ? 4 : 5);
@@ -21,69 +21,70 @@ void resumeRound(Context& cx, Session& s, const Account& a, const TableRow& t) {
             shown[static_cast<size_t>(i)] =
                 (i == 1 || i == 3) ? 0 : r.cards[static_cast<size_t>(i)];
         cx.send(s, protocol::encode(
-                       protocol::RoundJoin{.table = num(t.number),
+                       protocol::RoundJoin{.table = protocol::number(t.number),
                                            .cards = cardList(shown, static_cast<size_t>(upTo + 1)),
                                            .bet1 = money(r.bets[1]),
                                            .bet2 = money(r.bets[2]),
                                            .bet3 = money(r.bets[3]),
                                            .bet4 = money(r.bets[4]),
-                                           .colokan = num(r.colokan),
+                                           .colokan = protocol::number(r.colokan),
                                            .credit = money(a.credit),
-                                           .balance = num(a.balance),
-                                           .jackpot1 = num(t.jackpot[1]),
-                                           .jackpot2 = num(t.jackpot[2]),
-                                           .jackpot3 = num(t.jackpot[3]),
-                                           .jackpot4 = num(t.jackpot[4]),
+                                           .balance = protocol::number(a.balance),
+                                           .jackpot1 = protocol::number(t.jackpot[1]),
+                                           .jackpot2 = protocol::number(t.jackpot[2]),
+                                           .jackpot3 = protocol::number(t.jackpot[3]),
+                                           .jackpot4 = protocol::number(t.jackpot[4]),
                                            .tableValue = t.tableClass,
                                            .announcement = cx.options.announcement,
-                                           .status = num(r.status)}));
+                                           .status = protocol::number(r.status)}));
     } else if (r.phase == Round::Phase::Double) {
-        cx.send(
-            s, protocol::encode(protocol::RoundResumeDouble{.table = num(t.number),
-                                                            .cards = cardList(r.visible, 6),
-                                                            .bet1 = money(r.bets[1]),
-                                                            .bet2 = money(r.bets[2]),
-                                                            .bet3 = money(r.bets[3]),
-                                                            .bet4 = money(r.bets[4]),
-                                                            .colokan = num(r.colokan),
-                                                            .credit = money(a.credit),
-                                                            .balance = num(a.balance),
-                                                            .jackpot1 = num(t.jackpot[1]),
-                                                            .jackpot2 = num(t.jackpot[2]),
-                                                            .jackpot3 = num(t.jackpot[3]),
-                                                            .jackpot4 = num(t.jackpot[4]),
-                                                            .tableValue = t.tableClass,
-                                                            .stake = money(r.atRisk),
-                                                            .hand = num(r.row),
-                                                            .announcement = cx.options.announcement,
-                                                            .status = num(r.status)}));
+        cx.send(s, protocol::encode(
+                       protocol::RoundResumeDouble{.table = protocol::number(t.number),
+                                                   .cards = cardList(r.visible, 6),
+                                                   .bet1 = money(r.bets[1]),
+                                                   .bet2 = money(r.bets[2]),
+                                                   .bet3 = money(r.bets[3]),
+                                                   .bet4 = money(r.bets[4]),
+                                                   .colokan = protocol::number(r.colokan),
+                                                   .credit = money(a.credit),
+                                                   .balance = protocol::number(a.balance),
+                                                   .jackpot1 = protocol::number(t.jackpot[1]),
+                                                   .jackpot2 = protocol::number(t.jackpot[2]),
+                                                   .jackpot3 = protocol::number(t.jackpot[3]),
+                                                   .jackpot4 = protocol::number(t.jackpot[4]),
+                                                   .tableValue = t.tableClass,
+                                                   .stake = money(r.atRisk),
+                                                   .hand = protocol::number(r.row),
+                                                   .announcement = cx.options.announcement,
+                                                   .status = protocol::number(r.status)}));
     } else if ((r.phase == Round::Phase::Decision || r.phase == Round::Phase::Done) &&
                !r.acknowledged) {
-        cx.send(s, protocol::encode(protocol::RoundReplay{.table = num(t.number),
-                                                          .cards = cardList(r.cards, 7),
-                                                          .bet1 = money(r.bets[1]),
-                                                          .bet2 = money(r.bets[2]),
-                                                          .bet3 = money(r.bets[3]),
-                                                          .bet4 = money(r.bets[4]),
-                                                          .colokan = num(r.colokan),
-                                                          .creditAfter = money(r.creditAfter),
-                                                          .balance = num(a.balance),
-                                                          .jackpot1 = num(r.jackpotsAfter[1]),
-                                                          .jackpot2 = num(r.jackpotsAfter[2]),
-                                                          .jackpot3 = num(r.jackpotsAfter[3]),
-                                                          .jackpot4 = num(r.jackpotsAfter[4]),
-                                                          .tableValue = t.tableClass,
-                                                          .hand = num(r.row),
-                                                          .outside = num(r.outside[0] + 1) + "|" +
-                                                                     num(r.outside[1] + 1),
-                                                          .unused = "0",
-                                                          .colokanHit = r.colokanHit ? "1" : "0",
-                                                          .jackpotWon = num(r.jackpotWon),
-                                                          .doublePay = r.doublePay ? "1" : "0",
-                                                          .spin = num(r.spinTarget),
-                                                          .creditBefore = money(r.creditBefore),
-                                                          .announcement = cx.options.announcement,
-                                                          .status = num(r.status)}));
+        cx.send(s, protocol::encode(
+                       protocol::RoundReplay{.table = protocol::number(t.number),
+                                             .cards = cardList(r.cards, 7),
+                                             .bet1 = money(r.bets[1]),
+                                             .bet2 = money(r.bets[2]),
+                                             .bet3 = money(r.bets[3]),
+                                             .bet4 = money(r.bets[4]),
+                                             .colokan = protocol::number(r.colokan),
+                                             .creditAfter = money(r.creditAfter),
+                                             .balance = protocol::number(a.balance),
+                                             .jackpot1 = protocol::number(r.jackpotsAfter[1]),
+                                             .jackpot2 = protocol::number(r.jackpotsAfter[2]),
+                                             .jackpot3 = protocol::number(r.jackpotsAfter[3]),
+                                             .jackpot4 = protocol::number(r.jackpotsAfter[4]),
+                                             .tableValue = t.tableClass,
+                                             .hand = protocol::number(r.row),
+                                             .outside = protocol::number(r.outside[0] + 1) + "|" +
+                                                        protocol::number(r.outside[1] + 1),
+                                             .unused = "0",
+                                             .colokanHit = r.colokanHit ? "1" : "0",
+                                             .jackpotWon = protocol::number(r.jackpotWon),
+                                             .doublePay = r.doublePay ? "1" : "0",
+                                             .spin = protocol::number(r.spinTarget),
+                                             .creditBefore = money(r.creditBefore),
+                                             .announcement = cx.options.announcement,
+                                             .status = protocol::number(r.status)}));
     }
 }
 

@@ -76,8 +76,8 @@ std::optional<std::string> winTicker(int table, std::string_view player, const R
         return std::nullopt;
     }
     // With the name cut short every part is bounded, and the whole stays within kTickerMost.
-    return std::string(kTable) + " " + num(table) + " " + tickerName(player) + " " +
-           std::string(kWon) + " " + what + " " + num(r.creditAfter - r.creditBefore);
+    return std::string(kTable) + " " + protocol::number(table) + " " + tickerName(player) + " " +
+           std::string(kWon) + " " + what + " " + protocol::number(r.creditAfter - r.creditBefore);
 }
 
 } // namespace mv::server

@@ -67,7 +67,8 @@ struct FrontEnds : ::testing::Test {
         return c;
     }
     // Seated, a round bet to its end and the credit taken back; the balance after.
-    static void playRound(ProtocolClient& c, const std::string& name, int table) {
+    // Sits down, brings credit and bets the first stage.
+    static void startRound(ProtocolClient& c, const std::string& name, int table) {
         ASSERT_EQ(c.request(protocol::encode(protocol::TakeSeatRequest{
                                 .table = protocol::number(table), .user = name}))
                       .substr(0, 3),
@@ -76,6 +77,9 @@ struct FrontEnds : ::testing::Test {
         ASSERT_EQ(c.request(protocol::encode(protocol::StartRoundRequest{.colokanRank = "1"}))
                       .substr(0, 2),
                   "d:");
+    }
+    static void playRound(ProtocolClient& c, const std::string& name, int table) {
+        ASSERT_NO_FATAL_FAILURE(startRound(c, name, table));
         ASSERT_EQ(c.request(protocol::encode(protocol::DealRequest{.stage = "2"})).substr(0, 2),
                   "d:");
         ASSERT_EQ(c.request(protocol::encode(protocol::DealRequest{.stage = "3"})).substr(0, 2),
@@ -164,14 +168,7 @@ TEST_F(FrontEnds, PlayersOnTwoFrontEndsPlayPayEachOtherAndChatWithOneOperator) {
 
 TEST_F(FrontEnds, AFrontEndKilledMidRoundLosesNothingItsPlayersResumeOnTheOther) {
     auto budi = login(a.port, "budi");
-    ASSERT_EQ(
-        budi->request(protocol::encode(protocol::TakeSeatRequest{.table = "481", .user = "budi"}))
-            .substr(0, 3),
-        "b:1");
-    ASSERT_EQ(budi->request(protocol::encode(protocol::CoinInRequest{})).substr(0, 2), "h:");
-    ASSERT_EQ(budi->request(protocol::encode(protocol::StartRoundRequest{.colokanRank = "1"}))
-                  .substr(0, 2),
-              "d:");
+    ASSERT_NO_FATAL_FAILURE(startRound(*budi, "budi", 481));
     ASSERT_EQ(budi->request(protocol::encode(protocol::DealRequest{.stage = "2"})).substr(0, 2),
               "d:");
     const Account before = *store.accountByName("budi");
@@ -379,14 +376,7 @@ TEST_F(FrontEnds, OneAddressBeforeThemAPlayerWhoseFrontEndDiesGoesOnAtTheOther) 
         dewi = login(port, "dewi");
     }
     ASSERT_EQ(test::scalarSql(store, "SELECT COUNT(DISTINCT frontend) FROM sessions"), 2);
-    ASSERT_EQ(
-        budi->request(protocol::encode(protocol::TakeSeatRequest{.table = "481", .user = "budi"}))
-            .substr(0, 3),
-        "b:1");
-    ASSERT_EQ(budi->request(protocol::encode(protocol::CoinInRequest{})).substr(0, 2), "h:");
-    ASSERT_EQ(budi->request(protocol::encode(protocol::StartRoundRequest{.colokanRank = "1"}))
-                  .substr(0, 2),
-              "d:");
+    ASSERT_NO_FATAL_FAILURE(startRound(*budi, "budi", 481));
     playRound(*dewi, "dewi", 482);
 
     // budi's front-end dies mid-round.

@@ -218,6 +218,72 @@ TEST_F(Server, NoUnseenCardIsStored) {
 
 // Each holding at zero is stored and one below it is refused, with nothing else of its
 // transaction (the seat taken beside it) kept. Every case starts from the same stored state.
+// Requests in orders no honest client sends, from two players at once and a second session
+// of one of them, sent without waiting for the answers: stages out of turn and repeated, a
+// double-up that was never offered, another player's name and table, coins mid-round, a
+// logout mid-round and the seat taken back. The money adds up after every burst.
+TEST_F(Server, RequestsInAnOrderNoClientSendsMoveNoMoney) {
+    using namespace protocol;
+    auto budi = login("budi", "rahasia");
+    auto dewi = login("dewi", "sandi");
+    const auto stage = [](const char* n) { return encode(DealRequest{.stage = n}); };
+    const std::vector<std::vector<std::pair<ProtocolClient*, std::string>>> bursts = {
+        {{budi.get(), stage("2")}, {budi.get(), encode(StartRoundRequest{.colokanRank = "1"})}},
+        {{budi.get(), encode(TakeSeatRequest{.table = "481", .user = "budi"})},
+         {dewi.get(), encode(TakeSeatRequest{.table = "481", .user = "dewi"})},
+         {budi.get(), encode(CoinInRequest{})},
+         {budi.get(), encode(CoinInRequest{})},
+         {budi.get(), stage("3")}},
+        {{budi.get(), encode(StartRoundRequest{.colokanRank = "1"})},
+         {budi.get(), encode(StartRoundRequest{.colokanRank = "14"})},
+         {budi.get(), stage("3")},
+         {budi.get(), encode(CoinOutRequest{.maxStageBet = "0"})},
+         {budi.get(), encode(DoubleGuessRequest{.user = "budi", .table = "481", .guess = "b"})},
+         {budi.get(), stage("2")},
+         {budi.get(), stage("2")}},
+        {{dewi.get(), encode(TakeSeatRequest{.table = "482", .user = "dewi"})},
+         {dewi.get(), encode(CoinInRequest{})},
+         {dewi.get(),
+          encode(TransferRequest{
+              .recipient = "budi", .amount = "500", .password = "sandi", .phone = "0822"})},
+         {budi.get(), encode(DoubleStartRequest{.user = "dewi", .table = "482", .variant = "d"})},
+         {budi.get(), encode(OpenAllRequest{.stage = "3"})},
+         {budi.get(), stage("4")},
+         {budi.get(), encode(OpenAllRequest{.stage = "3"})}},
+        {{budi.get(), encode(DoubleStartRequest{.user = "budi", .table = "481", .variant = "b"})},
+         {budi.get(), encode(DoubleGuessRequest{.user = "budi", .table = "481", .guess = "x"})},
+         {budi.get(), encode(DoubleGuessRequest{.user = "budi", .table = "481", .guess = "s"})},
+         {dewi.get(), encode(StartRoundRequest{.colokanRank = "13"})},
+         {budi.get(), encode(LeaveTableRequest{.table = "481", .user = "budi"})},
+         {dewi.get(), stage("2")}},
+    };
+    for (size_t i = 0; i < bursts.size(); ++i) {
+        SCOPED_TRACE(i);
+        for (const auto& [client, text] : bursts[i])
+            client->send(text);
+        test::settle(300);
+        ASSERT_EQ(store.audit(), std::vector<std::string>{});
+        ASSERT_EQ(store.totalMoney(), 0);
+    }
+    // The player comes back in a second session, still seated (the logout left credit at the
+    // table), and takes the round up where it was.
+    auto again = std::make_unique<ProtocolClient>(server->port());
+    EXPECT_EQ(
+        again
+            ->request(encode(LoginRequest{.user = "budi", .password = "rahasia", .machine = "mac"}))
+            .substr(0, 4),
+        "i:4;");
+    again->send(encode(TakeSeatRequest{.table = "481", .user = "budi"}));
+    again->send(stage("4"));
+    again->send(encode(CoinOutRequest{.maxStageBet = "0"}));
+    again->send(encode(CoinOutRequest{.maxStageBet = "0"}));
+    test::settle(300);
+    EXPECT_EQ(store.audit(), std::vector<std::string>{});
+    EXPECT_EQ(store.totalMoney(), 0);
+    // Nothing the other player's name or table was given for moved the other's round.
+    EXPECT_NE(round("dewi").phase, server::Round::Phase::Double);
+}
+
 TEST(Store, NoHoldingGoesBelowZero) {
     QTemporaryDir dir;
     Store store;
