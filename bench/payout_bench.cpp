@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
 
     // A straight (x3) on four full stages would pay 600; make the win 5000 credits.
-    s.RoundStarted = true;
+    s.Round = mv::game::RoundPhase::ResultShown;
     s.StageBet = {0, 50, 50, 50, 50};
     s.Stage = 4;
     s.HandCode = 7;

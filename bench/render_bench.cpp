@@ -32,7 +32,7 @@ struct Table {
         // A round in its third stage.
         s.AtTable = true;
         s.TableActive = true;
-        s.RoundStarted = true;
+        s.Round = mv::game::RoundPhase::CardsIn;
         s.Credit = 4850;
         s.Balance = 125000;
         s.TableValue = "500";

@@ -117,7 +117,7 @@ void PlayerCommands::keyDown(int key) {
     if (isCoinIn(key)) {
         CoinIn();
     } else if (isCoinOut(key)) {
-        const bool readyWithoutRound = s.TableActive && !s.RoundStarted;
+        const bool readyWithoutRound = s.TableActive && !s.roundStarted();
         CoinOut([this, readyWithoutRound](bool empty) {
             if (readyWithoutRound && empty)
                 m_life->enableDemo();
@@ -127,9 +127,9 @@ void PlayerCommands::keyDown(int key) {
         return;
     if ((isBetReceh(key) || isBet50(key)) && s.Stage < 5) {
         betAndDeal(isBetReceh(key) ? s.MaxStageBet : 50, false);
-    } else if ((isRankUp(key) || isRankDown(key)) && !s.RoundStarted) {
+    } else if ((isRankUp(key) || isRankDown(key)) && !s.roundStarted()) {
         changeRank(isRankUp(key) ? 1 : -1);
-    } else if (isDeal(key) && s.RoundStarted) {
+    } else if (isDeal(key) && s.roundStarted()) {
         dealOrOpenAll(false);
     }
 }
@@ -151,7 +151,7 @@ void PlayerCommands::click(ClickTarget target, Button button) {
             CoinOut([](bool) {});
         return;
     case ClickTarget::RankZone:
-        if (!s.WinPending && bettingOpen() && !s.RoundStarted)
+        if (!s.WinPending && bettingOpen() && !s.roundStarted())
             changeRank(left ? 1 : -1);
         return;
     case ClickTarget::Star: m_input->openBonusWindow(); return;
@@ -169,7 +169,7 @@ void PlayerCommands::click(ClickTarget target, Button button) {
                 skipPayout();
             else if (bettingOpen() && s.Stage < 5)
                 betAndDeal(s.MaxStageBet, logo);
-        } else if (!s.WinPending && bettingOpen() && s.RoundStarted) {
+        } else if (!s.WinPending && bettingOpen() && s.roundStarted()) {
             dealOrOpenAll(logo);
         }
         return;
@@ -253,19 +253,18 @@ void PlayerCommands::AddBet(int amount, bool force) {
         b = std::max(b, 0);
         s.Credit -= b;
         s.StageBet[t] = static_cast<uint8_t>(s.StageBet[t] + b);
-        s.RoundStarted = true;
+        s.advance(RoundEvent::Bet);
     }
-    if (s.NewRoundAllowed && (force || s.StageBet[t] == s.MaxStageBet ||
-                              (s.StageBet[t] < s.MaxStageBet && s.Credit == 0))) {
-        s.NewRoundAllowed = false;
-        s.AwaitingCards = true;
+    if (s.Round == RoundPhase::Betting && (force || s.StageBet[t] == s.MaxStageBet ||
+                                           (s.StageBet[t] < s.MaxStageBet && s.Credit == 0))) {
+        s.advance(RoundEvent::RoundAsked);
         s.AckTicks = 0;
         s.Cards = {};
         s.LastCommand = protocol::encode(
             protocol::StartRoundRequest{.colokanRank = protocol::number(s.ColokanRank)});
         m_conn.SendToServer(s.LastCommand);
     }
-    if (!s.NewRoundAllowed && !s.AwaitingCards && s.Credit == 0)
+    if (s.Round == RoundPhase::CardsIn && s.Credit == 0)
         m_anim->Draw_Card(t); // the credit ran out in the middle of the round
     s.ColokanBonusShown = 10 * s.totalBet();
     m_screen->RedrawTable();
@@ -290,7 +289,7 @@ void PlayerCommands::CoinOut(std::function<void(bool)> then) {
         then(true);
         return;
     }
-    if (s.RoundStarted) {
+    if (s.roundStarted()) {
         then(false);
         return;
     }
@@ -354,7 +353,7 @@ void PlayerCommands::onDealResendTick() {
         m_conn.ForcedDisconnect();
         return;
     }
-    if (s.AckTicks > kResendFrom && !s.ResultReceived && !s.LastCommand.empty())
+    if (s.AckTicks > kResendFrom && s.Round != RoundPhase::ResultIn && !s.LastCommand.empty())
         m_conn.SendToServer(s.LastCommand);
     ++s.AckTicks;
 }

@@ -46,7 +46,7 @@ void RoundAnimator::Draw_Card(int stage) {
 
 void RoundAnimator::onStageCardsWaitTick() {
     s.DealPending = true;
-    if (s.AwaitingCards || !s.StageCardsReady)
+    if (s.Round != RoundPhase::CardsIn)
         return;
     Draw_Card_Real(DealStage, false);
     m_stageCardsWait.stop();
@@ -54,10 +54,8 @@ void RoundAnimator::onStageCardsWaitTick() {
 
 void RoundAnimator::Draw_Card_Real(int stage, bool skipPrevBet) {
     if (!skipPrevBet) {
-        if (s.Stage > 1) {
-            s.AwaitingCards = true; // the reveal pauses until the server's cards arrive
-            s.StageCardsReady = false;
-        }
+        if (s.Stage > 1)
+            s.advance(RoundEvent::StageDealAsked); // the reveal pauses until they arrive
         m_conn.resetIdle();
         if (s.OpenAllCard)
             s.LastCommand =
@@ -100,7 +98,7 @@ void RoundAnimator::dealStopped() {
 }
 
 void RoundAnimator::onCardDealTick() {
-    if (s.AwaitingCards)
+    if (s.Round == RoundPhase::CardsAsked)
         return; // paused until the stage's cards are in
     m_commands.stopCommandWatchdog();
     if (s.Stage >= 1 && s.Stage <= 3) {
@@ -143,14 +141,13 @@ void RoundAnimator::onCardDealTick() {
     }
     if (CardsToReveal <= 0)
         s.InputLocked = true;
-    if (CardsToReveal > 0 || s.Result != ResultStage::Turning)
+    if (CardsToReveal > 0 || s.Round != RoundPhase::ResultIn)
         return; // the result has not arrived yet
 
     ShowResultCards();
     s.DealPending = false;
     m_window->setHandCursor();
     s.InputLocked = false;
-    s.ResultReceived = false;
     PauseTick = 0;
     if (s.HandCode != 0) {
         s.WinPending = true;
@@ -167,7 +164,7 @@ void RoundAnimator::onCardDealTick() {
         m_postRoundPause.start();
     else if (!m_payoutStep.isActive() && !s.SpinActive)
         m_window->playerTurn();
-    s.Result = ResultStage::Shown;
+    s.advance(RoundEvent::ResultTurned);
     dealStopped();
 }
 

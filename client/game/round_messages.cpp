@@ -106,16 +106,13 @@ void RoundMessages::RoundJoin(const protocol::Fields& f) {
     m_life->startGame();
     setStageBets(s, {m.bet1, m.bet2, m.bet3, m.bet4}, unit);
     setJackpots(s, {m.jackpot1, m.jackpot2, m.jackpot3, m.jackpot4});
-    s.AwaitingCards = false;
     s.TableValue = str(m.tableValue);
     s.Stage = 1;
     m_life->stopDemo();
     s.TableActive = true;
     const std::string announce = str(m.announcement);
     dealStages(1, [this, announce] {
-        s.NewRoundAllowed = false;
-        s.RoundStarted = true;
-        s.StageCardsReady = true;
+        s.advance(RoundEvent::RoundRejoined);
         s.AnnounceText = announce;
         if (m_window->chatVisible())
             m_window->bringChatToFront();
@@ -144,7 +141,6 @@ void RoundMessages::RoundResumeDouble(const protocol::Fields& f) {
     s.Stage = static_cast<uint8_t>(leadingStagesWithBet(s));
     s.PrevStage = s.Stage;
     setJackpots(s, {m.jackpot1, m.jackpot2, m.jackpot3, m.jackpot4});
-    s.AwaitingCards = false;
     s.TableValue = str(m.tableValue);
     s.MaxStageBet = maxStageBet(m.tableValue, unit);
     s.DoubleStake = credits32(m.stake, unit);
@@ -155,9 +151,7 @@ void RoundMessages::RoundResumeDouble(const protocol::Fields& f) {
     s.Double = DoublePhase::Staked;
     s.WinPending = true;
     LayoutDoubleCards();
-    s.NewRoundAllowed = true;
-    s.RoundStarted = true;
-    s.StageCardsReady = false;
+    s.advance(RoundEvent::DoubleRejoined);
     s.AnnounceText = str(m.announcement.substr(0, m.announcement.find("}%")));
     if (m_window->chatVisible())
         m_window->bringChatToFront();
@@ -182,16 +176,12 @@ void RoundMessages::RoundReplay(const protocol::Fields& f) {
     m_window->showTableWindow();
     m_life->startGame();
     setStageBets(s, {m.bet1, m.bet2, m.bet3, m.bet4}, unit);
-    s.AwaitingCards = false;
     s.TableValue = str(m.tableValue);
     m_life->stopDemo();
     s.TableActive = true;
     s.Stage = 1;
     const int n = std::min(leadingStagesWithBet(s) + 1, 4);
     s.ColokanBonusShown = 10 * s.totalBet();
-    s.NewRoundAllowed = false;
-    s.RoundStarted = false;
-    s.StageCardsReady = false;
     s.AnnounceText = str(m.announcement);
     if (m_window->chatVisible())
         m_window->bringChatToFront();
@@ -226,7 +216,6 @@ void RoundMessages::RoundReplay(const protocol::Fields& f) {
         m_window->enableTableWindow();
         if (!won)
             s.PauseTicks = 4;
-        s.RoundStarted = true;
         m_anim->setDealInterval(interval);
     });
 }
@@ -264,8 +253,7 @@ void RoundMessages::StageCards(std::string_view body) {
             s.Cards[slot] = cardCodeOf(cards);
         }
     }
-    s.StageCardsReady = true;
-    s.AwaitingCards = false;
+    s.advance(RoundEvent::CardsArrived);
     if (s.Stage == 1 && s.Credit == 0)
         m_anim->Draw_Card(1); // the credit ran out during the stage-1 bet
     m_screen->RedrawTable();
@@ -282,7 +270,6 @@ void RoundMessages::applyResult(const protocol::RoundResult& m) {
     s.BonusCreditWon = toField<int32_t>(number(m.bonus));
     s.StageAnswered[s.Stage] = true;
     s.LastCommand.clear();
-    s.ResultReceived = true;
     s.InputLocked = true;
     s.HandCode = handCodeOf(m.hand);
 
@@ -348,10 +335,7 @@ void RoundMessages::applyResult(const protocol::RoundResult& m) {
         s.DimSlots[3] = 0;
         s.WinPending = false;
     }
-    s.Result = ResultStage::Turning;
-    s.NewRoundAllowed = true;
-    s.StageCardsReady = true;
-    s.AwaitingCards = false;
+    s.advance(RoundEvent::ResultArrived);
     if (!s.SpinActive)
         m_screen->RedrawTable();
     if (number(m.bonus) != 0)

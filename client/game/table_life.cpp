@@ -30,8 +30,7 @@ void TableLife::setParts(TableWindowOps* window, TableScreen* screen) {
 }
 
 void TableLife::load() {
-    s.NewRoundAllowed = true;
-    s.Result = ResultStage::None;
+    s.advance(RoundEvent::Readied);
     m_options.ChatAutoShow = true;
     m_conn.startHeartbeat();
     m_music.load();
@@ -46,7 +45,7 @@ void TableLife::startGame() {
     const bool resumed = s.ResumeRound;
     InitPaytable(s, m_paytable, m_chosen ? m_chosen() : ChosenTable{}, m_resumeSeat);
     m_screen->DrawJackpotRows();
-    s.RoundStarted = false;
+    s.advance(RoundEvent::Readied);
     if (s.Credit > 0)
         disableDemo();
     else
@@ -63,13 +62,12 @@ void TableLife::clearBetsAndRedraw() {
 }
 
 void TableLife::disableDemo() {
-    s.Result = ResultStage::None;
+    s.advance(RoundEvent::Readied);
     if (s.PaytableBoosted)
         m_window->hideHighlightBar();
     s.MaxBetBonusDone = false;
     if (s.Payout == PayoutPart::MaxBetBonus)
         s.Payout = PayoutPart::None;
-    s.RoundStarted = false;
     s.PaytableBoosted = false;
     m_window->setStarVisible(true);
     m_window->setJackpotIconVisible(false);
@@ -99,7 +97,6 @@ void TableLife::disableDemo() {
 
 void TableLife::enableDemo() {
     m_anim.stopBlink();
-    s.Result = ResultStage::None;
     s.ShowPrevBets = false;
     for (size_t i = 1; i <= 4; ++i)
         s.StageAnswered[i] = false;
@@ -112,7 +109,8 @@ void TableLife::enableDemo() {
         s.Payout = PayoutPart::None;
     s.JackpotRowsLit = false;
     s.DoublePay = false;
-    s.RoundStarted = false;
+    // After the redraw above: coming from a round, it draws the bet column as zeros.
+    s.advance(RoundEvent::Readied);
     DemoStep = 0;
     LogoTicks = 0;
     m_window->layoutCardBoxes();
@@ -179,7 +177,7 @@ void TableLife::mnTinggalMeja() {
                            QStringLiteral("Error"));
         return;
     }
-    if (s.RoundStarted) {
+    if (s.roundStarted()) {
         m_dialogs.MsgBoxKu(QString::fromLatin1(kRoundOpen), shell::box::Critical,
                            QStringLiteral("Error"));
         return;

@@ -12,7 +12,7 @@ void TableSession::seatGranted(const std::string& tableValue, std::string status
 
 void TableSession::resumeStageBet(uint8_t bet) {
     m_state.StageBet[1] = bet;
-    m_state.RoundStarted = bet != 0;
+    m_state.advance(bet != 0 ? RoundEvent::Bet : RoundEvent::Readied);
 }
 
 void TableSession::setMoney(int32_t balance, int32_t credit) {

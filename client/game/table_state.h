@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/game/round_phase.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -13,9 +15,6 @@ enum class PayoutPart : uint8_t { None, Jackpot, MaxBetBonus, Colokan, Paytable 
 // The double-up: a stake waiting for the guess's answer, a guess won (the player doubles again
 // or collects), and settled (stopped, lost, or collected) until the next round.
 enum class DoublePhase : uint8_t { None, Staked, Won, Settled };
-
-// A round's result: none yet, in with the cards still turning, and shown.
-enum class ResultStage : uint8_t { None, Turning, Shown };
 
 // Everything the client knows about the player's seat. One instance for the whole run; the
 // server is the authority and resends it all when the player comes back to a table.
@@ -82,14 +81,12 @@ struct TableState {
     // Flow.
     bool AtTable = false;
     bool TableActive = false;
-    bool RoundStarted = false;
-    bool NewRoundAllowed = true;
+    RoundPhase Round = RoundPhase::Ready;
+    void advance(RoundEvent event) { Round = nextPhase(Round, event); }
+    // A bet is on the table or the round runs: the rank is fixed and no coin goes out.
+    bool roundStarted() const { return Round != RoundPhase::Ready; }
     bool InputLocked = false;
     bool DealPending = false;
-    bool AwaitingCards = false;
-    bool StageCardsReady = false;
-    bool ResultReceived = false;
-    ResultStage Result = ResultStage::None; // ResultState
     int16_t PauseTicks = 1;
     bool ResumeRound = false;
 

@@ -112,7 +112,7 @@ void TableRenderer::RedrawTable() {
     DrawLeftPanel();
     DrawStatusLine();
     const bool emphasised =
-        s.RoundStarted ? (s.JackpotRowsLit || s.DoublePay) : !m_host.logoVisible();
+        s.roundStarted() ? (s.JackpotRowsLit || s.DoublePay) : !m_host.logoVisible();
     if (emphasised) {
         DrawJackpotNames();
         DrawPayNamesBottom(false);
@@ -132,7 +132,7 @@ void TableRenderer::RedrawTable() {
              !s.SpinActive && !s.PaytableBoosted)
         DrawSpriteText("    ", m_g.BonusX, m_g.OriginY, kRed);
 
-    if (s.Credit > 0 || s.RoundStarted)
+    if (s.Credit > 0 || s.roundStarted())
         drawStageBetColumn();
     if (s.Double == game::DoublePhase::Won) {
         const QRect box = m_host.hiddenCardBox();
@@ -386,7 +386,7 @@ void TableRenderer::DrawPayAmounts(bool force) {
 
     if (s.Payout == PayoutPart::Colokan || s.Payout == PayoutPart::Paytable || pause)
         DrawColokanBox(s.ColokanBonusShown, false);
-    else if (s.ColokanHit == '1' && s.Result == game::ResultStage::Shown)
+    else if (s.ColokanHit == '1' && s.Round == game::RoundPhase::ResultShown)
         DrawColokanBox(0, false);
     else
         DrawColokanBox(s.ColokanBonus, s.ShowPrevBets || s.ColokanBonus == 0);

@@ -8,7 +8,7 @@ namespace mv::render {
 ZoomVerdict zoomVerdict(int level, int current, QSize screen, const game::TableState& s) {
     if (level >= 3 && !screenFitsLargeLevels(screen))
         return ZoomVerdict::ScreenTooSmall;
-    if (s.RoundStarted || s.SpinActive || s.PaytableBoosted || level == current)
+    if (s.roundStarted() || s.SpinActive || s.PaytableBoosted || level == current)
         return ZoomVerdict::Ignore;
     return ZoomVerdict::Apply;
 }

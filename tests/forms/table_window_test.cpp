@@ -110,10 +110,10 @@ TEST_F(TableWindow, PointerClicksAndZoom) {
     EXPECT_EQ(window->geometry().CardWidth, 165);
     EXPECT_EQ(window->canvas().boxes[0].rect.size(), QSize(165, 318));
     EXPECT_EQ(window->centralWidget()->size(), window->geometry().canvas);
-    s.RoundStarted = true;
+    s.Round = game::RoundPhase::Betting;
     window->changeZoom(2);
     EXPECT_EQ(window->zoomLevel(), 3);
-    s.RoundStarted = false;
+    s.Round = game::RoundPhase::Ready;
 
     // F7 takes the strip away and back.
     const int top = window->geometry().OriginY;
@@ -157,7 +157,7 @@ TEST_F(TableWindow, ZoomMenuChecksFollowTheLevelInUse) {
         {.item = window->command("mnuz2x"), .roundStarted = false},
     };
     for (const Step& step : steps) {
-        s.RoundStarted = step.roundStarted;
+        s.Round = step.roundStarted ? game::RoundPhase::Betting : game::RoundPhase::Ready;
         step.item->trigger();
         EXPECT_EQ(checks(), expected()) << step.item->text().toStdString();
     }
@@ -307,7 +307,7 @@ TEST_F(TableWindow, WinningRoundAtEveryLevel) {
         runDeal();
         deliver(flush(2000, 49000, "13|20|5|9|11", "2", "07"));
         runDeal();
-        ASSERT_EQ(s.Result, game::ResultStage::Shown) << level;
+        ASSERT_EQ(s.Round, game::RoundPhase::ResultShown) << level;
         ASSERT_TRUE(s.WinPending) << level;
         // The two cards outside the flush are dimmed; the row blinks.
         EXPECT_EQ(window->canvas().boxes[1].brightness, -70) << level;
@@ -374,7 +374,7 @@ TEST_F(TableWindow, RoundEndToEndWithRealTimers) {
     shot("round_1_deal");
     // A flush: 5 x 200; the cards outside the hand are slots 1 and 3.
     peer.send(flush(2999, 48000, "13|20|5", "4", "08"));
-    ASSERT_TRUE(test::waitUntil([&] { return s.Result == game::ResultStage::Shown; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return s.Round == game::RoundPhase::ResultShown; }, 5000));
     EXPECT_TRUE(s.WinPending);
     EXPECT_EQ(cellsShown(), (std::vector<int>{0, 12, 13, 19, 26, 39, 4}));
     EXPECT_EQ(window->canvas().boxes[1].brightness, -70);
@@ -413,7 +413,7 @@ TEST_F(TableWindow, RoundEndToEndWithRealTimers) {
                                                      .stage = "4",
                                                      .status = "09",
                                                      .bonus = "0"}));
-    ASSERT_TRUE(test::waitUntil([&] { return s.Result == game::ResultStage::Shown; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return s.Round == game::RoundPhase::ResultShown; }, 5000));
     EXPECT_EQ(cellsShown(), (std::vector<int>{1, 29, 14, 30, 27, 40, 5}));
     for (const auto& box : window->canvas().boxes)
         EXPECT_EQ(box.brightness, 0);

@@ -84,14 +84,14 @@ TEST_F(Rounds, FullFourStageRound) {
     cmd().keyDown('B');
     runDeal();
     EXPECT_EQ(sent(1), std::vector<std::string>{"d:4"});
-    EXPECT_TRUE(s.AwaitingCards);
+    EXPECT_EQ(s.Round, game::RoundPhase::CardsAsked);
     Result r;
     r.hidden = "5|18|33";
     r.creditMoney = "1600";
     deliver(r.text());
     runDeal();
     EXPECT_EQ(ops.visibleCells(), (std::vector<int>{11, 4, 39, 17, 6, 19, 32}));
-    EXPECT_EQ(s.Result, game::ResultStage::Shown);
+    EXPECT_EQ(s.Round, game::RoundPhase::ResultShown);
     EXPECT_FALSE(s.WinPending);
     EXPECT_EQ(s.Credit, 800);
     EXPECT_EQ(s.Balance, 49000);
@@ -187,7 +187,7 @@ TEST_F(Rounds, OpenAllAtStageTwo) {
     deliver(r.text());
     runDeal();
     EXPECT_EQ(ops.visibleCells(), (std::vector<int>{11, 4, 39, 17, 18, 19, 32}));
-    EXPECT_EQ(s.Result, game::ResultStage::Shown);
+    EXPECT_EQ(s.Round, game::RoundPhase::ResultShown);
     EXPECT_EQ(s.Credit, 950);
     EXPECT_TRUE(sent().empty());
 }
@@ -490,7 +490,7 @@ TEST_F(Rounds, CoinRefusals) {
     cmd().onCoinReplyWaitTick();
     for (int i = 0; i < 7; ++i)
         cmd().onCoinReplyWaitTick();
-    s.RoundStarted = true;
+    s.Round = game::RoundPhase::Betting;
     cmd().keyDown(vk::Subtract);
     EXPECT_TRUE(sent().empty());
 }
@@ -526,9 +526,7 @@ TEST_F(Rounds, ResumeRoundInProgress) {
     EXPECT_EQ(s.JackpotValues, (std::array<int16_t, 5>{0, 11, 22, 33, 44}));
     EXPECT_EQ(s.AnnounceText, "Lanjutkan");
     EXPECT_EQ(s.StatusNumber, "07");
-    EXPECT_FALSE(s.NewRoundAllowed);
-    EXPECT_TRUE(s.RoundStarted);
-    EXPECT_TRUE(s.StageCardsReady);
+    EXPECT_EQ(s.Round, game::RoundPhase::CardsIn);
     EXPECT_TRUE(s.TableActive);
     EXPECT_EQ(ops.shown, 1);
     EXPECT_FALSE(conn->watchdogRunning());
@@ -563,8 +561,7 @@ TEST_F(Rounds, ResumeInTheDoubleUp) {
     EXPECT_EQ(s.PrevStage, 4);
     EXPECT_EQ(s.Double, game::DoublePhase::Staked);
     EXPECT_TRUE(s.WinPending);
-    EXPECT_TRUE(s.NewRoundAllowed);
-    EXPECT_TRUE(s.RoundStarted);
+    EXPECT_EQ(s.Round, game::RoundPhase::ResultShown);
     EXPECT_FALSE(s.InputLocked);
     EXPECT_EQ(s.AnnounceText, "Pesan");
     EXPECT_EQ(s.StatusNumber, "08");
@@ -608,7 +605,7 @@ TEST_F(Rounds, ReplayOfAFinishedRound) {
     EXPECT_EQ(s.Credit, 800);
     EXPECT_EQ(s.StatusNumber, "09");
     EXPECT_EQ(s.PauseTicks, 4);
-    EXPECT_TRUE(s.RoundStarted);
+    EXPECT_EQ(s.Round, game::RoundPhase::ResultShown);
     EXPECT_EQ(anim().dealInterval(), 110); // the interval from before the replay
     EXPECT_EQ(s.ColokanBonusShown, 200);
     EXPECT_TRUE(anim().pauseRunning());
@@ -1118,7 +1115,7 @@ TEST_F(Rounds, LeavingTheTable) {
     game->life.mnTinggalMeja();
     game->life.mnTinggalMeja(); // Yes, but credit is left
     s.Credit = 0;
-    s.RoundStarted = true;
+    s.Round = game::RoundPhase::Betting;
     game->life.mnTinggalMeja();
     EXPECT_EQ(dialogs.shown,
               (std::vector<test::ShownBox>{
@@ -1128,7 +1125,7 @@ TEST_F(Rounds, LeavingTheTable) {
                   {"Apakah Anda yakin ingin menutup program ini ?", 36, "Konfirmasi"},
                   {"Logout tidak diperbolehkan, buka semua kartu terlebih dahulu", 16, "Error"}}));
     EXPECT_TRUE(sent().empty());
-    s.RoundStarted = false;
+    s.Round = game::RoundPhase::Ready;
     game->life.mnTinggalMeja();
     EXPECT_EQ(sent(1), std::vector<std::string>{"m:77;BUDI"});
     EXPECT_FALSE(s.InputLocked);

@@ -211,7 +211,7 @@ TEST_F(Lobby, SeatResumedAfterLogin) {
     reply("b:107");
     EXPECT_EQ(host.games, 1);
     EXPECT_EQ(table.StageBet[1], 20);
-    EXPECT_TRUE(table.RoundStarted);
+    EXPECT_EQ(table.Round, game::RoundPhase::Betting);
     EXPECT_EQ(state.PendingStageBet, 0);
     EXPECT_EQ(table.TableValue, "500");
     EXPECT_EQ(table.StatusNumber, "07");

@@ -90,12 +90,14 @@ TEST(Zoom, Refusals) {
     EXPECT_EQ(zoomVerdict(4, 2, {1024, 766}, s), ZoomVerdict::ScreenTooSmall);
     EXPECT_EQ(zoomVerdict(2, 3, {640, 480}, s), ZoomVerdict::Apply);    // level 2 always fits
     EXPECT_EQ(zoomVerdict(2, 2, {1280, 1024}, s), ZoomVerdict::Ignore); // already chosen
-    for (auto flag : {&mv::game::TableState::RoundStarted, &mv::game::TableState::SpinActive,
-                      &mv::game::TableState::PaytableBoosted}) {
+    for (auto flag : {&mv::game::TableState::SpinActive, &mv::game::TableState::PaytableBoosted}) {
         mv::game::TableState busy;
         busy.*flag = true;
         EXPECT_EQ(zoomVerdict(3, 2, {1280, 1024}, busy), ZoomVerdict::Ignore);
     }
+    mv::game::TableState betting;
+    betting.Round = mv::game::RoundPhase::Betting;
+    EXPECT_EQ(zoomVerdict(3, 2, {1280, 1024}, betting), ZoomVerdict::Ignore);
 }
 
 // The double-up's row: the hidden card apart on the left, the six others in a row, all at the

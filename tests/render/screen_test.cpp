@@ -143,7 +143,7 @@ TEST_F(Screen, NoCreditNoBet) {
 
 TEST_F(Screen, BetsMultiplyThePaytable) {
     s.Credit = 500;
-    s.RoundStarted = true;
+    s.Round = game::RoundPhase::Betting;
     s.StageBet = {0, 50, 50, 0, 0};
     s.Stage = 3;
     r.RedrawTable();
@@ -156,7 +156,7 @@ TEST_F(Screen, BetsMultiplyThePaytable) {
 
 TEST_F(Screen, DoublePayMarkersAndTheBonusFigure) {
     s.Credit = 100;
-    s.RoundStarted = true;
+    s.Round = game::RoundPhase::Betting;
     s.DoublePay = true;
     s.JackpotRowsLit = true;
     s.StageBet = {0, 50, 50, 50, 50};
@@ -228,7 +228,7 @@ TEST_F(Screen, BeforeTheSeat) {
 
 TEST_F(Screen, BlinkingWinningRow) {
     s.Credit = 100;
-    s.RoundStarted = true;
+    s.Round = game::RoundPhase::Betting;
     s.StageBet = {0, 10, 0, 0, 0};
     s.Stage = 1;
     s.HandCode = 6;
@@ -243,7 +243,7 @@ TEST_F(Screen, BlinkingWinningRow) {
 
 TEST_F(Screen, NegativePayoutIsShownAndStoredAsZero) {
     s.Credit = 100;
-    s.RoundStarted = true;
+    s.Round = game::RoundPhase::Betting;
     s.StageBet = {0, 10, 0, 0, 0};
     s.HandCode = 7;
     s.Payout = game::PayoutPart::Paytable;

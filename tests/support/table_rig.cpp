@@ -43,14 +43,14 @@ std::vector<std::string> TableRig::sent(size_t atLeast) {
 void TableRig::runDeal() {
     for (int guard = 0; guard < 100 && anim().waitRunning(); ++guard) {
         anim().onStageCardsWaitTick();
-        if (s.AwaitingCards || !s.StageCardsReady)
+        if (s.Round != game::RoundPhase::CardsIn)
             return;
     }
     for (int guard = 0; guard < 100 && anim().dealRunning(); ++guard) {
-        if (s.AwaitingCards)
+        if (s.Round == game::RoundPhase::CardsAsked)
             return;
         anim().onCardDealTick();
-        if (s.Stage == 4 && s.Result != game::ResultStage::Turning && anim().CardsToReveal == 0)
+        if (s.Stage == 4 && s.Round != game::RoundPhase::ResultIn && anim().CardsToReveal == 0)
             return; // the last card is out; the result has not come
     }
 }
