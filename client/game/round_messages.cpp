@@ -225,7 +225,8 @@ void RoundMessages::StageCards(std::string_view body) {
     if (!m)
         return; // no room for the four jackpot values: not a stage message
     const int code = m->stage >= 100 ? 1 : m->stage;
-    if (code != s.Stage || s.Stage < 1 || s.Stage > 4 || s.StageAnswered[s.Stage])
+    if (!s.stageCardsAwaited() || code != s.Stage || s.Stage < 1 || s.Stage > 4 ||
+        s.StageAnswered[s.Stage])
         return;
     // Held to the field like the other messages' jackpots: dropping the message would stall
     // the deal.
@@ -260,7 +261,8 @@ void RoundMessages::StageCards(std::string_view body) {
 }
 
 void RoundMessages::RoundResult(const protocol::Fields& f) {
-    applyResult(protocol::decode<protocol::RoundResult>(f));
+    if (s.resultAwaited())
+        applyResult(protocol::decode<protocol::RoundResult>(f));
 }
 
 void RoundMessages::applyResult(const protocol::RoundResult& m) {

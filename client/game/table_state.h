@@ -87,6 +87,14 @@ struct TableState {
     bool roundStarted() const { return Round != RoundPhase::Ready; }
     bool InputLocked = false;
     bool DealPending = false;
+    // The server's answers are taken only when asked for: one nobody asked for would leave the
+    // deal waiting for good. A stage's cards answer "n" or "d"; the result answers the last
+    // stage's "d" or an open-all "e", while that deal runs.
+    bool stageCardsAwaited() const { return Round == RoundPhase::CardsAsked; }
+    bool resultAwaited() const {
+        return DealPending && (OpenAllCard || Stage == 4) &&
+               (Round == RoundPhase::CardsAsked || Round == RoundPhase::CardsIn);
+    }
     int16_t PauseTicks = 1;
     bool ResumeRound = false;
 

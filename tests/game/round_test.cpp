@@ -8,36 +8,11 @@
 
 using namespace mv;
 using mv::test::stageCards;
+using Result = mv::test::RoundResultMessage;
 using mv::test::TableRig;
 namespace vk = mv::platform::vk;
 
 namespace {
-
-// A round result "e", with the fields a test usually changes.
-struct Result {
-    std::string hand = "0", outside, creditMoney = "0", balance = "49000", colokan = "0",
-                newJackpot = "0", doublePay = "0", spin = "0", hidden, stage = "4", status = "07",
-                bonus = "0";
-    std::array<std::string, 4> jackpots = {"901", "801", "701", "601"};
-    std::string text() const {
-        return protocol::encode(protocol::RoundResult{.hand = hand,
-                                                      .outside = outside,
-                                                      .jackpot1 = jackpots[0],
-                                                      .jackpot2 = jackpots[1],
-                                                      .jackpot3 = jackpots[2],
-                                                      .jackpot4 = jackpots[3],
-                                                      .credit = creditMoney,
-                                                      .balance = balance,
-                                                      .colokanHit = colokan,
-                                                      .jackpotWon = newJackpot,
-                                                      .doublePay = doublePay,
-                                                      .spin = spin,
-                                                      .hidden = hidden,
-                                                      .stage = stage,
-                                                      .status = status,
-                                                      .bonus = bonus});
-    }
-};
 
 constexpr int kBack = protocol::kBackCell;
 
@@ -739,14 +714,20 @@ TEST_F(Rounds, StageCardOverAKnownCardEndsTheConnection) {
 
 TEST_F(Rounds, ResultFieldsAtTheEdges) {
     seat("100", 1000);
+    // The last stage's deal asked for, so that the result is taken.
+    const auto lastDealAsked = [&] {
+        s.Stage = 4;
+        s.StageAnswered = {};
+        s.Round = game::RoundPhase::CardsAsked;
+        s.DealPending = true;
+    };
     struct Case {
         std::string outside;
         std::array<uint8_t, 3> dim;
     };
     for (const Case& c : {Case{"3|7", {2, 6, 1}}, Case{"", {7, 7, 1}}, Case{"4", {3, 7, 1}},
                           Case{"0|9", {7, 7, 1}}}) {
-        s.Stage = 4;
-        s.StageAnswered = {};
+        lastDealAsked();
         s.StageBet = {0, 50, 50, 50, 50};
         Result r;
         r.hand = "6";
@@ -761,15 +742,14 @@ TEST_F(Rounds, ResultFieldsAtTheEdges) {
         EXPECT_EQ(s.PayoutLeft, 5 * 200);
     }
     // The double-pay flag counts for jackpot hands only.
-    s.Stage = 4;
-    s.StageAnswered = {};
+    lastDealAsked();
     Result r;
     r.hand = "6";
     r.doublePay = "1";
     deliver(r.text());
     EXPECT_FALSE(s.DoublePay);
     EXPECT_EQ(s.PayoutLeft, 1000);
-    s.StageAnswered = {};
+    lastDealAsked();
     r.hand = "2";
     deliver(r.text());
     EXPECT_TRUE(s.DoublePay);
@@ -777,7 +757,7 @@ TEST_F(Rounds, ResultFieldsAtTheEdges) {
 
     // A hand code outside the paytable is no win, and starts no spin that could never end.
     for (const char* hand : {"11", "-1", "x", "00", "10.6"}) {
-        s.StageAnswered = {};
+        lastDealAsked();
         s.WinPending = true;
         Result bad;
         bad.hand = hand;

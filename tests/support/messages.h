@@ -16,4 +16,30 @@ inline std::string stageCards(int stage, const std::string& cards,
     return protocol::encodeStageCards(m);
 }
 
+// The server's round result "e:", with the fields a test usually changes.
+struct RoundResultMessage {
+    std::string hand = "0", outside, creditMoney = "0", balance = "49000", colokan = "0",
+                newJackpot = "0", doublePay = "0", spin = "0", hidden, stage = "4", status = "07",
+                bonus = "0";
+    std::array<std::string, 4> jackpots = {"901", "801", "701", "601"};
+    std::string text() const {
+        return protocol::encode(protocol::RoundResult{.hand = hand,
+                                                      .outside = outside,
+                                                      .jackpot1 = jackpots[0],
+                                                      .jackpot2 = jackpots[1],
+                                                      .jackpot3 = jackpots[2],
+                                                      .jackpot4 = jackpots[3],
+                                                      .credit = creditMoney,
+                                                      .balance = balance,
+                                                      .colokanHit = colokan,
+                                                      .jackpotWon = newJackpot,
+                                                      .doublePay = doublePay,
+                                                      .spin = spin,
+                                                      .hidden = hidden,
+                                                      .stage = stage,
+                                                      .status = status,
+                                                      .bonus = bonus});
+    }
+};
+
 } // namespace mv::test

@@ -9,6 +9,10 @@ void TableRig::SetUp() {
     ASSERT_TRUE(connect());
     conn->startHeartbeat();
     account.UserName = "BUDI";
+    buildGame();
+}
+
+void TableRig::buildGame() {
     game = std::make_unique<game::TableGame>(session, paytable, options, *conn, dialogs,
                                              account.UserName, account.ResumeSeat);
     attach();

@@ -30,6 +30,8 @@ struct TableRig : ::testing::Test, ConnectedClient {
     void TearDown() override { shell::GameTimer::setManual(false); }
     // Gives the game its window: stand-ins, or the table window.
     virtual void attach() = 0;
+    // The game at the table, built afresh: no timer or wait left from before.
+    void buildGame();
 
     // Sits down at a table of the given value with some credit, as the seat reply does.
     void seat(const std::string& value, int32_t credit, int32_t balance = 50000);
