@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -19,16 +20,20 @@ struct Table {
     QImage canvas{g.canvas, QImage::Format_RGB32};
     mv::render::TableRenderer r{s, paytable, user};
     int cells = 0;
+    // The logo is hidden during a round; the painted areas are counted.
+    struct Host final : mv::render::RendererHost {
+        std::function<void(const QRect&)> counted;
+        bool logoVisible() const override { return false; }
+        void painted(const QRect& area) override { counted(area); }
+    } host;
 
     Table() {
         canvas.fill(Qt::black);
         r.setGeometry(g);
         r.setSprites(&sprites);
         r.setCanvas(&canvas);
-        mv::render::RendererHost host;
-        host.logoVisible = [] { return false; };
-        host.painted = [this](const QRect& area) { cells += area.width() > 0 ? 1 : 0; };
-        r.setHost(host);
+        host.counted = [this](const QRect& area) { cells += area.width() > 0 ? 1 : 0; };
+        r.setHost(&host);
         // A round in its third stage.
         s.AtTable = true;
         s.TableActive = true;
@@ -50,12 +55,9 @@ int glyphsPerRedraw() {
     static int n = [] {
         Table t;
         int count = 0;
-        mv::render::RendererHost host;
-        host.logoVisible = [] { return false; };
-        host.painted = [&count, &t](const QRect& area) {
+        t.host.counted = [&count, &t](const QRect& area) {
             count += area.width() / t.r.pitch(false, false);
         };
-        t.r.setHost(host);
         t.r.RedrawTable();
         return count;
     }();

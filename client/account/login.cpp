@@ -29,7 +29,7 @@ LoginController::LoginController(net::Connection& connection, shell::Dialogs& di
     : m_conn(connection), m_dialogs(dialogs), m_account(account), m_session(table), m_lobby(lobby) {
 }
 
-bool LoginController::load(const LoginEnvironment& env, const QString& commandLine) {
+bool LoginController::load(LoginEnvironment& env, const QString& commandLine) {
     if (!env.isOnlyInstance()) {
         m_conn.endProgram();
         return false;

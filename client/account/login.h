@@ -14,7 +14,6 @@
 #include "protocol/replies.h"
 
 #include <QString>
-#include <functional>
 #include <optional>
 #include <utility>
 
@@ -25,10 +24,13 @@ inline constexpr const char* kCannotConnectText =
     "Tidak dapat terkoneksi, silakan periksa koneksi internet Anda";
 
 // What the login window's load reads from the machine.
-struct LoginEnvironment {
-    std::function<bool()> isOnlyInstance = [] { return true; };
-    std::function<platform::AdapterList()> adapters = platform::systemAdapters;
-    std::function<platform::OsVersion()> osVersion = platform::systemOsVersion;
+class LoginEnvironment {
+public:
+    virtual ~LoginEnvironment() = default;
+    // Takes the one-copy lock; false when another copy of the program holds it.
+    virtual bool isOnlyInstance() = 0;
+    virtual platform::AdapterList adapters() const { return platform::systemAdapters(); }
+    virtual platform::OsVersion osVersion() const { return platform::systemOsVersion(); }
 };
 
 // The login: its load steps, DoLogin, the command line and the login reply.
@@ -43,7 +45,7 @@ public:
 
     // The load steps after the window is drawn. Returns false when another copy runs and
     // this one has ended.
-    bool load(const LoginEnvironment& env, const QString& commandLine);
+    bool load(LoginEnvironment& env, const QString& commandLine);
 
     // "user{}password" split into its two parts; anything else gives nothing.
     static std::optional<std::pair<QString, QString>> parseCommandLine(const QString& line);

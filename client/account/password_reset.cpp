@@ -13,8 +13,8 @@ QString resetNotice() {
 }
 
 PasswordReset::PasswordReset(net::Connection& connection, shell::Dialogs& dialogs,
-                             RequestOwner owner)
-    : m_conn(connection), m_dialogs(dialogs), m_owner(std::move(owner)) {}
+                             RequestOwner& owner)
+    : m_conn(connection), m_dialogs(dialogs), m_owner(owner) {}
 
 void PasswordReset::open() {
     if (m_view || !m_makeView)
@@ -78,7 +78,7 @@ void PasswordReset::closed(ResetView* view) {
     if (!view || view != m_view)
         return;
     m_view = nullptr;
-    m_owner.giveBack();
+    giveBack(m_owner, m_table);
 }
 
 void PasswordReset::forget(ResetView* view) {

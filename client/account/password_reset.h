@@ -33,9 +33,9 @@ QString resetNotice();
 // "Lupa Password": one request for a forgotten password, from the login window.
 class PasswordReset final {
 public:
-    PasswordReset(net::Connection& connection, shell::Dialogs& dialogs, RequestOwner owner);
+    PasswordReset(net::Connection& connection, shell::Dialogs& dialogs, RequestOwner& owner);
 
-    void setTableHold(shell::TableHold* table) { m_owner.table = table; }
+    void setTableHold(shell::TableHold* table) { m_table = table; }
     void setViewFactory(std::function<ResetView*()> make) { m_makeView = std::move(make); }
 
     void open();
@@ -53,7 +53,8 @@ public:
 private:
     net::Connection& m_conn;
     shell::Dialogs& m_dialogs;
-    RequestOwner m_owner;
+    RequestOwner& m_owner;
+    shell::TableHold* m_table = nullptr;
     std::function<ResetView*()> m_makeView;
     ResetView* m_view = nullptr;
 };

@@ -44,9 +44,9 @@ RegistrationCheck checkRegistration(const RegistrationEntries& e) {
     return {};
 }
 
-Registration::Registration(net::Connection& connection, shell::Dialogs& dialogs, RequestOwner owner,
-                           QString defaultSponsor)
-    : m_conn(connection), m_dialogs(dialogs), m_owner(std::move(owner)),
+Registration::Registration(net::Connection& connection, shell::Dialogs& dialogs,
+                           RequestOwner& owner, QString defaultSponsor)
+    : m_conn(connection), m_dialogs(dialogs), m_owner(owner),
       m_defaultSponsor(std::move(defaultSponsor)) {}
 
 void Registration::openFromLogin() {
@@ -56,8 +56,8 @@ void Registration::openFromLogin() {
 void Registration::openForFriend(const QString& operatorName) {
     if (m_view || !m_makeView)
         return;
-    if (m_owner.table)
-        m_owner.table->setTableWindowEnabled(false);
+    if (m_table)
+        m_table->setTableWindowEnabled(false);
     open(true);
     if (m_view) {
         m_view->setCaption(QStringLiteral("Register Teman"));
@@ -127,7 +127,7 @@ void Registration::closed(RegistrationView* view) {
     if (!view || view != m_view)
         return;
     m_view = nullptr;
-    m_owner.giveBack();
+    giveBack(m_owner, m_table);
 }
 
 void Registration::forget(RegistrationView* view) {
@@ -136,7 +136,7 @@ void Registration::forget(RegistrationView* view) {
 }
 
 void Registration::reply(std::string_view code, std::string_view text) {
-    if (!m_owner.tableVisible())
+    if (!m_owner.tableWindowVisible())
         m_conn.closeSocket(); // a stranger's registration needs the connection no longer
     RegistrationView* view = m_view;
     if (!view)

@@ -45,11 +45,11 @@ RegistrationCheck checkRegistration(const RegistrationEntries& e);
 // for a friend, sent as one request; the answer closes the window or gives it back.
 class Registration final {
 public:
-    Registration(net::Connection& connection, shell::Dialogs& dialogs, RequestOwner owner,
+    Registration(net::Connection& connection, shell::Dialogs& dialogs, RequestOwner& owner,
                  QString defaultSponsor);
 
     // A new window each time it opens.
-    void setTableHold(shell::TableHold* table) { m_owner.table = table; }
+    void setTableHold(shell::TableHold* table) { m_table = table; }
     void setViewFactory(std::function<RegistrationView*(bool forFriend)> make) {
         m_makeView = std::move(make);
     }
@@ -75,7 +75,8 @@ private:
 
     net::Connection& m_conn;
     shell::Dialogs& m_dialogs;
-    RequestOwner m_owner;
+    RequestOwner& m_owner;
+    shell::TableHold* m_table = nullptr;
     QString m_defaultSponsor;
     std::function<RegistrationView*(bool)> m_makeView;
     RegistrationView* m_view = nullptr;

@@ -30,8 +30,8 @@ App::App(const settings::ServerSettings& settings,
       m_bank(m_session, m_connection, m_dialogs, m_account.UserName),
       m_bonus(m_session, m_connection, m_dialogs), m_history(m_connection),
       m_password(m_connection, m_dialogs, m_account.UserName),
-      m_registration(m_connection, m_dialogs, requestOwner(), operatorSettings.sponsorCode),
-      m_reset(m_connection, m_dialogs, requestOwner()),
+      m_registration(m_connection, m_dialogs, *this, operatorSettings.sponsorCode),
+      m_reset(m_connection, m_dialogs, *this),
       m_accountReplies(m_registration, m_reset, m_password),
       m_accountRequests(m_login, m_registration, m_reset),
       m_chat(m_connection, m_account.UserName, m_options.ChatAutoShow),
@@ -142,11 +142,9 @@ App::App(const settings::ServerSettings& settings,
         return w;
     });
 
-    m_game.life.setChosenTable([this] { return m_lobbyController.chosenTable(); });
+    m_game.life.setTableChoice(&m_lobbyController);
     m_game.music.setDevice(&m_musicDevice);
-    m_frmPlay->marquee().queueMusic = [this](const QString& upperText) {
-        m_game.music.queueFor(upperText);
-    };
+    m_frmPlay->marquee().setMusic(this);
 }
 
 void App::hideLogin() {
@@ -162,12 +160,9 @@ void App::loadSettings() {
     settings::LoadSettingsFile(m_frmPlay->settingsPath, m_options, m_game.settingsEffects());
 }
 
-account::RequestOwner App::requestOwner() {
-    account::RequestOwner owner;
-    owner.tableVisible = [this] { return m_frmPlay && m_frmPlay->isVisible(); };
-    owner.setLoginEnabled = [this](bool enabled) { m_frmLogin->setEnabled(enabled); };
-    owner.focusLoginUserName = [this] { m_frmLogin->focusUserNameIfShown(); };
-    return owner;
+void App::giveBackLogin() {
+    m_frmLogin->setEnabled(true);
+    m_frmLogin->focusUserNameIfShown();
 }
 
 bool App::start(const QString& commandLine) {
@@ -180,9 +175,13 @@ bool App::start(const QString& commandLine) {
                               QDir(programDir).filePath(QLatin1String(iconlib::kLibraryFileName)))
                         : platform::CreateIconLibrary();
     setIcon(m_frmLogin->winId());
-    account::LoginEnvironment env;
-    env.isOnlyInstance = [this] { return m_instance.acquire(); };
-    if (!m_login.load(env, commandLine))
+    // The machine itself, one copy of the program at a time.
+    struct Machine final : account::LoginEnvironment {
+        explicit Machine(platform::InstanceGuard& instance) : m_instance(instance) {}
+        bool isOnlyInstance() override { return m_instance.acquire(); }
+        platform::InstanceGuard& m_instance;
+    } machine(m_instance);
+    if (!m_login.load(machine, commandLine))
         return false;
     if (m_connection.ended())
         return true;

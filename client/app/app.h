@@ -26,6 +26,7 @@
 #include "client/platform/icon_library.h"
 #include "client/platform/instance_guard.h"
 #include "client/platform/loaded_music_device.h"
+#include "client/render/marquee.h"
 #include "client/settings/player_options.h"
 #include "client/settings/settings.h"
 #include "client/update/update_launcher.h"
@@ -37,6 +38,8 @@ namespace mv::app {
 // Owns the client's objects and wires them together.
 class App final : public net::ConnectionHost,
                   public account::AccountWindows,
+                  public account::RequestOwner,
+                  public render::TickerMusic,
                   public forms::TableWindowActions {
 public:
     explicit App(const settings::ServerSettings& settings,
@@ -76,7 +79,9 @@ public:
     void windowLoaded(QWidget* window) override { m_windows.add(window); }
 
 private:
-    account::RequestOwner requestOwner();
+    void giveBackLogin() override;
+    // The marquee's texts go to the win music.
+    void queueFor(const QString& upperText) override { m_game.music.queueFor(upperText); }
 
     forms::WindowRegistry m_windows;
     forms::QtDialogs m_dialogs;

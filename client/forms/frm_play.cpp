@@ -58,6 +58,28 @@ const frmPlay::MenuItem frmPlay::kMenu[] = {
     {"mnuBantuan", "&Bantuan", "mnuHelpAbout", "Tentang Mirelvanta", &frmPlay::helpAbout},
 };
 
+class frmPlay::CanvasHost final : public render::RendererHost {
+public:
+    explicit CanvasHost(frmPlay& window) : w(window) {}
+    bool logoVisible() const override { return w.m_canvas->logo.visible; }
+    bool pauseRunning() const override { return w.m_game.animator.pauseRunning(); }
+    QRect hiddenCardBox() const override { return w.m_canvas->boxes[0].rect; }
+    void moveHighlight(int top) override {
+        QRect& bar = w.m_canvas->highlightRect;
+        if (bar.top() != top) {
+            w.m_canvas->markDirty(bar);
+            bar.moveTop(top);
+            w.m_canvas->markDirty(bar);
+        }
+    }
+    void painted(const QRect& area) override { w.m_canvas->markDirty(area); }
+
+private:
+    frmPlay& w;
+};
+
+frmPlay::~frmPlay() = default;
+
 frmPlay::frmPlay(game::TableSession& session, game::Paytable& paytable,
                  settings::PlayerOptions& options, account::AccountState& account,
                  game::TableGame& game, shell::Dialogs& dialogs, QWidget* parent)
@@ -113,20 +135,8 @@ frmPlay::frmPlay(game::TableSession& session, game::Paytable& paytable,
     m_marquee.setView(this);
     setFocusPolicy(Qt::StrongFocus);
 
-    render::RendererHost host;
-    host.logoVisible = [this] { return m_canvas->logo.visible; };
-    host.pauseRunning = [this] { return m_game.animator.pauseRunning(); };
-    host.hiddenCardBox = [this] { return m_canvas->boxes[0].rect; };
-    host.moveHighlight = [this](int top) {
-        QRect& bar = m_canvas->highlightRect;
-        if (bar.top() != top) {
-            m_canvas->markDirty(bar);
-            bar.moveTop(top);
-            m_canvas->markDirty(bar);
-        }
-    };
-    host.painted = [this](const QRect& r) { m_canvas->markDirty(r); };
-    m_renderer.setHost(std::move(host));
+    m_rendererHost = std::make_unique<CanvasHost>(*this);
+    m_renderer.setHost(m_rendererHost.get());
     m_renderer.setCanvas(&m_canvas->picture);
     m_game.attach(this, &m_renderer, this);
     buildMenus();

@@ -46,6 +46,7 @@ public:
     frmPlay(game::TableSession& session, game::Paytable& paytable, settings::PlayerOptions& options,
             account::AccountState& account, game::TableGame& game, shell::Dialogs& dialogs,
             QWidget* parent = nullptr);
+    ~frmPlay() override;
 
     // What outside the table window it drives; nothing until it is given.
     void setActions(TableWindowActions* actions) { m_actions = actions ? actions : &m_noActions; }
@@ -183,6 +184,8 @@ private:
     render::Geometry m_g;
     render::SpriteSet m_sprites;
     render::TableRenderer m_renderer;
+    class CanvasHost; // what the drawing asks of the window
+    std::unique_ptr<CanvasHost> m_rendererHost;
     render::Marquee m_marquee;
     QCursor m_hand;
     bool m_loaded = false;

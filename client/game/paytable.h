@@ -35,6 +35,13 @@ struct ChosenTable {
     std::array<int16_t, kJackpotRows + 1> jackpots{};
 };
 
+// Where the game start asks for the chosen table: the lobby.
+class TableChoice {
+public:
+    virtual ~TableChoice() = default;
+    virtual ChosenTable chosenTable() const = 0;
+};
+
 // Sets the stage bets to 0 and the stage to 1.
 void ClearBets(TableState& s);
 

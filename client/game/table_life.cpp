@@ -43,7 +43,7 @@ void TableLife::startGame() {
     m_options.CardStyle = m_options.buttons.picture == 0 ? 0 : 1;
     m_options.ChatAutoShow = m_options.buttons.chat == 0;
     const bool resumed = s.ResumeRound;
-    InitPaytable(s, m_paytable, m_chosen ? m_chosen() : ChosenTable{}, m_resumeSeat);
+    InitPaytable(s, m_paytable, m_choice ? m_choice->chosenTable() : ChosenTable{}, m_resumeSeat);
     m_screen->DrawJackpotRows();
     s.advance(RoundEvent::Readied);
     if (s.Credit > 0)

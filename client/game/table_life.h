@@ -13,7 +13,6 @@
 #include "client/shell/game_timer.h"
 
 #include <QObject>
-#include <functional>
 
 namespace mv::game {
 
@@ -32,7 +31,7 @@ public:
 
     void setParts(TableWindowOps* window, TableScreen* screen);
     // What the lobby knew of the chosen table.
-    void setChosenTable(std::function<ChosenTable()> chosen) { m_chosen = std::move(chosen); }
+    void setTableChoice(const TableChoice* choice) { m_choice = choice; }
 
     // The table window's load.
     void load();
@@ -73,7 +72,7 @@ private:
     bool& m_resumeSeat;
     TableWindowOps* m_window = nullptr;
     TableScreen* m_screen = nullptr;
-    std::function<ChosenTable()> m_chosen;
+    const TableChoice* m_choice = nullptr;
 
     shell::GameTimer m_demoAnimation; // TimerDemo: 500 ms: the demo animation
     shell::GameTimer m_bonusNotice;   // TimerBonus: 2000 ms, once: the bonus-credit notice

@@ -59,7 +59,7 @@ public:
 };
 
 // The lobby: the tables of one class at a time and the choice of a seat.
-class LobbyController final : public QObject, public net::LobbyInbound {
+class LobbyController final : public QObject, public net::LobbyInbound, public game::TableChoice {
     Q_OBJECT
 public:
     LobbyController(LobbyState& lobby, game::TableSession& table, net::CommandSender& connection,
@@ -88,7 +88,7 @@ public:
     const std::vector<TableEntry>& tableList() const { return m_tableList; }
     int SelectedTable = 0;
     // What the lobby knew of the chosen table, for the game start.
-    game::ChosenTable chosenTable() const;
+    game::ChosenTable chosenTable() const override;
     bool timerRunning() const { return m_tabChangeDelay.isActive(); }
 
 private:

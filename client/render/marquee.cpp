@@ -58,8 +58,8 @@ void Marquee::TickerMessage(std::string_view text) {
     // A running marquee keeps its pace: restarting would hold it back at every new text.
     if (!ScrollTimer.isActive())
         ScrollTimer.start();
-    if (m_music && queueMusic)
-        queueMusic(upper);
+    if (m_music && m_musicQueue)
+        m_musicQueue->queueFor(upper);
 }
 
 void Marquee::onScrollTick() {

@@ -7,7 +7,6 @@
 #include <array>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <string_view>
 
 namespace mv::render {
@@ -21,6 +20,13 @@ public:
     virtual void setCaption(const QString& caption) = 0;
     virtual int zoomLevel() const = 0;  // 2, 3 or 4
     virtual int innerWidth() const = 0; // of the window, in pixels
+};
+
+// The win music, told of each text the marquee takes on.
+class TickerMusic {
+public:
+    virtual ~TickerMusic() = default;
+    virtual void queueFor(const QString& upperText) = 0;
 };
 
 inline constexpr const char* kCaption = "Mirelvanta";
@@ -51,8 +57,8 @@ public:
     Marquee(const bool& IsNewWindows, const bool& PrizeMusicOn);
 
     void setView(MarqueeView* view) { m_view = view; }
-    // Hands the upper-cased text to the music queue; called only with PrizeMusicOn.
-    std::function<void(const QString& upperText)> queueMusic;
+    // Told of each upper-cased text, only with PrizeMusicOn.
+    void setMusic(TickerMusic* music) { m_musicQueue = music; }
 
     // net::TickerInbound
     void Ticker(const protocol::Fields& f) override { TickerMessage(f[1]); }
@@ -74,6 +80,7 @@ private:
 
     const bool& m_strip;
     const bool& m_music;
+    TickerMusic* m_musicQueue = nullptr;
     MarqueeView* m_view = nullptr;
 };
 

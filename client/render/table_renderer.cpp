@@ -89,14 +89,14 @@ void TableRenderer::DrawSpriteText(std::string_view text, int x, int y, int shee
     const QSize cell = font.cellSize();
     const QRect area(x + step, y, step * static_cast<int>(text.size()) + cell.width(),
                      cell.height());
-    m_host.painted(area);
+    m_host->painted(area);
 }
 
 void TableRenderer::clear() {
     if (!m_canvas)
         return;
     m_canvas->fill(Qt::black);
-    m_host.painted(QRect(QPoint(0, 0), m_g.canvas));
+    m_host->painted(QRect(QPoint(0, 0), m_g.canvas));
 }
 
 void TableRenderer::clearAndRedraw() {
@@ -112,7 +112,7 @@ void TableRenderer::RedrawTable() {
     DrawLeftPanel();
     DrawStatusLine();
     const bool emphasised =
-        s.roundStarted() ? (s.JackpotRowsLit || s.DoublePay) : !m_host.logoVisible();
+        s.roundStarted() ? (s.JackpotRowsLit || s.DoublePay) : !m_host->logoVisible();
     if (emphasised) {
         DrawJackpotNames();
         DrawPayNamesBottom(false);
@@ -135,7 +135,7 @@ void TableRenderer::RedrawTable() {
     if (s.Credit > 0 || s.roundStarted())
         drawStageBetColumn();
     if (s.Double == game::DoublePhase::Won) {
-        const QRect box = m_host.hiddenCardBox();
+        const QRect box = m_host->hiddenCardBox();
         if (box.isValid())
             DrawSpriteText(s.DoubleGuess, box.left() + box.width() - roundHalf(m_g.CellWidth / 1.1),
                            box.top() + box.height() / 2 - m_g.RowHeight, kGreen);
@@ -176,7 +176,7 @@ void TableRenderer::DrawLeftPanel() {
     for (int k = 1; k <= 4; ++k) {
         const bool beingPaid =
             k == s.HandCode && !s.SpinActive &&
-            (s.Payout == PayoutPart::Jackpot || s.WinPending || m_host.pauseRunning());
+            (s.Payout == PayoutPart::Jackpot || s.WinPending || m_host->pauseRunning());
         if (beingPaid) {
             if (s.Payout != PayoutPart::Jackpot)
                 DrawJackpotValue(0, k);
@@ -269,7 +269,7 @@ void TableRenderer::DrawPayNamesTop(bool force) {
         if (s.WinPending && n == s.HandCode && !s.SpinActive && old)
             continue; // the blink owns that row
         if (s.SpinActive && n == s.SpinRow) {
-            m_host.moveHighlight(m_g.LightRowTop(n));
+            m_host->moveHighlight(m_g.LightRowTop(n));
             continue;
         }
         if (n == s.SpinRow && s.PaytableBoosted)
@@ -285,7 +285,7 @@ void TableRenderer::DrawPayNamesBottom(bool) {
         if (s.WinPending && n == s.HandCode && !s.SpinActive)
             continue;
         if (s.SpinActive && n == s.SpinRow) {
-            m_host.moveHighlight(m_g.LightRowTop(n));
+            m_host->moveHighlight(m_g.LightRowTop(n));
             continue;
         }
         DrawSpriteText(m_paytable.HandNames[static_cast<size_t>(n)], m_g.PayNameX - m_g.CellWidth,
@@ -315,7 +315,7 @@ void TableRenderer::DrawJackpotMarkers() {
 }
 
 void TableRenderer::DrawJackpotRows() {
-    if (m_host.logoVisible()) {
+    if (m_host->logoVisible()) {
         DrawPayNamesTop(false);
     } else {
         DrawJackpotNames();
@@ -339,7 +339,7 @@ void TableRenderer::DrawPayAmounts(bool force) {
     if (s.SpinActive && !force)
         return;
     const int T = totalForPaytable();
-    const bool pause = m_host.pauseRunning();
+    const bool pause = m_host->pauseRunning();
     const bool partRunning = s.Payout == PayoutPart::Jackpot ||
                              s.Payout == PayoutPart::MaxBetBonus || s.Payout == PayoutPart::Colokan;
     for (int n = 1; n <= 10; ++n) {
@@ -356,7 +356,7 @@ void TableRenderer::DrawPayAmounts(bool force) {
             }
             figure = s.DoubleStake;
         } else if (n == s.SpinRow && (s.SpinActive || s.PaytableBoosted)) {
-            m_host.moveHighlight(m_g.LightRowTop(n));
+            m_host->moveHighlight(m_g.LightRowTop(n));
             continue;
         } else if (n == s.HandCode && s.Double != game::DoublePhase::None) {
             figure = s.DoubleStake;
@@ -446,7 +446,7 @@ void TableRenderer::DrawJPHighLite() {
     DrawSpriteText(rightAligned("0", 7), m_g.PayAmountX, m_g.rowTop(row), kYellow, false, true);
     DrawSpriteText(m_paytable.HandNames[static_cast<size_t>(row)], m_g.PayNameX - m_g.CellWidth,
                    m_g.rowTop(row), row % 2 ? kWhite : kYellow);
-    m_host.moveHighlight(m_g.LightRowTop(row));
+    m_host->moveHighlight(m_g.LightRowTop(row));
 }
 
 } // namespace mv::render

@@ -14,13 +14,16 @@
 
 namespace mv::render {
 
-// What the drawing asks of the table window besides the state.
-struct RendererHost {
-    std::function<bool()> logoVisible = [] { return true; };
-    std::function<bool()> pauseRunning = [] { return false; };
-    std::function<QRect()> hiddenCardBox = [] { return QRect(); }; // box 0 of the double-up
-    std::function<void(int top)> moveHighlight = [](int) {};
-    std::function<void(const QRect&)> painted = [](const QRect&) {};
+// What the drawing asks of the table window besides the state. Without a window the logo
+// shows, no pause runs and nothing is told.
+class RendererHost {
+public:
+    virtual ~RendererHost() = default;
+    virtual bool logoVisible() const { return true; }
+    virtual bool pauseRunning() const { return false; }
+    virtual QRect hiddenCardBox() const { return QRect(); } // box 0 of the double-up
+    virtual void moveHighlight(int /*top*/) {}
+    virtual void painted(const QRect& /*area*/) {}
 };
 
 // Paints the table screen from the table state into the window's persistent picture with the
@@ -34,7 +37,7 @@ public:
     void setGeometry(const Geometry& g) { m_g = g; }
     const Geometry& geometry() const { return m_g; }
     void setCanvas(QImage* canvas) { m_canvas = canvas; }
-    void setHost(RendererHost host) { m_host = std::move(host); }
+    void setHost(RendererHost* host) { m_host = host ? host : &m_noHost; }
 
     void DrawSpriteText(std::string_view text, int x, int y, int sheet, bool narrow = false,
                         bool wide = false);
@@ -80,7 +83,8 @@ private:
     const SpriteSet* m_sprites = nullptr;
     QImage* m_canvas = nullptr;
     Geometry m_g;
-    RendererHost m_host;
+    RendererHost m_noHost;
+    RendererHost* m_host = &m_noHost;
 };
 
 // A number right-aligned in n characters (blanks in front); longer numbers stay whole.

@@ -60,7 +60,7 @@ struct Login : ::testing::Test {
     std::unique_ptr<test::WiredConnection> wired;
     net::Connection* conn = nullptr;
     std::unique_ptr<LoginController> login;
-    LoginEnvironment env;
+    test::FakeMachine env;
 
     void SetUp() override { start(peer.port()); }
     void start(quint16 port) {
@@ -75,8 +75,8 @@ struct Login : ::testing::Test {
         login->setTableWindow(&table);
         login->setAccountWindows(&accountWindows);
         table.state = &state;
-        env.adapters = oneAdapter;
-        env.osVersion = [] { return platform::OsVersion{6, 1, 7601, 1, 0, 0, true}; };
+        env.adapterList = oneAdapter();
+        env.os = platform::OsVersion{6, 1, 7601, 1, 0, 0, true};
     }
 
     // Starts over with a fresh client against the same server.
@@ -129,7 +129,7 @@ TEST_F(Login, LoadReadsTheMachineAndPreparesTheTable) {
 }
 
 TEST_F(Login, SecondCopyEndsSilently) {
-    env.isOnlyInstance = [] { return false; };
+    env.onlyInstance = false;
     EXPECT_FALSE(login->load(env, QStringLiteral("budi{}rahasia")));
     EXPECT_EQ(appExit.calls, 1);
     EXPECT_TRUE(dialogs.shown.empty());

@@ -46,24 +46,19 @@ bool fill(forms::frmDaftar* w, const QString& holder, const QString& number, con
 struct AccountWindows {
     AccountWindows(net::Connection& conn, net::Dispatcher& dispatcher, test::FakeDialogs& dialogs,
                    bool tableVisible)
-        : login(conn, dialogs, account, session, lobby),
-          registration(conn, dialogs, owner(tableVisible), QStringLiteral("MIRELVANTA")),
-          reset(conn, dialogs, owner(tableVisible)), change(conn, dialogs, account.UserName),
+        : login(conn, dialogs, account, session, lobby), owner(tableVisible, loginEnabled),
+          registration(conn, dialogs, owner, QStringLiteral("MIRELVANTA")),
+          reset(conn, dialogs, owner), change(conn, dialogs, account.UserName),
           replies(registration, reset, change), requests(login, registration, reset) {
         conn.setRequestWindows(&requests);
         dispatcher.handlers().account = &replies;
+        registration.setTableHold(&tableHold);
+        reset.setTableHold(&tableHold);
         registration.setViewFactory([this](bool forFriend) {
             return new forms::frmDaftar(registration, keys, forFriend ? &tableWindow : nullptr);
         });
         reset.setViewFactory([this] { return new forms::frmLupaPass(reset, keys); });
         change.setViewFactory([this] { return new forms::frmPassword(change, keys); });
-    }
-    account::RequestOwner owner(bool tableVisible) {
-        account::RequestOwner o;
-        o.tableVisible = [tableVisible] { return tableVisible; };
-        o.table = &tableHold;
-        o.setLoginEnabled = [this](bool e) { loginEnabled = e; };
-        return o;
     }
     forms::frmDaftar* registrationWindow() {
         return dynamic_cast<forms::frmDaftar*>(registration.window());
@@ -79,6 +74,14 @@ struct AccountWindows {
     test::RecordingTableHold tableHold{[this](bool e) { tableEnabled = e; }};
     bool loginEnabled = true;
     account::LoginController login;
+    struct Owner final : account::RequestOwner {
+        Owner(bool tableVisible, bool& loginEnabled)
+            : m_tableVisible(tableVisible), m_loginEnabled(loginEnabled) {}
+        bool tableWindowVisible() const override { return m_tableVisible; }
+        void giveBackLogin() override { m_loginEnabled = true; }
+        bool m_tableVisible;
+        bool& m_loginEnabled;
+    } owner;
     account::Registration registration;
     account::PasswordReset reset;
     account::PasswordChange change;

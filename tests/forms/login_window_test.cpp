@@ -4,6 +4,7 @@
 #include "client/net/dispatcher.h"
 #include "tests/support/counting_injector.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/login_fakes.h"
 #include "tests/support/scripted_peer.h"
 #include "tests/support/wait.h"
 #include "tests/support/wired_connection.h"
@@ -171,8 +172,7 @@ struct LoginWindow : ::testing::Test {
         wired->dispatcher.handlers().login = login.get();
         window = std::make_unique<forms::frmLogin>(*login, inj, [this] { ++ended; });
         login->setView(window.get());
-        account::LoginEnvironment env;
-        env.adapters = [] { return platform::AdapterList{}; };
+        test::FakeMachine env;
         login->load(env, QString());
         window->show();
         window->txtUserName->setFocus();

@@ -19,6 +19,11 @@ namespace {
 
 struct PasswordWindow : test::TableWindowRig {
     std::unique_ptr<account::PasswordChange> logic;
+    // Only the password change is opened here; the others need an owner all the same.
+    struct NoOwner final : account::RequestOwner {
+        bool tableWindowVisible() const override { return false; }
+        void giveBackLogin() override {}
+    } loginOwner;
     std::unique_ptr<account::Registration> registration;
     std::unique_ptr<account::PasswordReset> reset;
     std::unique_ptr<account::AccountReplies> replies;
@@ -31,9 +36,8 @@ struct PasswordWindow : test::TableWindowRig {
         logic->setViewFactory(
             [this] { return new forms::frmPassword(*logic, keys, window.get()); });
         actions.onOpenPassword = [this] { logic->open(); };
-        registration =
-            std::make_unique<account::Registration>(*conn, dialogs, account::RequestOwner{}, "X");
-        reset = std::make_unique<account::PasswordReset>(*conn, dialogs, account::RequestOwner{});
+        registration = std::make_unique<account::Registration>(*conn, dialogs, loginOwner, "X");
+        reset = std::make_unique<account::PasswordReset>(*conn, dialogs, loginOwner);
         replies = std::make_unique<account::AccountReplies>(*registration, *reset, *logic);
         dispatcher->handlers().account = replies.get();
     }

@@ -167,8 +167,12 @@ TEST_F(TickerWindow, ZoomChangeBlanksTheStripAndTheTextGoesOnInTheLevelsFont) {
 }
 
 TEST_F(TickerWindow, MusicHearsOfTheTextInCapitalsOnlyWhenItsOptionIsOn) {
-    std::vector<QString> queued;
-    window->marquee().queueMusic = [&](const QString& t) { queued.push_back(t); };
+    struct Queue final : render::TickerMusic {
+        std::vector<QString> queued;
+        void queueFor(const QString& t) override { queued.push_back(t); }
+    } music;
+    std::vector<QString>& queued = music.queued;
+    window->marquee().setMusic(&music);
     options.PrizeMusicOn = true;
     ticker("meja 3 siti dapat 4k murni 5000");
     EXPECT_EQ(queued, std::vector<QString>{"MEJA 3 SITI DAPAT 4K MURNI 5000"});

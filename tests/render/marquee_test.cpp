@@ -34,12 +34,17 @@ struct MarqueeTest : ::testing::Test {
     bool music = true;
     FakeView view;
     Marquee marquee{strip, music};
+    struct Queue final : render::TickerMusic {
+        std::function<void(const QString&)> heard;
+        void queueFor(const QString& t) override { heard(t); }
+    } musicQueue;
     std::vector<QString> queued;
 
     void SetUp() override {
         shell::GameTimer::setManual(true);
         marquee.setView(&view);
-        marquee.queueMusic = [this](const QString& text) { queued.push_back(text); };
+        musicQueue.heard = [this](const QString& text) { queued.push_back(text); };
+        marquee.setMusic(&musicQueue);
     }
     void TearDown() override { shell::GameTimer::setManual(false); }
 
@@ -219,10 +224,12 @@ TEST_F(MarqueeTest, TextIsShownAndQueuedForMusicInCapitals) {
         m.setView(&v);
         std::vector<QString> played;
         // The music hears of a text once it is on the marquee.
-        m.queueMusic = [&](const QString& t) {
+        Queue queue;
+        queue.heard = [&](const QString& t) {
             EXPECT_TRUE(m.MarqueeText.endsWith(t));
             played.push_back(t);
         };
+        m.setMusic(&queue);
         m.TickerMessage(c.wire);
         EXPECT_EQ(m.MarqueeText, blanks(140) + c.shown);
         ASSERT_EQ(m.TickerCount(), 1u);
@@ -239,7 +246,7 @@ TEST_F(MarqueeTest, MusicOnlyWithTheOptionOn) {
     music = true;
     receive("meja 1 budi dapat jp 4k 1000");
     EXPECT_EQ(queued, std::vector<QString>{"MEJA 1 BUDI DAPAT JP 4K 1000"});
-    marquee.queueMusic = nullptr; // no music queue in the program: the marquee alone
+    marquee.setMusic(nullptr); // no music queue in the program: the marquee alone
     receive("meja 1 budi dapat 5k 10");
     EXPECT_EQ(marquee.TickerCount(), 3u);
 }

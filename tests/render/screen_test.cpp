@@ -18,6 +18,12 @@ struct Screen : ::testing::Test {
     TableRenderer r{s, paytable, user};
     bool logo = true;
     bool pause = false;
+    struct Host final : RendererHost {
+        const Screen& t;
+        explicit Host(const Screen& screen) : t(screen) {}
+        bool logoVisible() const override { return t.logo; }
+        bool pauseRunning() const override { return t.pause; }
+    } host{*this};
 
     void SetUp() override { level(2, true); }
 
@@ -28,10 +34,7 @@ struct Screen : ::testing::Test {
         r.setGeometry(g);
         r.setSprites(&sprites);
         r.setCanvas(&canvas);
-        RendererHost host;
-        host.logoVisible = [this] { return logo; };
-        host.pauseRunning = [this] { return pause; };
-        r.setHost(host);
+        r.setHost(&host);
         s.AtTable = true;
     }
 

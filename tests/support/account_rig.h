@@ -8,6 +8,7 @@
 #include "tests/support/counting_injector.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/focus_walk.h"
+#include "tests/support/login_fakes.h"
 #include "tests/support/recording_table_hold.h"
 #include "tests/support/scripted_peer.h"
 #include "tests/support/wait.h"
@@ -32,6 +33,15 @@ struct AccountRig : ::testing::Test {
         void openRegistration() override { rig->registration->openFromLogin(); }
         void openPasswordReset() override { rig->reset->open(); }
     };
+    struct Owner final : account::RequestOwner {
+        AccountRig* rig = nullptr;
+        bool tableWindowVisible() const override { return rig->tableVisible; }
+        void giveBackLogin() override {
+            rig->loginEnabled.push_back(true);
+            rig->loginWindow->setEnabled(true);
+            rig->loginWindow->txtUserName->setFocus();
+        }
+    };
 
     ScriptedPeer peer;
     FakeDialogs dialogs;
@@ -43,6 +53,7 @@ struct AccountRig : ::testing::Test {
     std::unique_ptr<WiredConnection> wired;
     std::unique_ptr<account::LoginController> login;
     std::unique_ptr<forms::frmLogin> loginWindow;
+    Owner owner;
     std::unique_ptr<account::Registration> registration;
     std::unique_ptr<account::PasswordReset> reset;
     std::unique_ptr<account::PasswordChange> change;
@@ -81,19 +92,14 @@ struct AccountRig : ::testing::Test {
         opener.rig = this;
         login->setAccountWindows(&opener);
 
-        account::RequestOwner owner;
-        owner.tableVisible = [this] { return tableVisible; };
-        owner.table = &tableHold;
-        owner.setLoginEnabled = [this](bool e) {
-            loginEnabled.push_back(e);
-            loginWindow->setEnabled(e);
-        };
-        owner.focusLoginUserName = [this] { loginWindow->txtUserName->setFocus(); };
+        owner.rig = this;
         registration = std::make_unique<account::Registration>(conn, dialogs, owner,
                                                                QString::fromLatin1(kSponsor));
+        registration->setTableHold(&tableHold);
         registration->setViewFactory(
             [this](bool) { return new forms::frmDaftar(*registration, keys); });
         reset = std::make_unique<account::PasswordReset>(conn, dialogs, owner);
+        reset->setTableHold(&tableHold);
         reset->setViewFactory([this] { return new forms::frmLupaPass(*reset, keys); });
         change = std::make_unique<account::PasswordChange>(conn, dialogs, account.UserName);
         replies = std::make_unique<account::AccountReplies>(*registration, *reset, *change);
@@ -101,8 +107,7 @@ struct AccountRig : ::testing::Test {
         requests = std::make_unique<account::AccountRequests>(*login, *registration, *reset);
         conn.setRequestWindows(requests.get());
 
-        account::LoginEnvironment env;
-        env.adapters = [] { return platform::AdapterList{}; };
+        test::FakeMachine env;
         login->load(env, QString());
         loginWindow->show();
         loginWindow->txtUserName->setFocus();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/account/login.h"
 #include "client/account/login_view.h"
 #include "client/account/table_window.h"
 #include "client/game/table_state.h"
@@ -9,6 +10,17 @@
 #include <vector>
 
 namespace mv::test {
+
+// The machine as the login's load reads it: the values given, this machine's system version
+// unless one is given.
+struct FakeMachine final : account::LoginEnvironment {
+    bool onlyInstance = true;
+    platform::AdapterList adapterList;
+    platform::OsVersion os = platform::systemOsVersion();
+    bool isOnlyInstance() override { return onlyInstance; }
+    platform::AdapterList adapters() const override { return adapterList; }
+    platform::OsVersion osVersion() const override { return os; }
+};
 
 // The login window: records what the controller shows.
 struct FakeLoginView final : account::LoginView {

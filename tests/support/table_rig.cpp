@@ -16,7 +16,7 @@ void TableRig::buildGame() {
     game = std::make_unique<game::TableGame>(session, paytable, options, *conn, dialogs,
                                              account.UserName, account.ResumeSeat);
     attach();
-    game->life.setChosenTable([this] { return chosen; });
+    game->life.setTableChoice(this);
     dispatcher->handlers().round = &game->messages;
 }
 

@@ -17,7 +17,7 @@ namespace mv::test {
 
 // A seated player against a scripted server, with the table's timers in manual mode: the game
 // tests attach stand-ins for the window, the form tests the table window itself.
-struct TableRig : ::testing::Test, ConnectedClient {
+struct TableRig : ::testing::Test, ConnectedClient, game::TableChoice {
     game::TableSession session;
     game::TableState& s = game::TableSessionAccess::state(session);
     game::Paytable paytable;
@@ -25,6 +25,7 @@ struct TableRig : ::testing::Test, ConnectedClient {
     account::AccountState account; // the player: BUDI
     std::unique_ptr<game::TableGame> game;
     game::ChosenTable chosen{"77", {0, 900, 800, 700, 600}};
+    game::ChosenTable chosenTable() const override { return chosen; }
 
     void SetUp() override;
     void TearDown() override { shell::GameTimer::setManual(false); }
