@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr int kRuns = 9;
-constexpr double kTimeBudget = 1.5;
+constexpr int kRuns = 15;
+constexpr double kTimeBudget = 1.3;
 constexpr double kLoginMemoryBudget = 1.5;
 constexpr double kTableMemoryBudget = 3.0;
 constexpr double kIdleBudgetPercent = 1.0;

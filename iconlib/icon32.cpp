@@ -1,4 +1,5 @@
 #include "iconlib/icon32.h"
+#include "assets/built_in_picture.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -32,7 +33,8 @@ QPixmap loadIcon(const QString& name, int size) {
     for (int px : kGroupSizes) {
         if (px < size)
             continue;
-        const QPixmap p(QStringLiteral(":/mv_resource/%1/%2_32.png").arg(name).arg(px));
+        const QPixmap p =
+            assets::builtInPicture(QStringLiteral(":/mv_resource/%1/%2_32.png").arg(name).arg(px));
         if (p.isNull())
             return {};
         return px == size ? p : p.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);

@@ -1,3 +1,4 @@
+#include "assets/built_in_picture.h"
 #include "client/account/login.h"
 #include "client/app/app.h"
 #include "client/app/command_line.h"
@@ -18,7 +19,7 @@ int main(int argc, char** argv) {
     mv::forms::EnterOnButtons::install();
     QIcon icon;
     for (int px : {16, 24, 32, 48})
-        icon.addFile(QStringLiteral(":/icon/app_%1.png").arg(px), QSize(px, px));
+        icon.addPixmap(mv::assets::builtInPicture(QStringLiteral(":/icon/app_%1.png").arg(px)));
     QApplication::setWindowIcon(icon);
 
     const QString commandLine = mv::app::joinedArguments(argc, argv);

@@ -1,4 +1,5 @@
 #include "client/forms/frm_history.h"
+#include "assets/built_in_picture.h"
 
 #include "client/forms/form_helpers.h"
 #include "client/forms/record_grid.h"
@@ -50,7 +51,8 @@ frmHistory::frmHistory(history::HistoryController& controller, QWidget* owner)
     gridHistory->setGeometry(0, 166, Frame2->width(), Frame2->height() - 166);
     gridHistory->verticalHeader()->setDefaultSectionSize(19);
     gridHistory->setAlternatingRowColors(false);
-    gridHistory->viewport()->setCursor(QCursor(QPixmap(QStringLiteral(":/table/hand.png")), 8, 1));
+    gridHistory->viewport()->setCursor(
+        QCursor(assets::builtInPicture(QStringLiteral(":/table/hand.png")), 8, 1));
 
     connect(gridHistory, &QTableWidget::currentCellChanged, this, [this](int row) {
         if (!m_selecting)

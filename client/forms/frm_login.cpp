@@ -1,4 +1,5 @@
 #include "client/forms/frm_login.h"
+#include "assets/built_in_picture.h"
 
 #include "client/forms/form_helpers.h"
 
@@ -21,7 +22,8 @@ namespace {
 std::vector<QPixmap> images(const char* stem, int count) {
     std::vector<QPixmap> out;
     for (int i = 0; i < count; ++i)
-        out.emplace_back(QStringLiteral(":/login/%1_%2.png").arg(QLatin1String(stem)).arg(i));
+        out.push_back(assets::builtInPicture(
+            QStringLiteral(":/login/%1_%2.png").arg(QLatin1String(stem)).arg(i)));
     return out;
 }
 } // namespace
@@ -29,7 +31,8 @@ std::vector<QPixmap> images(const char* stem, int count) {
 frmLogin::frmLogin(account::LoginController& login, platform::KeyInjector& injector,
                    std::function<void()> endProgram, QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::Window), m_login(login),
-      m_endProgram(std::move(endProgram)), m_skin(QStringLiteral(":/login/skin.png")) {
+      m_endProgram(std::move(endProgram)),
+      m_skin(assets::builtInPicture(QStringLiteral(":/login/skin.png"))) {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("Mirelvanta"));
     setFixedSize(twips(5310), twips(2760));

@@ -1,4 +1,5 @@
 #include "client/forms/frm_play.h"
+#include "assets/built_in_picture.h"
 
 #include "client/forms/form_helpers.h"
 #include "client/platform/virtual_keys.h"
@@ -18,7 +19,7 @@ namespace mv::forms {
 
 namespace {
 QPixmap art(const QString& name, qreal dpr) {
-    QPixmap pm(
+    QPixmap pm = assets::builtInPicture(
         QStringLiteral(":/table/%1%2.png").arg(name, dpr > 1 ? QStringLiteral("@2x") : QString()));
     pm.setDevicePixelRatio(dpr > 1 ? 2.0 : 1.0);
     return pm;
@@ -139,7 +140,16 @@ frmPlay::frmPlay(game::TableSession& session, game::Paytable& paytable,
     m_renderer.setHost(m_rendererHost.get());
     m_renderer.setCanvas(&m_canvas->picture);
     m_game.attach(this, &m_renderer, this);
-    buildMenus();
+}
+
+// The menus are made when first asked for: the window is not shown at the login, and making a
+// menu bar loads the toolkit's picture plugins, a good part of the start-up.
+QMenuBar* frmPlay::menus() const {
+    if (!m_menusBuilt) {
+        m_menusBuilt = true;
+        const_cast<frmPlay*>(this)->buildMenus();
+    }
+    return menuBar();
 }
 
 void frmPlay::buildMenus() {
@@ -171,11 +181,11 @@ void frmPlay::buildMenus() {
 }
 
 QAction* frmPlay::command(std::string_view name) const {
-    return menuBar()->findChild<QAction*>(QString::fromLatin1(name));
+    return menus()->findChild<QAction*>(QString::fromLatin1(name));
 }
 
 QMenu* frmPlay::menu(std::string_view name) const {
-    return menuBar()->findChild<QMenu*>(QString::fromLatin1(name));
+    return menus()->findChild<QMenu*>(QString::fromLatin1(name));
 }
 
 void frmPlay::pilihMeja() {
@@ -254,6 +264,7 @@ void frmPlay::loadTable() {
     m_canvas->highlight.pixmap = art(QStringLiteral("highlight"), dpr);
     m_hand = QCursor(art(QStringLiteral("hand"), dpr), 8, 1);
     move(0, 0);
+    menus(); // before the window takes its size
     ApplyZoom(2);
     m_actions->setIcon(winId());
     m_game.life.load();
@@ -425,7 +436,7 @@ void frmPlay::setTablePartsEnabled(bool enabled) {
     // Only the table's own parts: disabling the window itself would disable the windows it
     // owns (the lobby, options), which must stay usable meanwhile.
     m_tableEnabled = enabled;
-    menuBar()->setEnabled(enabled);
+    menus()->setEnabled(enabled);
     m_canvas->setEnabled(enabled);
 }
 

@@ -135,6 +135,8 @@ private:
     struct MenuItem;
     static const MenuItem kMenu[];
     void buildMenus();
+    QMenuBar* menus() const;
+    mutable bool m_menusBuilt = false;
     void checkZoomItem(int level);
 
     // The menu commands that open windows or change the view.

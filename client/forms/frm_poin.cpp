@@ -1,4 +1,5 @@
 #include "client/forms/frm_poin.h"
+#include "assets/built_in_picture.h"
 
 #include "client/forms/form_helpers.h"
 
@@ -9,7 +10,8 @@ namespace mv::forms {
 frmPoin::frmPoin(bank::BonusController& controller, QWidget* owner)
     : QDialog(owner,
               Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
-      m_controller(controller), m_background(QStringLiteral(":/bonus/background.png")) {
+      m_controller(controller),
+      m_background(assets::builtInPicture(QStringLiteral(":/bonus/background.png"))) {
     setObjectName(QStringLiteral("frmPoin"));
     setWindowTitle(QString::fromLatin1(bank::kBonusCaption));
     setAttribute(Qt::WA_DeleteOnClose);

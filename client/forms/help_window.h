@@ -1,5 +1,6 @@
 #pragma once
 
+#include "assets/built_in_picture.h"
 #include <QFont>
 #include <QPixmap>
 #include <QString>
@@ -23,7 +24,7 @@ inline QFont designFont(const QStringList& families, int px) {
 // An embedded picture, in its double size on screens that want it.
 inline QPixmap helpPicture(const QString& name, qreal dpr) {
     const bool twice = dpr > 1;
-    QPixmap pm(
+    QPixmap pm = assets::builtInPicture(
         QStringLiteral(":/help/%1%2.png").arg(name, twice ? QStringLiteral("@2x") : QString()));
     pm.setDevicePixelRatio(twice ? 2.0 : 1.0);
     return pm;

@@ -1,4 +1,5 @@
 #include "client/render/sprites.h"
+#include "assets/built_in_picture.h"
 
 #include <QFile>
 #include <algorithm>
@@ -63,7 +64,7 @@ namespace {
 QImage loadSheet(const QString& name, qreal dpr) {
     // Sheets are drawn at 1x and 2x; a ratio in between uses the 2x picture scaled once.
     const bool hi = dpr > 1.0;
-    QImage img(
+    QImage img = assets::builtInImage(
         QStringLiteral(":/table/%1%2.png").arg(name, hi ? QStringLiteral("@2x") : QString()));
     if (img.isNull())
         return img;

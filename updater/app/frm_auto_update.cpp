@@ -1,4 +1,5 @@
 #include "updater/app/frm_auto_update.h"
+#include "assets/built_in_picture.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -84,7 +85,7 @@ frmAutoUpdate::frmAutoUpdate(std::function<void()> closed) : m_closed(std::move(
     setAutoFillBackground(true);
 
     auto* back = new QLabel(this);
-    back->setPixmap(QPixmap(QStringLiteral(":/updater/back.png")));
+    back->setPixmap(assets::builtInPicture(QStringLiteral(":/updater/back.png")));
     back->setGeometry(rect());
 
     lblProgress = new ProgressPicture(this);
@@ -94,7 +95,7 @@ frmAutoUpdate::frmAutoUpdate(std::function<void()> closed) : m_closed(std::move(
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    const QPixmap bar(QStringLiteral(":/updater/bar.png"));
+    const QPixmap bar = assets::builtInPicture(QStringLiteral(":/updater/bar.png"));
     Image1->setPixmap(bar);
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Image1->setGeometry(QRect(
