@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kRuns = 15;
+constexpr int kRuns = 25;
 constexpr double kTimeBudget = 1.3;
 constexpr double kLoginMemoryBudget = 1.5;
 constexpr double kTableMemoryBudget = 3.0;
@@ -148,11 +148,28 @@ class Bench {
 public:
     Bench(Display& x, QString dir) : m_x(x), m_dir(std::move(dir)) {}
 
-    Started start(const QString& program, const QStringList& args, const QByteArray& title = {},
-                  const QProcessEnvironment& extra = {}) {
+    QProcessEnvironment environment() const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
+        return env;
+    }
+
+    // The client is timed with its own icon library registered, as an installer leaves it,
+    // whatever this machine's player registered before.
+    bool registerIconLibrary() {
+        QProcess reg;
+        reg.setProcessEnvironment(environment());
+        reg.start(QDir(m_dir).filePath(QStringLiteral("mvregister")),
+                  {QDir(m_dir).filePath(QStringLiteral("libmirelvanta.so"))});
+        return reg.waitForFinished(10000) && reg.exitStatus() == QProcess::NormalExit &&
+               reg.exitCode() == 0;
+    }
+
+    Started start(const QString& program, const QStringList& args, const QByteArray& title = {},
+                  const QProcessEnvironment& extra = {}) {
+        QProcessEnvironment env = environment();
         env.insert(QStringLiteral("MIRELVANTA_SERVER_PORT"), QString::number(freePort()));
         for (const QString& k : extra.keys())
             env.insert(k, extra.value(k));
@@ -177,6 +194,7 @@ private:
     Display& m_x;
     QString m_dir;
     QTemporaryDir m_runtime;
+    QTemporaryDir m_config; // the player's settings: only this build's icon library in them
 };
 
 bool verdict(const char* what, double ours, double base, double budget, const char* unit) {
@@ -198,6 +216,10 @@ int main(int argc, char** argv) {
     }
     const QString dir = QCoreApplication::applicationDirPath();
     Bench bench(x, dir);
+    if (!bench.registerIconLibrary()) {
+        std::fprintf(stderr, "startup bench: the icon library could not be registered\n");
+        return 1;
+    }
     bool ok = true;
 
     std::vector<double> ourMs, bareMs, ourKiB, bareKiB;
