@@ -111,15 +111,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::FuzzClient client;
     Boxes boxes;
     int giveBacks = 0;
-    account::RequestOwner owner;
-    owner.tableVisible = [&] { return fromTable; };
+    struct Owner final : account::RequestOwner {
+        Owner(bool table, int& backs) : fromTable(table), giveBacks(backs) {}
+        bool tableWindowVisible() const override { return fromTable; }
+        void giveBackLogin() override { ++giveBacks; }
+        bool fromTable;
+        int& giveBacks;
+    } owner(fromTable, giveBacks);
     test::RecordingTableHold table([&](bool e) { giveBacks += e; });
-    owner.table = &table;
-    owner.setLoginEnabled = [&](bool e) { giveBacks += e; };
 
     std::string user = "budi";
     account::Registration registration(client.conn, boxes, owner, QStringLiteral("AGEN01"));
     account::PasswordReset reset(client.conn, boxes, owner);
+    registration.setTableHold(&table);
+    reset.setTableHold(&table);
     account::PasswordChange change(client.conn, boxes, user);
     RegistrationRecorder regView;
     regView.logic = &registration;

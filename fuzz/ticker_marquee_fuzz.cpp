@@ -71,8 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     view.width = kWidths[(data[0] >> 4) % kWidths.size()];
     render::Marquee marquee(strip, music);
     marquee.setView(&view);
-    std::vector<QString> played;
-    marquee.queueMusic = [&](const QString& text) { played.push_back(text); };
+    struct Music final : render::TickerMusic {
+        std::vector<QString> played;
+        void queueFor(const QString& text) override { played.push_back(text); }
+    } musicQueue;
+    std::vector<QString>& played = musicQueue.played;
+    marquee.setMusic(&musicQueue);
     dispatcher.handlers().ticker = &marquee;
 
     // Parts separated by 0xff bytes; each one's first byte says what it is: a server message
