@@ -31,6 +31,7 @@ frmChat::frmChat(chat::ChatController& logic, platform::KeyInjector& injector, Q
     txtArrived = new QTextEdit(this);
     txtArrived->setObjectName(QStringLiteral("txtArrived"));
     txtArrived->setReadOnly(true);
+    txtArrived->setAccessibleName(QStringLiteral("Percakapan"));
     txtArrived->setAcceptRichText(false);
     txtArrived->setFont(uiFont(12));
     txtArrived->document()->setMaximumBlockCount(kKeptLines);
@@ -39,6 +40,7 @@ frmChat::frmChat(chat::ChatController& logic, platform::KeyInjector& injector, Q
     txtMsg = new GuardedLineEdit(account::boxes::ChatMessage, injector, this);
     txtMsg->setObjectName(QStringLiteral("txtMsg"));
     txtMsg->setTypedLimit(protocol::kChatLineMost);
+    txtMsg->setAccessibleName(QStringLiteral("Pesan"));
     txtMsg->setFont(uiFont(12));
 
     Command1 = new QPushButton(QStringLiteral("Kirim"), this);

@@ -41,6 +41,7 @@ frmLogin::frmLogin(account::LoginController& login, platform::KeyInjector& injec
     pbDaftar = new PictureButton(images("daftar", 2), this);
     pbDaftar->setGeometry(twipsRect(120, 120, 1080, 375));
     pbDaftar->setToolTip(QStringLiteral("Daftar"));
+    pbDaftar->setAccessibleName(QStringLiteral("Daftar"));
 
     Label1 = new QLabel(QStringLiteral("Lupa Password ?"), this);
     Label1->setGeometry(twipsRect(1320, 180, 1695, 255));
@@ -57,6 +58,8 @@ frmLogin::frmLogin(account::LoginController& login, platform::KeyInjector& injec
     txtUserName = new GuardedLineEdit(account::boxes::LoginUserName, injector, this);
     txtUserName->setGeometry(twipsRect(2670, 825, 2265, 255));
     txtUserName->setTypedLimit(20);
+    // The skin draws the boxes' captions; a screen reader needs them as names.
+    txtUserName->setAccessibleName(QStringLiteral("Username"));
     txtUserName->setFrame(false);
     txtUserName->setPalette(boxPalette);
     txtUserName->setFont(uiFont(12, false));
@@ -64,6 +67,7 @@ frmLogin::frmLogin(account::LoginController& login, platform::KeyInjector& injec
     txtPassword = new GuardedLineEdit(account::boxes::LoginPassword, injector, this);
     txtPassword->setGeometry(twipsRect(2670, 1185, 2145, 270));
     txtPassword->setTypedLimit(protocol::kPasswordMost);
+    txtPassword->setAccessibleName(QStringLiteral("Password"));
     txtPassword->setFrame(false);
     txtPassword->setPalette(boxPalette);
     txtPassword->setFont(uiFont(12, false));
@@ -71,8 +75,10 @@ frmLogin::frmLogin(account::LoginController& login, platform::KeyInjector& injec
 
     pbLogin = new PictureButton(images("login", 3), this);
     pbLogin->setGeometry(twipsRect(3000, 1560, 960, 375));
+    pbLogin->setAccessibleName(QStringLiteral("Login"));
     pbBatal = new PictureButton(images("batal", 2), this);
     pbBatal->setGeometry(twipsRect(4005, 1560, 960, 375));
+    pbBatal->setAccessibleName(QStringLiteral("Batal"));
 
     lblVers = new QLabel(QString::fromLatin1(kVersionText), this);
     lblVers->setGeometry(twipsRect(3960, 2415, 1185, 270));

@@ -30,6 +30,7 @@ frmPassword::frmPassword(account::PasswordChange& logic, platform::KeyInjector& 
         b->setTypedLimit(protocol::kPasswordMost);
         maskPassword(b);
         b->setMinimumWidth(150);
+        l->setBuddy(b); // a screen reader names the box by its label
         form->addWidget(l, row, 0);
         form->addWidget(b, row, 1);
         return b;

@@ -122,6 +122,8 @@ frmPlay::frmPlay(game::TableSession& session, game::Paytable& paytable,
     setWindowTitle(QStringLiteral("Mirelvanta"));
     m_canvas = new TableCanvas(this);
     m_canvas->geometry = &m_g;
+    m_canvas->state = &s;
+    m_canvas->paytable = &m_paytable;
     m_canvas->pointerMoved = [this](QPoint p) { pointerAt(p); };
     m_canvas->clicked = [this](QPoint p, Qt::MouseButton b) { clickAt(p, b); };
     m_canvas->cardSheet = [this] {

@@ -76,6 +76,7 @@ frmTables::frmTables(lobby::LobbyController& lobby, QWidget* owner)
 
     Frame1 = new QWidget(this);
     gridTable = new QTableWidget(0, kColumns, Frame1);
+    gridTable->setAccessibleName(QStringLiteral("Daftar meja"));
     gridTable->setHorizontalHeaderLabels({QStringLiteral("Meja"), QStringLiteral("Username"),
                                           QStringLiteral("Royal"), QStringLiteral("5K"),
                                           QStringLiteral("Str"), QStringLiteral("4K"), QString()});

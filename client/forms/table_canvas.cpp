@@ -3,13 +3,117 @@
 #include "client/forms/card_image.h"
 #include "protocol/cards.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStringList>
 #include <algorithm>
 
 namespace mv::forms {
 
+namespace {
+
+// The canvas as assistive tools see it: a picture with its state in words.
+class CanvasAccessible final : public QAccessibleWidget {
+public:
+    explicit CanvasAccessible(TableCanvas* canvas)
+        : QAccessibleWidget(canvas, QAccessible::Graphic) {}
+    QString text(QAccessible::Text t) const override {
+        const auto* canvas = static_cast<const TableCanvas*>(widget());
+        switch (t) {
+        case QAccessible::Name: return QStringLiteral("Meja");
+        case QAccessible::Description:
+        case QAccessible::Value: return canvas->words();
+        default: return QAccessibleWidget::text(t);
+        }
+    }
+};
+
+QAccessibleInterface* canvasAccessible(const QString&, QObject* object) {
+    if (auto* canvas = dynamic_cast<TableCanvas*>(object))
+        return new CanvasAccessible(canvas);
+    return nullptr;
+}
+
+QString handName(const game::Paytable& p, int code) {
+    return QString::fromLatin1(p.HandNames[static_cast<size_t>(code)].c_str()).trimmed();
+}
+
+} // namespace
+
+QString cardWords(int code) {
+    if (!protocol::isCard(code))
+        return {};
+    if (code == protocol::kBlackJoker)
+        return QStringLiteral("Joker Hitam");
+    if (code == protocol::kRedJoker)
+        return QStringLiteral("Joker Merah");
+    static const char* const suits[] = {"Sekop", "Hati", "Wajik", "Keriting"};
+    static const char* const faces[] = {"As", "Jack", "Queen", "King"};
+    const int rank = protocol::rankOf(code);
+    const QString r = rank == 1   ? QLatin1String(faces[0])
+                      : rank > 10 ? QLatin1String(faces[rank - 10])
+                                  : QString::number(rank);
+    return r + QLatin1Char(' ') + QLatin1String(suits[static_cast<int>(protocol::suitOf(code))]);
+}
+
+QString TableCanvas::words() const {
+    if (!state || !paytable || !state->AtTable)
+        return QStringLiteral("Belum duduk di meja");
+    const game::TableState& s = *state;
+    QStringList parts;
+    parts << QStringLiteral("Meja %1").arg(QString::fromStdString(s.TableNumber))
+          << QStringLiteral("Credit %1").arg(s.Credit)
+          << QStringLiteral("Bet %1").arg(s.totalBet());
+    if (s.roundStarted())
+        parts << QStringLiteral("Tahap %1").arg(s.Stage);
+    QStringList cards;
+    for (const CardBox& box : boxes) {
+        if (!box.visible || box.cell < 0)
+            continue;
+        const QString card =
+            box.cell == protocol::kBackCell ? QStringLiteral("tertutup") : cardWords(box.cell + 1);
+        cards << (box.brightness < 0 ? card + QStringLiteral(" (redup)") : card);
+    }
+    if (!cards.isEmpty())
+        parts << QStringLiteral("Kartu: ") + cards.join(QStringLiteral(", "));
+    if (s.Round == game::RoundPhase::ResultShown) {
+        if (s.HandCode >= 1 && s.HandCode <= game::kRows)
+            parts << QStringLiteral("Hasil: %1, menang %2")
+                         .arg(handName(*paytable, s.HandCode))
+                         .arg(std::max(s.PayoutLeft, 0));
+        else
+            parts << QStringLiteral("Hasil: kalah");
+    }
+    QStringList jackpots;
+    for (int row = 1; row <= game::kJackpotRows; ++row)
+        jackpots << QStringLiteral("%1 %2")
+                        .arg(handName(*paytable, row))
+                        .arg(s.JackpotValues[static_cast<size_t>(row)]);
+    parts << QStringLiteral("Jackpot: ") + jackpots.join(QStringLiteral(", "));
+    return parts.join(QStringLiteral(". ")) + QLatin1Char('.');
+}
+
+// Once a frame at most, as the picture is shown, and only while an assistive tool listens
+// (the toolkit drops the event otherwise).
+void TableCanvas::announceIfChanged() {
+    if (!QAccessible::isActive())
+        return;
+    QString now = words();
+    if (now == m_words)
+        return;
+    m_words = std::move(now);
+    QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&changed);
+}
+
 TableCanvas::TableCanvas(QWidget* parent) : QWidget(parent) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(canvasAccessible);
+        return true;
+    }();
+    (void)factoryInstalled;
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     // The payout changes a figure every millisecond; the screen shows it at most once a frame.
@@ -29,6 +133,7 @@ void TableCanvas::flushRepaint() {
     if (!m_dirty.isEmpty())
         update(m_dirty);
     m_dirty = QRegion();
+    announceIfChanged();
 }
 
 void TableCanvas::paintEvent(QPaintEvent* e) {

@@ -1,18 +1,24 @@
 #pragma once
 
+#include "client/game/paytable.h"
 #include "client/game/player_commands.h"
+#include "client/game/table_state.h"
 #include "client/render/geometry.h"
 #include "client/render/sprites.h"
 
 #include <QImage>
 #include <QPixmap>
 #include <QRegion>
+#include <QString>
 #include <QTimer>
 #include <QWidget>
 #include <array>
 #include <functional>
 
 namespace mv::forms {
+
+// A card as a screen reader says it: "As Sekop", "10 Hati", "Joker Merah"; empty for no card.
+QString cardWords(int code);
 
 // The drawn table: the persistent picture, and over it the logo, the seven card boxes in box
 // order, the star, the jackpot icon and the highlight bar. Painting only reads this state;
@@ -39,6 +45,14 @@ public:
     Sprite logo, star, jackpotIcon, highlight;
     const render::Geometry* geometry = nullptr;
     QRect highlightRect;
+    // The game the canvas shows, for those who hear it instead: its words come from these.
+    const game::TableState* state = nullptr;
+    const game::Paytable* paytable = nullptr;
+
+    // The table in words: the table, credit, bet and stage, the cards shown, the last result
+    // and the jackpots. A screen reader hears it as the canvas's description, and hears it
+    // again whenever it changes.
+    QString words() const;
 
     // What the player points at or clicks, at a point of the drawn table.
     std::function<void(QPoint)> pointerMoved = [](QPoint) {};
@@ -73,8 +87,11 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
 
 private:
+    void announceIfChanged();
+
     QRegion m_dirty;
     QTimer m_frame;
+    QString m_words; // last announced
 };
 
 } // namespace mv::forms

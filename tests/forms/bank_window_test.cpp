@@ -6,6 +6,7 @@
 #include "client/forms/frm_play.h"
 #include "client/forms/frm_poin.h"
 #include "protocol/replies.h"
+#include "tests/support/accessible_walk.h"
 #include "tests/support/bank_windows.h"
 #include "tests/support/counting_injector.h"
 #include "tests/support/fake_dialogs.h"
@@ -581,4 +582,17 @@ TEST_F(BankWindows, OneWindowAtATimeAndTheMenusEnabled) {
         w->grab().save(qEnvironmentVariable("MV_SHOT_DIR") + "/bank_transfer.png");
         w->close();
     }
+}
+
+// A screen reader has a name for every control the keyboard reaches, in either window.
+TEST_F(BankWindows, EveryControlOfTheWithdrawalHasAName) {
+    QPointer<forms::frmBank> w = openBank("mnBankTarik");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(test::unnamedControls(w), std::vector<std::string>{});
+}
+
+TEST_F(BankWindows, EveryControlOfTheTransferHasAName) {
+    QPointer<forms::frmBank> w = openBank("mnBankTeman");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(test::unnamedControls(w), std::vector<std::string>{});
 }

@@ -3,6 +3,7 @@
 #include "client/forms/frm_chat.h"
 #include "client/forms/frm_play.h"
 #include "protocol/frame_codec.h"
+#include "tests/support/accessible_walk.h"
 #include "tests/support/counting_injector.h"
 #include "tests/support/table_window_rig.h"
 #include "tests/support/wait.h"
@@ -334,4 +335,11 @@ TEST_F(ChatWindow, AnEmptyOperatorStopsPollingAndBlocksSending) {
     EXPECT_TRUE(sent().empty());
     EXPECT_EQ(w->txtMsg->text(), "halo");
     EXPECT_TRUE(dialogs.shown.empty());
+}
+
+// A screen reader has a name for every control the keyboard reaches.
+TEST_F(ChatWindow, EveryControlHasAName) {
+    forms::frmChat* w = openFromMenu();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(test::unnamedControls(w), std::vector<std::string>{});
 }

@@ -10,6 +10,7 @@
 #include "client/lobby/lobby.h"
 #include "protocol/history.h"
 #include "tests/lobby/lobby_records.h"
+#include "tests/support/accessible_walk.h"
 #include "tests/support/table_window_rig.h"
 #include "tests/support/wait.h"
 
@@ -298,4 +299,11 @@ TEST_F(HistoryWindows, SpecialListGoesWithItsLobby) {
     w->close();
     lobbyWindow->close();
     EXPECT_FALSE(lobbyWindow->isVisible());
+}
+
+// A screen reader has a name for every control the keyboard reaches.
+TEST_F(HistoryWindows, EveryControlHasAName) {
+    QPointer<forms::frmHistory> w = openHistory();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(test::unnamedControls(w), std::vector<std::string>{});
 }

@@ -2,6 +2,7 @@
 #include "client/forms/frm_login.h"
 #include "client/forms/guarded_line_edit.h"
 #include "client/net/dispatcher.h"
+#include "tests/support/accessible_walk.h"
 #include "tests/support/counting_injector.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/login_fakes.h"
@@ -258,4 +259,9 @@ TEST_F(LoginWindow, BatalAndClosingEndTheProgram) {
     EXPECT_EQ(ended, 1);
     window->close();
     EXPECT_EQ(ended, 2);
+}
+
+// A screen reader has a name for every control the keyboard reaches.
+TEST_F(LoginWindow, EveryControlHasAName) {
+    EXPECT_EQ(test::unnamedControls(window.get()), std::vector<std::string>{});
 }

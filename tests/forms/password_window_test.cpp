@@ -2,6 +2,7 @@
 #include "client/account/account_routing.h"
 #include "client/forms/frm_password.h"
 #include "client/forms/frm_play.h"
+#include "tests/support/accessible_walk.h"
 #include "tests/support/counting_injector.h"
 #include "tests/support/table_window_rig.h"
 #include "tests/support/wait.h"
@@ -151,4 +152,11 @@ TEST_F(PasswordWindow, ChecksInOrderThenTheAnswers) {
     QTest::keyClick(w, Qt::Key_Escape);
     EXPECT_TRUE(window->tableEnabled());
     deliver("l:1"); // no window: nothing happens
+}
+
+// A screen reader has a name for every control the keyboard reaches.
+TEST_F(PasswordWindow, EveryControlHasAName) {
+    QPointer<forms::frmPassword> w = open();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(test::unnamedControls(w), std::vector<std::string>{});
 }

@@ -1,5 +1,6 @@
 // The registration window as a stranger uses it from the login window and a player uses it
 // for a friend from the table, answered by a scripted server.
+#include "tests/support/accessible_walk.h"
 #include "tests/support/account_rig.h"
 
 #include <QLabel>
@@ -553,4 +554,11 @@ TEST_F(RegistrationWindow, ClosingAndOpeningAgain) {
     }
     EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_EQ(peer.connectionsAccepted(), 0);
+}
+
+// A screen reader has a name for every control the keyboard reaches.
+TEST_F(RegistrationWindow, EveryControlHasAName) {
+    QPointer<forms::frmDaftar> w = openFromLogin();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(test::unnamedControls(w), std::vector<std::string>{});
 }

@@ -1,5 +1,6 @@
 // The password-reset window as a player who forgot the password uses it from the login
 // window, answered by a scripted server.
+#include "tests/support/accessible_walk.h"
 #include "tests/support/account_rig.h"
 
 #include <QLabel>
@@ -281,4 +282,11 @@ TEST_F(ResetWindow, LoginAfterAnAnsweredResetSendsTheLogin) {
     ASSERT_TRUE(peer.waitForMessages(2));
     test::settle(250);
     EXPECT_EQ(peer.received(), (std::vector<std::string>{"rx:BUDI;123", "i:budi;rahasia1;31;"}));
+}
+
+// A screen reader has a name for every control the keyboard reaches.
+TEST_F(ResetWindow, EveryControlHasAName) {
+    QPointer<forms::frmLupaPass> w = open();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(test::unnamedControls(w), std::vector<std::string>{});
 }

@@ -3,6 +3,7 @@
 #include "client/net/dispatcher.h"
 #include "client/platform/virtual_keys.h"
 #include "protocol/cards.h"
+#include "tests/support/accessible_walk.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/messages.h"
 #include "tests/support/scripted_peer.h"
@@ -10,6 +11,7 @@
 #include "tests/support/wait.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QFile>
 #include <QMenuBar>
 #include <QTemporaryDir>
@@ -370,8 +372,23 @@ TEST_F(TableWindow, RoundEndToEndWithRealTimers) {
         return cells;
     };
 
+    // What a screen reader hears of the canvas.
+    auto heard = [&] {
+        QAccessibleInterface* canvas = QAccessible::queryAccessibleInterface(
+            const_cast<forms::TableCanvas*>(&window->canvas()));
+        return canvas ? canvas->text(QAccessible::Description).toStdString() : std::string();
+    };
+    const auto hears = [&](const std::string& words) {
+        return heard().find(words) != std::string::npos;
+    };
+    EXPECT_TRUE(hears("Meja 77. Credit 1000. Bet 0.")) << heard();
+    EXPECT_FALSE(hears("Kartu")) << heard();
+
     betAllStages({"1|14", "27", "40"});
     shot("round_1_deal");
+    EXPECT_TRUE(hears("Credit 800. Bet 200. Tahap 4. Kartu: As Sekop, tertutup, As Hati, tertutup, "
+                      "As Wajik, As Keriting."))
+        << heard();
     // A flush: 5 x 200; the cards outside the hand are slots 1 and 3.
     peer.send(flush(2999, 48000, "13|20|5", "4", "08"));
     ASSERT_TRUE(test::waitUntil([&] { return s.Round == game::RoundPhase::ResultShown; }, 5000));
@@ -379,6 +396,10 @@ TEST_F(TableWindow, RoundEndToEndWithRealTimers) {
     EXPECT_EQ(cellsShown(), (std::vector<int>{0, 12, 13, 19, 26, 39, 4}));
     EXPECT_EQ(window->canvas().boxes[1].brightness, -70);
     EXPECT_EQ(window->canvas().boxes[3].brightness, -70);
+    EXPECT_TRUE(hears("Kartu: As Sekop, King Sekop (redup), As Hati, 7 Hati (redup), As Wajik, "
+                      "As Keriting, 5 Sekop. Hasil: FLUSH, menang 1000."))
+        << heard();
+    EXPECT_TRUE(hears("Jackpot: ROYAL FLUSH ")) << heard();
     test::settle(350); // a blink of the winning row
     EXPECT_TRUE(game->animator.blinkRunning());
     shot("round_2_result");
@@ -393,6 +414,7 @@ TEST_F(TableWindow, RoundEndToEndWithRealTimers) {
     EXPECT_TRUE(s.TableActive);
     EXPECT_EQ(s.Stage, 1);
     EXPECT_TRUE(window->canvas().logo.visible);
+    EXPECT_TRUE(hears("Credit 1500. Bet 0. Jackpot:")) << heard(); // no cards, no result
     shot("round_4_ready");
 
     // The second round starts clean: new cards in every box, nothing dimmed, no win left.
@@ -518,4 +540,32 @@ TEST_F(TableWindow, AsksForAttentionOnceWhileWaiting) {
     EXPECT_EQ(window->alertsAsked(), 1);       // asked once only
     QTest::keyClick(window.get(), Qt::Key_F5); // any key of the player ends the wait
     EXPECT_FALSE(window->alertPending());
+}
+
+// A screen reader has a name for every control the keyboard reaches.
+TEST_F(TableWindow, EveryControlHasAName) {
+    EXPECT_EQ(test::unnamedControls(window.get()), std::vector<std::string>{});
+}
+
+// Cards in words, at the ends of each range: suits by thirteen, the jokers, and no card.
+TEST(CardWords, EachSuitRankAndTheEdges) {
+    const std::vector<std::pair<int, const char*>> cases = {{0, ""},
+                                                            {1, "As Sekop"},
+                                                            {2, "2 Sekop"},
+                                                            {10, "10 Sekop"},
+                                                            {11, "Jack Sekop"},
+                                                            {12, "Queen Sekop"},
+                                                            {13, "King Sekop"},
+                                                            {14, "As Hati"},
+                                                            {26, "King Hati"},
+                                                            {27, "As Wajik"},
+                                                            {39, "King Wajik"},
+                                                            {40, "As Keriting"},
+                                                            {52, "King Keriting"},
+                                                            {53, "Joker Hitam"},
+                                                            {54, "Joker Merah"},
+                                                            {55, ""},
+                                                            {-1, ""}};
+    for (const auto& [code, words] : cases)
+        EXPECT_EQ(forms::cardWords(code).toStdString(), words) << code;
 }

@@ -1,5 +1,6 @@
 #include "client/forms/frm_tables.h"
 #include "client/game/jackpot_keys.h"
+#include "tests/support/accessible_walk.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/fake_sender.h"
 #include "tests/support/lobby_fakes.h"
@@ -89,4 +90,9 @@ TEST_F(TablesWindow, ClosingGivesTheTableBack) {
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(host.tableEnabled);
     EXPECT_FALSE(controller.timerRunning());
+}
+
+// A screen reader has a name for every control the keyboard reaches.
+TEST_F(TablesWindow, EveryControlHasAName) {
+    EXPECT_EQ(test::unnamedControls(&window), std::vector<std::string>{});
 }
