@@ -12,6 +12,7 @@ frmPengumuman::frmPengumuman(QWidget* owner)
     setObjectName(QStringLiteral("frmPengumuman"));
     setWindowTitle(QStringLiteral("Pengumuman"));
     Text1 = new QTextEdit(this);
+    Text1->setAccessibleName(QStringLiteral("Pengumuman"));
     Text1->setReadOnly(true);
     Text1->setAcceptRichText(false);
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

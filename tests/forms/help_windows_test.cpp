@@ -4,6 +4,7 @@
 #include "client/forms/frm_keyboard.h"
 #include "client/forms/frm_play.h"
 #include "client/forms/frm_rumus.h"
+#include "tests/support/accessible_walk.h"
 #include "tests/support/table_window_rig.h"
 
 #include <QAbstractButton>
@@ -318,5 +319,31 @@ TEST_F(HelpWindows, AboutShowsTheVersionAndHoldsTheTable) {
         EXPECT_FALSE(w->isVisible());
         EXPECT_TRUE(window->tableEnabled());
         EXPECT_TRUE(window->menuBar()->isEnabled());
+    }
+}
+
+// A screen reader has a name for every control the keyboard reaches in each of the table's
+// own windows.
+TEST_F(HelpWindows, EveryControlHasAName) {
+    struct Case {
+        const char* command;
+        std::function<QWidget*()> window;
+    };
+    const Case cases[] = {
+        {"mnPilihan", [&] { return static_cast<QWidget*>(window->options()); }},
+        {"mnPengumuman", [&] { return static_cast<QWidget*>(window->pengumuman()); }},
+        {"mnuHelpKeyb", [&] { return static_cast<QWidget*>(window->keyBoard()); }},
+        {"mnRumus", [&] { return static_cast<QWidget*>(window->rumus()); }},
+        {"mnuHelpAbout", [&] { return static_cast<QWidget*>(window->about()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        QAction* item = window->command(c.command);
+        ASSERT_TRUE(item);
+        item->trigger();
+        QWidget* w = c.window();
+        ASSERT_TRUE(w && w->isVisible());
+        EXPECT_EQ(test::unnamedControls(w), std::vector<std::string>{});
+        w->close();
     }
 }
