@@ -12,6 +12,7 @@ packages=(
     libpq-dev postgresql haproxy # the shared store and the front-ends before it
     procps xvfb xauth xdotool x11-utils openbox libxcb1-dev fonts-dejavu-core fonts-dejavu-extra
     dpkg-dev gzip python3 lintian desktop-file-utils appstream systemd # the Debian packages
+    at-spi2-core dbus-daemon python3-dbus # the client read as a screen reader reads it
 )
 
 missing=()

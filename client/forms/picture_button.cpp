@@ -1,13 +1,44 @@
 #include "client/forms/picture_button.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 namespace mv::forms {
 
+namespace {
+
+// A drawn button is a push button to assistive tools, pressed as a click presses it.
+class PictureButtonAccessible final : public QAccessibleWidget {
+public:
+    explicit PictureButtonAccessible(PictureButton* button)
+        : QAccessibleWidget(button, QAccessible::Button) {
+        addControllingSignal(QStringLiteral("clicked()"));
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override {
+        if (action == pressAction() && widget()->isEnabled())
+            emit static_cast<PictureButton*>(widget())->clicked();
+    }
+};
+
+QAccessibleInterface* pictureButtonAccessible(const QString&, QObject* object) {
+    if (auto* button = qobject_cast<PictureButton*>(object))
+        return new PictureButtonAccessible(button);
+    return nullptr;
+}
+
+} // namespace
+
 PictureButton::PictureButton(std::vector<QPixmap> images, QWidget* parent)
     : QWidget(parent), m_images(std::move(images)) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(pictureButtonAccessible);
+        return true;
+    }();
+    (void)factoryInstalled;
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_TranslucentBackground);

@@ -59,8 +59,11 @@ QString cardWords(int code) {
 }
 
 QString TableCanvas::words() const {
-    if (!state || !paytable || !state->AtTable)
-        return QStringLiteral("Belum duduk di meja");
+    if (!state || !paytable)
+        return {};
+    // Before a seat the screen shows the player's money.
+    if (!state->AtTable)
+        return QStringLiteral("Belum duduk di meja. Saldo %1.").arg(state->Balance);
     const game::TableState& s = *state;
     QStringList parts;
     parts << QStringLiteral("Meja %1").arg(QString::fromStdString(s.TableNumber))
@@ -68,8 +71,13 @@ QString TableCanvas::words() const {
           << QStringLiteral("Bet %1").arg(s.totalBet());
     if (s.roundStarted())
         parts << QStringLiteral("Tahap %1").arg(s.Stage);
+    // Without credit the demo deals its hand over and over: that is not news to tell.
+    if (!s.TableActive)
+        parts << QStringLiteral("Demo");
     QStringList cards;
     for (const CardBox& box : boxes) {
+        if (!s.TableActive)
+            break;
         if (!box.visible || box.cell < 0)
             continue;
         const QString card =
