@@ -37,6 +37,7 @@ frmBank::frmBank(bank::BankKind kind, bank::BankController& controller,
     auto add = [&](const char* label, QWidget* box) {
         auto* l = new QLabel(QString::fromLatin1(label), Frame1);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setBuddy(box); // a screen reader names the box by its label
         form->addWidget(l, row, 0);
         form->addWidget(box, row, 1);
         ++row;
@@ -82,6 +83,7 @@ frmBank::frmBank(bank::BankKind kind, bank::BankController& controller,
     form->addWidget(historyLabel, row++, 0, 1, 2);
 
     gridBank = recordGrid(kColumns, Frame1, false);
+    gridBank->setAccessibleName(QStringLiteral("Histori"));
     gridBank->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     gridBank->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     int gridWidth = 2 * gridBank->frameWidth() + gridBank->verticalScrollBar()->sizeHint().width();

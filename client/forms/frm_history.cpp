@@ -48,6 +48,7 @@ frmHistory::frmHistory(history::HistoryController& controller, QWidget* owner)
     lblWait->setGeometry(0, 134, Frame1->width(), 22);
 
     gridHistory = recordGrid(kColumns, Frame2, true);
+    gridHistory->setAccessibleName(QStringLiteral("Histori game"));
     gridHistory->setGeometry(0, 166, Frame2->width(), Frame2->height() - 166);
     gridHistory->verticalHeader()->setDefaultSectionSize(19);
     gridHistory->setAlternatingRowColors(false);

@@ -32,6 +32,7 @@ frmSpecial::frmSpecial(history::SpecialsController& controller, QWidget* lobby)
 
     const int top = Frame1->height() + 6;
     List1 = new QListWidget(frame2);
+    List1->setAccessibleName(QStringLiteral("Daftar hasil istimewa"));
     List1->setGeometry(0, top, 96, frame2->height() - top);
     List1->setFont(mono(11));
     QPalette white = List1->palette();

@@ -144,6 +144,7 @@ TEST_F(BankWindows, WithdrawalWindowChecksRepliesAndASecondOpening) {
     EXPECT_EQ(w->txtSaldo->text(), "50000");
     EXPECT_TRUE(w->Frame1->isEnabled());
     EXPECT_FALSE(w->lblWait->isVisible());
+    EXPECT_EQ(test::unnamedControls(w), std::vector<std::string>{}); // with the history in
     EXPECT_EQ(w->focusWidget(), w->txtPassword);
     ASSERT_EQ(grid->rowCount(), 2);
     EXPECT_EQ(grid->item(0, 0)->text(), "13-12 21:05");
@@ -470,6 +471,7 @@ TEST_F(BankWindows, BonusWindowFromTheMenuTheStarAndTheNotice) {
     ASSERT_TRUE(w);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->windowTitle(), "Transfer Infiniti Credit");
+    EXPECT_EQ(test::unnamedControls(w), std::vector<std::string>{});
     EXPECT_EQ(w->pos(), centredOverTable(w));
     EXPECT_FALSE(window->tableEnabled());
     EXPECT_FALSE(w->cmdTransfer->isEnabled());

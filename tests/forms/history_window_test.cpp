@@ -131,6 +131,7 @@ TEST_F(HistoryWindows, HistoryWindowOpenedTwice) {
             record("13-12 21:07:00", "10|11|12|13|1|20|30", "1|1|J1"));
     ASSERT_EQ(grid->rowCount(), 3);
     EXPECT_TRUE(w->Frame2->isEnabled());
+    EXPECT_EQ(test::unnamedControls(w), std::vector<std::string>{}); // with the list in
     EXPECT_EQ(grid->item(0, 0)->text(), "13-12 21:05:09");
     EXPECT_EQ(grid->item(0, 5)->text(), "2200");
     EXPECT_EQ(grid->currentRow(), 0);
@@ -199,6 +200,7 @@ TEST_F(HistoryWindows, SpecialListFromTheLobbyRightClick) {
     QPointer<forms::frmSpecial> w = specialWindow();
     ASSERT_TRUE(w);
     EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(test::unnamedControls(w), std::vector<std::string>{});
     EXPECT_EQ(w->windowTitle(), "History");
     EXPECT_EQ(w->size(), QSize(290, 302));
     const QRect lobbyFrame = lobbyWindow->frameGeometry();
