@@ -20,8 +20,8 @@ inline std::vector<std::string> unnamedControls(QWidget* window) {
         if (!at || !at->isValid())
             continue;
         const auto* w = qobject_cast<const QWidget*>(at->object());
-        const bool reachable = w && w != window && w->isVisibleTo(window) &&
-                               w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
+        const bool reachable = w && w != window && w->isVisibleTo(window) && w->isEnabled() &&
+                               (w->focusPolicy() & Qt::TabFocus);
         if (reachable && at->text(QAccessible::Name).trimmed().isEmpty())
             unnamed.push_back(w->objectName().isEmpty() ? w->metaObject()->className()
                                                         : w->objectName().toStdString());
