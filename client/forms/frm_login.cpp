@@ -8,6 +8,7 @@
 #include "protocol/account_rules.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -49,6 +50,8 @@ frmLogin::frmLogin(account::LoginController& login, platform::KeyInjector& injec
     Label1->setStyleSheet(QStringLiteral("color: rgb(255,255,0);"));
     Label1->setCursor(Qt::PointingHandCursor);
     Label1->setMouseTracking(true);
+    // Reached with Tab too, after the other controls: the keyboard alone opens the reset.
+    Label1->setFocusPolicy(Qt::TabFocus);
     Label1->installEventFilter(this);
 
     QPalette boxPalette;
@@ -98,6 +101,7 @@ frmLogin::frmLogin(account::LoginController& login, platform::KeyInjector& injec
     setTabOrder(txtPassword, pbLogin);
     setTabOrder(pbLogin, pbBatal);
     setTabOrder(pbBatal, pbDaftar);
+    setTabOrder(pbDaftar, Label1);
 
     connect(txtUserName, &GuardedLineEdit::enterPressed, this, [this] { focusPassword(); });
     connect(txtPassword, &GuardedLineEdit::enterPressed, this, [this] { m_login.DoLogin(); });
@@ -158,17 +162,35 @@ void frmLogin::overBackground() {
 
 bool frmLogin::eventFilter(QObject* watched, QEvent* e) {
     if (watched == Label1) {
-        if (e->type() == QEvent::MouseMove || e->type() == QEvent::Enter) {
+        const auto underline = [this](bool on) {
             QFont f = Label1->font();
-            if (!f.underline()) {
-                f.setUnderline(true);
+            if (f.underline() != on) {
+                f.setUnderline(on);
                 Label1->setFont(f);
             }
+        };
+        switch (e->type()) {
+        case QEvent::MouseMove:
+        case QEvent::Enter:
+            underline(true);
             return true; // the background under the label must not see it
-        } else if (e->type() == QEvent::MouseButtonRelease) {
-            auto* me = static_cast<QMouseEvent*>(e);
-            if (me->button() == Qt::LeftButton)
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
                 m_login.lupaPassword_Click();
+            break;
+        // With the focus it is underlined, as under the mouse; Enter or Space opens it.
+        case QEvent::FocusIn: underline(true); break;
+        case QEvent::FocusOut: underline(false); break;
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+                e->accept();
+                m_login.lupaPassword_Click();
+                return true;
+            }
+            break;
+        }
+        default: break;
         }
     }
     return QWidget::eventFilter(watched, e);

@@ -290,3 +290,22 @@ TEST_F(ResetWindow, EveryControlHasAName) {
     ASSERT_TRUE(w);
     EXPECT_EQ(test::unnamedControls(w), std::vector<std::string>{});
 }
+
+// The keyboard alone reaches "Lupa Password ?", after the other controls, and opens it.
+TEST_F(ResetWindow, OpensFromTheKeyboard) {
+    EXPECT_EQ(test::tabWalk(loginWindow->pbDaftar, 3),
+              (std::vector<QWidget*>{loginWindow->pbDaftar, loginWindow->Label1,
+                                     loginWindow->txtUserName}));
+    loginWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(loginWindow.get()));
+    loginWindow->Label1->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(loginWindow->Label1->font().underline()); // the focus shows
+    loginWindow->txtUserName->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(loginWindow->Label1->font().underline());
+    loginWindow->Label1->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(loginWindow->Label1, Qt::Key_Return);
+    QPointer<forms::frmLupaPass> w = resetWindow();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(loginWindow->isEnabled());
+}
