@@ -90,8 +90,18 @@ MIRELVANTA_SERVER_HOST=127.0.0.1 MIRELVANTA_SERVER_PORT=$port "$bin/mirelvanta" 
     >"$work/client2.log" 2>&1 &
 client=$!
 expect_tree "the money before a seat" '^\d+\tgraphic\tMeja\tBelum duduk di meja\. Saldo 100000\.'
+atspi listen 8 >"$work/told" 2>"$work/listen.err" &
+listener=$!
+sleep 1 # the listener's request is with the registry
 act press "menu item" "Pilih Meja"
 act select-row "Daftar meja" 0
 act press "push button" "Pilih"
 expect_tree "the table's credit" '^\d+\tgraphic\tMeja\tMeja 1\. Credit 0\. Bet 0\. Demo\. Jackpot: '
-echo "atspi: the login boxes, the login button and the table's credit were read"
+# ... and it was told, not only there to be read.
+wait "$listener"
+grep -q '^Meja 1\. Credit 0\. Bet 0\. Demo\.' "$work/told" || {
+    echo "atspi: the seat was not announced; told:" >&2
+    cat "$work/told" "$work/listen.err" >&2
+    exit 1
+}
+echo "atspi: the login boxes, the login button and the table's credit were read, the seat told"

@@ -3,6 +3,7 @@
   atspi_tree.py tree                  one line per node: depth, role, name, description
   atspi_tree.py press ROLE NAME       the first node of that role and name does its action
   atspi_tree.py select-row NAME ROW   a row of the table of that name is selected
+  atspi_tree.py listen SECONDS        prints each new description announced meanwhile
 """
 import sys
 
@@ -48,7 +49,42 @@ def find(bus, role, name):
     return None
 
 
+def listen(bus, seconds):
+    from dbus.mainloop.glib import DBusGMainLoop
+    from gi.repository import GLib
+
+    # The toolkit names the changed object; a screen reader reads its description then.
+    def told(kind, _detail1, _detail2, _value, *_args, sender=None, path=None):
+        if kind != "accessible-description":
+            return
+        try:
+            props = dbus.Interface(bus.get_object(sender, path), "org.freedesktop.DBus.Properties")
+            print(str(props.Get(ACCESSIBLE, "Description")), flush=True)
+        except dbus.DBusException:
+            pass
+
+    bus.add_signal_receiver(told, signal_name="PropertyChange",
+                            dbus_interface="org.a11y.atspi.Event.Object",
+                            sender_keyword="sender", path_keyword="path")
+    # Toolkits send only the events a listener has asked the registry for.
+    registry = bus.get_object("org.a11y.atspi.Registry", "/org/a11y/atspi/registry")
+    event = "object:property-change:accessible-description"
+    try:  # at-spi2-core 2.46 and later take the properties wanted and the listener's name too
+        registry.RegisterEvent(event, dbus.Array([], signature="s"), "",
+                               dbus_interface="org.a11y.atspi.Registry")
+    except (TypeError, dbus.DBusException):
+        registry.RegisterEvent(event, dbus_interface="org.a11y.atspi.Registry")
+    loop = GLib.MainLoop()
+    GLib.timeout_add(int(seconds * 1000), loop.quit)
+    loop.run()
+    return 0
+
+
 def main(argv):
+    if argv[:1] == ["listen"] and len(argv) == 2:
+        from dbus.mainloop.glib import DBusGMainLoop
+        DBusGMainLoop(set_as_default=True)
+        return listen(connect(), float(argv[1]))
     bus = connect()
     if argv[:1] == ["tree"]:
         for depth, role, name, description, _ in nodes(bus):
