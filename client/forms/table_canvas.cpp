@@ -103,10 +103,11 @@ QString TableCanvas::words() const {
     return parts.join(QStringLiteral(". ")) + QLatin1Char('.');
 }
 
-// Once a frame at most, as the picture is shown, and only while an assistive tool listens
-// (the toolkit drops the event otherwise).
+// Only while an assistive tool listens (the toolkit drops the event otherwise), and at most
+// twice a second: a payout counting the credit every millisecond would drown the screen
+// reader. The last change is always told once the half second is over.
 void TableCanvas::announceIfChanged() {
-    if (!QAccessible::isActive())
+    if (!QAccessible::isActive() || m_announceGap.isActive())
         return;
     QString now = words();
     if (now == m_words)
@@ -114,6 +115,7 @@ void TableCanvas::announceIfChanged() {
     m_words = std::move(now);
     QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
     QAccessible::updateAccessibility(&changed);
+    m_announceGap.start();
 }
 
 TableCanvas::TableCanvas(QWidget* parent) : QWidget(parent) {
@@ -124,6 +126,9 @@ TableCanvas::TableCanvas(QWidget* parent) : QWidget(parent) {
     (void)factoryInstalled;
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    m_announceGap.setSingleShot(true);
+    m_announceGap.setInterval(500);
+    connect(&m_announceGap, &QTimer::timeout, this, &TableCanvas::announceIfChanged);
     // The payout changes a figure every millisecond; the screen shows it at most once a frame.
     m_frame.setSingleShot(true);
     m_frame.setInterval(16);

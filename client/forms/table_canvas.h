@@ -51,7 +51,7 @@ public:
 
     // The table in words: the table, credit, bet and stage, the cards shown, the last result
     // and the jackpots. A screen reader hears it as the canvas's description, and hears it
-    // again whenever it changes.
+    // again when it changes (at most twice a second).
     QString words() const;
 
     // What the player points at or clicks, at a point of the drawn table.
@@ -92,6 +92,7 @@ private:
     QRegion m_dirty;
     QTimer m_frame;
     QString m_words; // last announced
+    QTimer m_announceGap;
 };
 
 } // namespace mv::forms
