@@ -1,4 +1,5 @@
 #include "client/forms/qt_dialogs.h"
+#include "tests/support/accessible_walk.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -19,6 +20,7 @@ struct SeenBox {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QRect geometry;
     int buttons = 0;
+    std::vector<std::string> unnamed; // controls a screen reader has no name for
 };
 
 struct Dialogs : ::testing::Test {
@@ -44,9 +46,10 @@ struct Dialogs : ::testing::Test {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box)
                 return;
-            *seen = {box->windowTitle(),   box->text(),
-                     box->textFormat(),    box->icon(),
-                     box->frameGeometry(), static_cast<int>(box->standardButtons())};
+            *seen = {box->windowTitle(),        box->text(),
+                     box->textFormat(),         box->icon(),
+                     box->frameGeometry(),      static_cast<int>(box->standardButtons()),
+                     test::unnamedControls(box)};
             box->button(press)->click();
         });
         const int answer = dialogs.MsgBoxKu(text, flags, title);
@@ -77,6 +80,7 @@ TEST_F(Dialogs, PlainTextDefaultTitleAndAnswers) {
 
     std::tie(answer, seen) = show("Gagal", 16, "Error", QMessageBox::Ok);
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
+    EXPECT_EQ(seen.unnamed, std::vector<std::string>{}); // its button is named by its text
 }
 
 TEST_F(Dialogs, CentredOverTheOpenWindowElseTheTable) {
