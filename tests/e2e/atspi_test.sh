@@ -6,6 +6,7 @@
 set -uo pipefail
 bin=$1
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/free_places.sh"
 launcher=/usr/libexec/at-spi-bus-launcher
 if [ ! -x "$launcher" ] || ! command -v dbus-run-session >/dev/null ||
     ! /usr/bin/python3 -c 'import dbus' 2>/dev/null; then
@@ -17,14 +18,8 @@ if [ -z "${ATSPI_INNER:-}" ]; then
 fi
 
 work=$(mktemp -d)
-display=120
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
-    display=$((display + 1))
-done
-port=$((21000 + RANDOM % 20000))
-while (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; do
-    port=$((21000 + RANDOM % 20000))
-done
+display=$(free_display 120)
+port=$(free_port)
 "$launcher" --launch-immediately >"$work/bus.log" 2>&1 &
 bus=$!
 Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &

@@ -6,6 +6,7 @@
 # are purged and nothing they held is left. Installing needs root: as anyone else it skips.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
+. "$top/tests/e2e/free_places.sh"
 skip=77
 packages=(mirelvanta mirelvanta-server)
 
@@ -76,17 +77,7 @@ done
 # What the program folder holds before the programs run: they must write nothing there.
 before=$(find "$program" -printf '%p %s %T@\n' | sort)
 
-display=90
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
-    display=$((display + 1))
-done
-free_port() {
-    local p=$((21000 + RANDOM % 20000))
-    while (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; do
-        p=$((21000 + RANDOM % 20000))
-    done
-    echo "$p"
-}
+display=$(free_display 90)
 port=$(free_port)
 Xvfb ":$display" -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb=$!

@@ -4,15 +4,10 @@
 # announcement shown and no error box anywhere.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
+. "$top/tests/e2e/free_places.sh"
 work=$(mktemp -d)
-display=80
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
-    display=$((display + 1))
-done
-port=$((21000 + RANDOM % 20000))
-while (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; do
-    port=$((21000 + RANDOM % 20000))
-done
+display=$(free_display 80)
+port=$(free_port)
 
 Xvfb ":$display" -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb=$!
