@@ -120,10 +120,13 @@ void LoginController::cannotConnectStatus() {
 std::string LoginController::loginRequest() {
     if (!m_view)
         return {};
-    return protocol::encode(
-        protocol::LoginRequest{.user = text::toAnsi(m_view->userNameText()).toStdString(),
-                               .password = text::toAnsi(m_view->passwordText()).toStdString(),
-                               .machine = m_account.MacAddress});
+    std::string user = text::toAnsi(m_view->userNameText()).toStdString();
+    std::string password = text::toAnsi(m_view->passwordText()).toStdString();
+    std::string request = protocol::encode(protocol::LoginRequest{
+        .user = user, .password = password, .machine = m_account.MacAddress});
+    if (m_rejoin)
+        m_rejoin->keep(std::move(user), std::move(password));
+    return request;
 }
 
 void LoginController::loginConnectFailed() {
@@ -143,6 +146,17 @@ void LoginController::LoginReply(const protocol::Fields& f) {
     const auto m = protocol::decode<protocol::LoginReply>(f);
     m_session.setStatusNumber(str(m.status));
     const std::string_view code = m.code;
+    const bool rejoining = m_rejoin && m_rejoin->active();
+    if (code == "0" && rejoining) {
+        // Refused on the way back (the password was changed meanwhile): the server says why
+        // and the run ends, as it would have without the attempts.
+        m_rejoin->stop();
+        m_conn.closeSocket();
+        m_dialogs.MsgBoxKu(text::fromAnsi(m.message), shell::box::Critical,
+                           QString::fromLatin1(kError));
+        m_conn.endProgram();
+        return;
+    }
     if (code == "0") {
         m_conn.closeSocket();
         const QString text = text::fromAnsi(m.message);
@@ -156,16 +170,18 @@ void LoginController::LoginReply(const protocol::Fields& f) {
         m_conn.endProgram();
         return;
     }
+    if ((code == "2" || code == "4") && m_rejoin)
+        m_rejoin->loggedIn();
     if (code == "2")
-        loggedIn(m);
+        loggedIn(m, rejoining);
     else if (code == "4")
         resumeSeat(m);
     if (!m_conn.ended())
         closingSteps();
 }
 
-// Steps A: logged in, not seated.
-void LoginController::loggedIn(const protocol::LoginReply& m) {
+// Steps A: logged in, not seated. Back in after a loss, the announcement is not shown again.
+void LoginController::loggedIn(const protocol::LoginReply& m, bool rejoined) {
     const auto balance = protocol::fieldWholeAs<int32_t>(m.balance);
     const auto credit = protocol::fieldWholeAs<int32_t>(m.credit);
     if (!balance || !credit) {
@@ -179,7 +195,8 @@ void LoginController::loggedIn(const protocol::LoginReply& m) {
     if (m_table) {
         m_table->loadSettingsAndShow();
         m_table->enablePilihMeja();
-        m_table->showAnnouncement();
+        if (!rejoined)
+            m_table->showAnnouncement();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "client/account/account_state.h"
 #include "client/account/login_view.h"
+#include "client/account/rejoin.h"
 #include "client/account/table_window.h"
 #include "client/game/table_session.h"
 #include "client/lobby/lobby_state.h"
@@ -42,6 +43,8 @@ public:
     void setView(LoginView* view) { m_view = view; }
     void setTableWindow(TableWindow* w) { m_table = w; }
     void setAccountWindows(AccountWindows* w) { m_accountWindows = w; }
+    // Keeps the login's name and password for getting back in after a loss.
+    void setRejoin(Rejoin* rejoin) { m_rejoin = rejoin; }
 
     // The load steps after the window is drawn. Returns false when another copy runs and
     // this one has ended.
@@ -69,7 +72,7 @@ public:
 
 private:
     void enableForm();
-    void loggedIn(const protocol::LoginReply& m);
+    void loggedIn(const protocol::LoginReply& m, bool rejoined);
     void resumeSeat(const protocol::LoginReply& m);
     void closingSteps();
 
@@ -83,6 +86,7 @@ private:
     LoginView* m_view = nullptr;
     TableWindow* m_table = nullptr;
     AccountWindows* m_accountWindows = nullptr;
+    Rejoin* m_rejoin = nullptr;
     bool m_cmdOk = true; // a login or a registration may be started
 };
 

@@ -13,6 +13,14 @@ public:
     virtual void showAnnouncement() = 0;
     virtual bool chatVisible() const = 0;
     virtual void bringChatToFront() = 0;
+
+    // While the connection is made again after a loss: the first call stops the game where it
+    // stands and holds the player's input; each says which attempt comes.
+    virtual void rejoinAttempt(int attempt) = 0;
+    // Back in: the notice goes and the input comes back.
+    virtual void rejoinEnded() = 0;
+    // The table as at the start of the run, for the server's answers to fill in again.
+    virtual void forgetSeat() = 0;
 };
 
 // Registration and password reset, opened from the login window.

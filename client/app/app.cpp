@@ -21,7 +21,8 @@ namespace mv::app {
 App::App(const settings::ServerSettings& settings,
          const settings::OperatorSettings& operatorSettings)
     : m_dialogs(m_windows, [this] { return static_cast<QWidget*>(m_frmPlay.get()); }),
-      m_boxes(m_dialogs), m_connection(settings, m_appExit), m_dispatcher(m_boxes),
+      m_boxes(m_dialogs), m_connection(settings, m_appExit),
+      m_rejoin(m_connection, m_options, m_account), m_dispatcher(m_boxes),
       m_login(m_connection, m_dialogs, m_account, m_session, m_lobby),
       m_game(m_session, m_paytable, m_options, m_connection, m_dialogs, m_account.UserName,
              m_account.ResumeSeat),
@@ -43,6 +44,7 @@ App::App(const settings::ServerSettings& settings,
     m_connection.setEvents(&m_boxes);
     m_connection.setMessageSink(&m_dispatcher);
     m_connection.setRequestWindows(&m_accountRequests);
+    m_connection.setRecovery(&m_rejoin);
     net::InboundHandlers& h = m_dispatcher.handlers();
     h.connection = &m_connection;
     h.login = &m_login;
@@ -67,6 +69,8 @@ App::App(const settings::ServerSettings& settings,
     h.ticker = &m_frmPlay->marquee();
     m_frmPlay->setActions(this);
     m_login.setTableWindow(m_frmPlay.get());
+    m_login.setRejoin(&m_rejoin);
+    m_rejoin.setTableWindow(m_frmPlay.get());
 
     // The other windows are made when they are first opened: start-up shows the login only.
     m_lobbyController.setViewFactory([this] {

@@ -47,6 +47,8 @@ public:
 
     // Runs the login window's load; false when the program has already ended (second copy).
     bool start(const QString& commandLine);
+    // Whether a connection lost at the table is made again (the player's option).
+    void setReconnect(bool on) { m_options.Reconnect = on; }
 
     // net::ConnectionHost
     void enableTableWindow() override;
@@ -77,6 +79,7 @@ public:
     void chatToFront() override { m_chat.bringToFront(); }
     void setIcon(WId window) override;
     void windowLoaded(QWidget* window) override { m_windows.add(window); }
+    void stopRejoining() override { m_rejoin.giveUp(); }
 
 private:
     void giveBackLogin() override;
@@ -96,6 +99,7 @@ private:
     platform::LoadedMusicDevice m_musicDevice{
         settings::programFilePath(QLatin1String(platform::kMusicLibraryFileName))};
     net::Connection m_connection;
+    account::Rejoin m_rejoin;
     net::Dispatcher m_dispatcher;
     account::LoginController m_login;
     game::TableGame m_game;

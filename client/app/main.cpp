@@ -3,6 +3,7 @@
 #include "client/app/app.h"
 #include "client/app/command_line.h"
 #include "client/forms/enter_on_buttons.h"
+#include "client/settings/reconnect_setting.h"
 #include "client/settings/settings.h"
 
 #include <QApplication>
@@ -35,6 +36,9 @@ int main(int argc, char** argv) {
 
     mv::app::App client(settings.settings,
                         mv::settings::loadOperatorSettings(mv::settings::programSettingsPath()));
+    client.setReconnect(mv::settings::loadReconnect(
+        mv::settings::programSettingsPath(),
+        mv::settings::userFilePath(QLatin1String(mv::settings::kSettingsFileName))));
     if (!client.start(commandLine))
         return 0;
     return QApplication::exec();

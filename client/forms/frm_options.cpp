@@ -1,5 +1,7 @@
 #include "client/forms/frm_options.h"
 
+#include "client/settings/reconnect_setting.h"
+
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QPushButton>
@@ -38,6 +40,10 @@ frmOptions::frmOptions(settings::PlayerOptions& options, settings::SettingsEffec
     Option3 = group(this, layout, "Tampilan gambar", {"Standar", "Sport (Botak)"});
     OptFast = group(this, layout, "Kecepatan buka kartu", {"Lambat", "Sedang", "Cepat"});
     Option5 = group(this, layout, "Saat kena barang", {"Mainkan musik", "Tutup Musik"});
+    chkReconnect = new QCheckBox(QStringLiteral("Sambung ulang otomatis"), this);
+    chkReconnect->setAccessibleDescription(
+        QStringLiteral("Saat koneksi terputus di meja, program menyambung ulang sendiri"));
+    layout->addWidget(chkReconnect);
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QStringLiteral("Batal"), QDialogButtonBox::RejectRole);
@@ -55,13 +61,19 @@ void frmOptions::load() {
     Option3->button(b.picture)->setChecked(true);
     OptFast->button(b.speed)->setChecked(true);
     Option5->button(b.music)->setChecked(true);
+    chkReconnect->setChecked(m_options.Reconnect);
 }
 
 void frmOptions::cmdOk_Click() {
     m_options.buttons = {Option2->checkedId(), Option3->checkedId(), OptFast->checkedId(),
                          Option5->checkedId()};
     const QByteArray digits = settings::applyOptionButtons(m_options, m_effects);
-    if (!settings::saveSettingsFile(settingsPath, digits))
+    bool saved = settings::saveSettingsFile(settingsPath, digits);
+    if (chkReconnect->isChecked() != m_options.Reconnect) {
+        m_options.Reconnect = chkReconnect->isChecked();
+        saved = settings::saveReconnect(reconnectPath, m_options.Reconnect) && saved;
+    }
+    if (!saved)
         saveFailed();
     accept();
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "client/settings/player_options.h"
+#include "client/settings/settings.h"
 #include "client/settings/settings_file.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QDialog>
 #include <functional>
 
@@ -23,9 +25,11 @@ public:
     QButtonGroup* Option3 = nullptr; // card pictures
     QButtonGroup* OptFast = nullptr; // reveal speed
     QButtonGroup* Option5 = nullptr; // music
+    QCheckBox* chkReconnect = nullptr;
 
     // Where OK writes the settings, and what it says when it cannot.
     QString settingsPath = settings::settingsDatPath();
+    QString reconnectPath = settings::userFilePath(QLatin1String(settings::kSettingsFileName));
     std::function<void()> saveFailed = [] {};
 
     void cmdOk_Click();

@@ -347,10 +347,16 @@ void frmPlay::toggleTickerStrip() {
     Relayout();
 }
 
+void frmPlay::showStripText(const QString& text) {
+    picScroll->setText(m_connectionNotice.isEmpty() ? text : m_connectionNotice);
+}
+
 void frmPlay::setCaption(const QString& caption) {
     // The server's text stays one line, and a "[*]" in it is shown, not taken as the mark of
-    // unsaved changes.
-    QString title = caption;
+    // unsaved changes. While the strip is off, the caption carries the connection's notice.
+    QString title = m_connectionNotice.isEmpty() || m_account.IsNewWindows
+                        ? caption
+                        : QLatin1String(render::kCaption) + QLatin1Char(' ') + m_connectionNotice;
     for (QChar& c : title) {
         if (c.unicode() < 32 || c.unicode() == 127)
             c = QLatin1Char(' ');
@@ -426,6 +432,40 @@ void frmPlay::loadSettingsAndShow() {
     showTableWindow();
 }
 
+void frmPlay::rejoinAttempt(int attempt) {
+    if (m_connectionNotice.isEmpty()) {
+        m_game.halt();
+        setTablePartsEnabled(false);
+    }
+    m_connectionNotice =
+        QStringLiteral("Koneksi terputus. Menyambung ulang, percobaan ke-%1... (Esc: berhenti)")
+            .arg(attempt);
+    m_canvas->setNotice(m_connectionNotice);
+    if (m_account.IsNewWindows)
+        picScroll->setText(m_connectionNotice);
+    else
+        setCaption(QLatin1String(render::kCaption));
+}
+
+void frmPlay::rejoinEnded() {
+    m_connectionNotice.clear();
+    m_canvas->setNotice(QString());
+    // The marquee takes the strip and the caption back at its next step.
+    picScroll->setText(QString());
+    setCaption(QLatin1String(render::kCaption));
+    setTablePartsEnabled(true);
+}
+
+void frmPlay::forgetSeat() {
+    m_game.forgetSeat();
+    m_game.animator.setDealInterval(m_playerOptions.SpeedValue);
+    layoutCardBoxes();
+    for (int i = 0; i < 7; ++i)
+        setCardBoxVisible(i, false);
+    setLogoVisible(true);
+    m_renderer.RedrawTable();
+}
+
 void frmPlay::enablePilihMeja() {
     command("mnPilihMeja")->setEnabled(true);
 }
@@ -480,6 +520,11 @@ void frmPlay::keyPressEvent(QKeyEvent* e) {
         return;
     }
     m_alerted = false;
+    if (!m_connectionNotice.isEmpty()) {
+        if (vk == platform::vk::Escape)
+            m_actions->stopRejoining();
+        return;
+    }
     m_game.commands.keyDown(vk);
 }
 
@@ -487,7 +532,9 @@ void frmPlay::closeEvent(QCloseEvent* e) {
     // Closing the window asks to leave the table instead; while a window it owns is open the
     // table is disabled and its close box does nothing.
     e->ignore();
-    if (m_tableEnabled)
+    if (!m_connectionNotice.isEmpty())
+        m_actions->stopRejoining();
+    else if (m_tableEnabled)
         m_game.life.mnTinggalMeja();
 }
 

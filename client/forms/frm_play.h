@@ -119,9 +119,14 @@ public:
     void loadSettingsAndShow() override;
     void enablePilihMeja() override;
     void showAnnouncement() override;
+    void rejoinAttempt(int attempt) override;
+    void rejoinEnded() override;
+    void forgetSeat() override;
+    // What the strip (or the caption) says while the connection is made again; empty otherwise.
+    const QString& connectionNotice() const { return m_connectionNotice; }
 
     // render::MarqueeView
-    void showStripText(const QString& text) override { picScroll->setText(text); }
+    void showStripText(const QString& text) override;
     void setCaption(const QString& caption) override;
     int zoomLevel() const override { return m_g.ZoomLevel; }
     int innerWidth() const override { return m_g.canvas.width(); }
@@ -198,6 +203,7 @@ private:
     OwnedWindow<frmRumus> m_rumus;
     OwnedWindow<frmAbout> m_about;
     bool m_alerted = false;
+    QString m_connectionNotice;
     int m_alertsAsked = 0;
 };
 

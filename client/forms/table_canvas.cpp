@@ -58,9 +58,16 @@ QString cardWords(int code) {
     return r + QLatin1Char(' ') + QLatin1String(suits[static_cast<int>(protocol::suitOf(code))]);
 }
 
+void TableCanvas::setNotice(const QString& notice) {
+    m_notice = notice;
+    announceIfChanged();
+}
+
 QString TableCanvas::words() const {
     if (!state || !paytable)
-        return {};
+        return m_notice;
+    if (!m_notice.isEmpty())
+        return m_notice;
     // Before a seat the screen shows the player's money.
     if (!state->AtTable)
         return QStringLiteral("Belum duduk di meja. Saldo %1.").arg(state->Balance);

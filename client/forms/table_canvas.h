@@ -53,6 +53,8 @@ public:
     // and the jackpots. A screen reader hears it as the canvas's description, and hears it
     // again when it changes (at most twice a second).
     QString words() const;
+    // A notice told before the table's words (the connection being made again); empty for none.
+    void setNotice(const QString& notice);
 
     // What the player points at or clicks, at a point of the drawn table.
     std::function<void(QPoint)> pointerMoved = [](QPoint) {};
@@ -92,6 +94,7 @@ private:
     QRegion m_dirty;
     QTimer m_frame;
     QString m_words; // last announced
+    QString m_notice;
     QTimer m_announceGap;
 };
 

@@ -31,6 +31,8 @@ public:
     virtual void setIcon(WId window) = 0;
     // A window the table owns has been made (on its first opening).
     virtual void windowLoaded(QWidget* window) = 0;
+    // Esc, or the close box, while the connection is being made again.
+    virtual void stopRejoining() {}
 };
 
 // Actions that do nothing: the table window before it is wired.

@@ -322,6 +322,13 @@ void PlayerCommands::onCoinReplyWaitTick() {
 }
 
 // The rest of a coin move, once its reply is in or the wait has run out.
+void PlayerCommands::halt() {
+    m_dealResend.stop();
+    m_coinReplyWait.stop();
+    m_coinWait = CoinWait::None;
+    m_afterCoinOut = nullptr;
+}
+
 void PlayerCommands::finishCoinWait() {
     const CoinWait wait = m_coinWait;
     m_coinWait = CoinWait::None;

@@ -58,6 +58,8 @@ public:
     void stopCommandWatchdog() { m_dealResend.stop(); }
     bool commandWatchdogRunning() const { return m_dealResend.isActive(); }
     bool coinWaitRunning() const { return m_coinReplyWait.isActive(); }
+    // Both watchdogs stopped and a coin wait dropped with what was to follow it.
+    void halt();
 
     void onDealResendTick();
     void onCoinReplyWaitTick();

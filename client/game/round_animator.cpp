@@ -30,6 +30,20 @@ RoundAnimator::RoundAnimator(TableState& state, Paytable& paytable, net::Command
     m_redraw.setFramePaced(false);
 }
 
+void RoundAnimator::halt() {
+    for (shell::GameTimer* t :
+         {&m_stageCardsWait, &m_cardDeal, &m_payoutStep, &m_redraw, &m_blink, &m_postRoundPause})
+        t->stop();
+    m_afterDeal.clear();
+    CardsToReveal = 0;
+    NextCardSlot = 0;
+    DealStage = 0;
+    PauseTick = 0;
+    TransferStep = 1;
+    SpinLapDone = false;
+    BlinkOff = false;
+}
+
 void RoundAnimator::setParts(TableLifecycle* life, TableWindowOps* window, TableScreen* screen) {
     m_life = life;
     m_window = window;

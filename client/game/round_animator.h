@@ -54,6 +54,9 @@ public:
     bool blinkRunning() const { return m_blink.isActive(); }
     // Stops the row blink (a new round, or the demo).
     void stopBlink() { m_blink.stop(); }
+    // Every timer stopped where it stands, nothing left to follow a deal, the counters as at
+    // the start.
+    void halt();
 
     // Counters of the table window.
     int CardsToReveal = 0;

@@ -9,7 +9,22 @@ TableGame::TableGame(TableSession& session, Paytable& paytable, settings::Player
       animator(session.m_state, paytable, connection, commands),
       messages(session.m_state, paytable, connection, commands), music(options),
       life(session.m_state, paytable, options, connection, dialogs, commands, animator, music,
-           userName, resumeSeat) {}
+           userName, resumeSeat),
+      m_session(session) {}
+
+void TableGame::halt() {
+    commands.halt();
+    animator.halt();
+    life.halt();
+    music.ListLagu.clear();
+    music.close();
+}
+
+void TableGame::forgetSeat() {
+    halt();
+    m_session.m_state = TableState{};
+    m_session.m_state.advance(RoundEvent::Readied);
+}
 
 void TableGame::attach(TableWindowOps* window, TableScreen* screen, TableInput* input) {
     commands.setParts(&animator, &life, window, screen, input);

@@ -22,12 +22,20 @@ public:
     void attach(TableWindowOps* window, TableScreen* screen, TableInput* input);
     // What the player's settings change at the table: the card style and the deal speed.
     settings::SettingsEffects settingsEffects();
+    // The connection is gone: nothing of the game moves on or sends until the table is given
+    // its state again. The win music stops with it.
+    void halt();
+    // After halt(): the seat and the round as at the start of the run, the table readied.
+    void forgetSeat();
 
     PlayerCommands commands;
     RoundAnimator animator;
     RoundMessages messages;
     MusicQueue music;
     TableLife life;
+
+private:
+    TableSession& m_session;
 };
 
 } // namespace mv::game

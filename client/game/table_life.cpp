@@ -122,6 +122,13 @@ void TableLife::enableDemo() {
     m_demoAnimation.start();
 }
 
+void TableLife::halt() {
+    m_demoAnimation.stop();
+    m_bonusNotice.stop();
+    DemoStep = 0;
+    LogoTicks = 0;
+}
+
 void TableLife::onDemoAnimationTick() {
     if (DemoStep == 0) {
         for (int i = 0; i < 7; ++i)

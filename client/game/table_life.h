@@ -51,6 +51,8 @@ public:
 
     void onDemoAnimationTick();
     void onBonusNoticeTick();
+    // The demo and the bonus notice stopped.
+    void halt();
     bool demoRunning() const { return m_demoAnimation.isActive(); }
     bool bonusNoticePending() const { return m_bonusNotice.isActive(); }
 

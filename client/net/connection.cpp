@@ -7,6 +7,7 @@
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslSocket>
+#include <utility>
 
 namespace mv::net {
 
@@ -21,6 +22,11 @@ constexpr qint64 kReaderLimit = 256 * 1024;
 
 bool isRepeatableCommand(std::string_view text) {
     return !text.empty() && (text[0] == 'f' || text[0] == 'g' || text[0] == 'e');
+}
+
+bool isLogout(std::string_view text) {
+    constexpr std::string_view head = protocol::LeaveTableRequest::kHead;
+    return text.size() > head.size() && text.starts_with(head) && text[head.size()] == ':';
 }
 
 // The TLS library is loaded only by a program that speaks TLS.
@@ -99,15 +105,15 @@ bool Connection::SendToServer(std::string_view text) {
         return false;
     SendDone = false;
     if (state() != SocketState::Connected) {
-        if (!IsClosing) {
-            m_host->enableTableWindow();
-            m_heartbeat.stop();
-            IsClosing = true;
-            m_events->connectionLost();
-            endProgram();
-        }
+        // Between attempts to get back in nothing can go; the round waits for the server.
+        if (m_recovering && !m_forced)
+            return false;
+        if (!IsClosing)
+            lost();
         return false;
     }
+    if (isLogout(text))
+        m_loggingOut = true;
     LastSent.assign(text);
     const std::optional<std::string> frame = protocol::EncodeFrame(text, m_key);
     Winsock1.write(frame->data(), static_cast<qint64>(frame->size()));
@@ -126,7 +132,25 @@ void Connection::Connect() {
     m_connectWatchdog.start();
 }
 
+void Connection::reconnect() {
+    m_recovering = true;
+    // The first request of the new connection is the login.
+    RegisterMode = false;
+    ResetMode = false;
+    Connect();
+}
+
+void Connection::abandon() {
+    m_recovering = false;
+    stopTimers();
+    closeSocket();
+    m_host->enableTableWindow();
+    reportLost();
+    endProgram();
+}
+
 void Connection::ForcedDisconnect() {
+    m_forced = true;
     closeSocket();
     SendToServer(protocol::encode(protocol::HeartbeatRequest{}));
 }
@@ -197,6 +221,24 @@ void Connection::onBytesWritten() {
         SendDone = true;
 }
 
+void Connection::lost() {
+    stopTimers();
+    const bool forced = std::exchange(m_forced, false);
+    if (m_recovering) {
+        closeSocket();
+        m_recovery->attemptFailed();
+        return;
+    }
+    // Given up by this end, on the way out, or leaving: none of these comes back.
+    if (!forced && !IsClosing && !m_loggingOut && m_recovery->takeOver()) {
+        closeSocket();
+        return;
+    }
+    m_host->enableTableWindow();
+    reportLost();
+    endProgram();
+}
+
 // The loss is reported once on the way out.
 void Connection::reportLost() {
     if (IsClosing)
@@ -208,10 +250,7 @@ void Connection::reportLost() {
 void Connection::onDisconnected() {
     if (m_localClose || m_ended)
         return;
-    m_host->enableTableWindow();
-    stopTimers();
-    reportLost();
-    endProgram();
+    lost();
 }
 
 void Connection::onErrorOccurred(QAbstractSocket::SocketError error) {
@@ -239,13 +278,12 @@ void Connection::failAttempt() {
 
 void Connection::latchError() {
     m_errorLatched = true;
-    m_host->enableTableWindow();
     // Before the table, the watchdog reports a failed attempt through the Error state.
-    if (!m_host->tableWindowVisible())
+    if (!m_host->tableWindowVisible()) {
+        m_host->enableTableWindow();
         return;
-    stopTimers();
-    reportLost();
-    endProgram();
+    }
+    lost();
 }
 
 bool Connection::peerHasPin() const {
@@ -282,7 +320,10 @@ void Connection::onConnectWatchdogTick() {
         sendUNPass = false;
         break;
     case SocketState::ResolvingHost:
-    case SocketState::Connecting: m_requests->connecting(RegisterMode); break;
+    case SocketState::Connecting:
+        if (!m_recovering)
+            m_requests->connecting(RegisterMode);
+        break;
     case SocketState::Connected:
         if (ResetMode) {
             if (!sendDataLupa) {
@@ -295,12 +336,21 @@ void Connection::onConnectWatchdogTick() {
                 SendToServer(PendingRequest);
             }
         } else if (!sendUNPass) {
-            m_requests->sendingLogin();
             sendUNPass = true;
-            SendToServer(m_requests->loginRequest());
+            if (m_recovering) {
+                SendToServer(m_recovery->loginRequest());
+            } else {
+                m_requests->sendingLogin();
+                SendToServer(m_requests->loginRequest());
+            }
         }
         break;
-    case SocketState::Error: connectFailed(); break;
+    case SocketState::Error:
+        if (m_recovering)
+            lost();
+        else
+            connectFailed();
+        break;
     case SocketState::Other: break;
     }
     m_inConnectWatchdog = false;
@@ -355,10 +405,12 @@ void Connection::GantungTimeout() {
 void Connection::LogoutReply(const protocol::Fields& f) {
     const auto m = protocol::decode<protocol::LogoutReply>(f);
     if (m.result == "1") {
+        m_recovery->forget();
         m_host->stopMusic();
         m_events->loggedOut(m.message);
         endProgram();
     } else if (m.result == "0") {
+        m_loggingOut = false;
         m_events->logoutRefused(m.message);
     }
 }
@@ -376,6 +428,8 @@ void Connection::endProgram() {
     if (m_ended)
         return;
     m_ended = true;
+    m_recovering = false;
+    m_recovery->forget();
     stopTimers();
     closeSocket();
     m_appExit.endProgram();

@@ -47,6 +47,7 @@ public:
     void setEvents(ConnectionEvents* events) { m_events = events ? events : &m_noEvents; }
     void setHost(ConnectionHost* host) { m_host = host ? host : &m_noHost; }
     void setRequestWindows(RequestWindows* w) { m_requests = w ? w : &m_noRequests; }
+    void setRecovery(LossRecovery* r) { m_recovery = r ? r : &m_noRecovery; }
 
     // CommandSender. A repeat of the last "f", "g" or "e" command is dropped; a send on a dead
     // connection reports the loss and ends the program. A message too long for a frame is
@@ -63,6 +64,13 @@ public:
 
     void Connect();
     void closeSocket();
+    // For a loss taken over: one attempt to connect and log in again, whose outcome goes to the
+    // recovery; the attempts end with reconnected() or abandon().
+    void reconnect();
+    void reconnected() { m_recovering = false; }
+    // The attempts are given up: the loss is reported as any loss is, and the program ends.
+    void abandon();
+    bool recovering() const { return m_recovering; }
     SocketState state() const;
     void stopTimers();
     bool watchdogRunning() const { return m_connectWatchdog.isActive(); }
@@ -105,6 +113,8 @@ private:
     void onBytesWritten();
     void onDisconnected();
     void onErrorOccurred(QAbstractSocket::SocketError error);
+    // The connection is gone: a taken-over loss goes on, any other ends the program.
+    void lost();
     void reportLost();
     void connectFailed();
     // TLS only: the certificate's errors are let pass when its key has the pin.
@@ -122,6 +132,8 @@ private:
     ConnectionEvents* m_events = &m_noEvents;
     ConnectionHost m_noHost;
     RequestWindows m_noRequests;
+    LossRecovery m_noRecovery;
+    LossRecovery* m_recovery = &m_noRecovery;
     ConnectionHost* m_host = &m_noHost;
     RequestWindows* m_requests = &m_noRequests;
     MessageSink* m_sink = nullptr;
@@ -138,6 +150,9 @@ private:
     bool m_dispatchScheduled = false;
     bool m_inConnectWatchdog = false;
     bool m_ended = false;
+    bool m_recovering = false; // a lost connection is being made again
+    bool m_forced = false;     // this end gave the connection up
+    bool m_loggingOut = false; // "m:" sent and not refused
 };
 
 } // namespace mv::net

@@ -36,4 +36,20 @@ public:
     virtual void resetConnectFailed() {}
 };
 
+// Takes over a connection lost at the table, so that the program goes on and the player gets
+// back in. While it does, the connection makes its attempts on its behalf and reports to it.
+class LossRecovery {
+public:
+    virtual ~LossRecovery() = default;
+    // The connection was lost at the table; true when the loss is taken over (nothing is shown
+    // and the program goes on), false when it ends the program as any loss does.
+    virtual bool takeOver() { return false; }
+    // The login request of an attempt, sent once the attempt's connection is made.
+    virtual std::string loginRequest() { return {}; }
+    // The attempt's connection could not be made, or was lost before the login reply.
+    virtual void attemptFailed() {}
+    // The player logged out: what was kept to log in again goes.
+    virtual void forget() {}
+};
+
 } // namespace mv::net

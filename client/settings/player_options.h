@@ -17,6 +17,8 @@ struct PlayerOptions {
     int SpeedValue = 100; // card-reveal interval in ms of the chosen speed
     bool PrizeMusicOn = true;
     OptionButtons buttons;
+    // Kept in mirelvanta.ini, not in "setting.dat", whose four digits are fixed.
+    bool Reconnect = false;
 };
 
 } // namespace mv::settings

@@ -56,6 +56,11 @@ struct FakeLoginTable final : account::TableWindow {
     void showAnnouncement() override { calls.push_back("announce"); }
     bool chatVisible() const override { return chat; }
     void bringChatToFront() override { calls.push_back("chatFront"); }
+    void rejoinAttempt(int attempt) override {
+        calls.push_back("attempt" + std::to_string(attempt));
+    }
+    void rejoinEnded() override { calls.push_back("rejoinEnded"); }
+    void forgetSeat() override { calls.push_back("forgetSeat"); }
 };
 
 } // namespace mv::test
