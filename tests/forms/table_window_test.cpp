@@ -2,6 +2,7 @@
 #include "client/game/jackpot_keys.h"
 #include "client/net/dispatcher.h"
 #include "client/platform/virtual_keys.h"
+#include "client/settings/reconnect_setting.h"
 #include "protocol/cards.h"
 #include "tests/support/accessible_walk.h"
 #include "tests/support/fake_dialogs.h"
@@ -481,7 +482,9 @@ TEST_F(TableWindow, MenusAndTheirWindows) {
     window->settingsPath = dir.filePath("setting.dat");
     forms::frmOptions* optionsWindow = window->options();
     optionsWindow->settingsPath = window->settingsPath;
+    optionsWindow->reconnectPath = dir.filePath("mirelvanta.ini");
     window->command("mnPilihan")->trigger();
+    EXPECT_FALSE(optionsWindow->chkReconnect->isChecked()); // off unless asked for
     EXPECT_TRUE(optionsWindow->isVisible());
     EXPECT_FALSE(window->tableEnabled());
     EXPECT_FALSE(window->menuBar()->isEnabled());
@@ -490,7 +493,10 @@ TEST_F(TableWindow, MenusAndTheirWindows) {
     EXPECT_EQ(optionsWindow->windowTitle(), " Pilihan");
     optionsWindow->OptFast->button(2)->setChecked(true); // "Cepat"
     optionsWindow->Option5->button(1)->setChecked(true); // "Tutup Musik"
+    optionsWindow->chkReconnect->setChecked(true);
     optionsWindow->cmdOk_Click();
+    EXPECT_TRUE(options.Reconnect);
+    EXPECT_TRUE(settings::loadReconnect(QString(), optionsWindow->reconnectPath));
     EXPECT_FALSE(optionsWindow->isVisible());
     EXPECT_TRUE(window->tableEnabled());
     EXPECT_TRUE(window->menuBar()->isEnabled());
@@ -500,7 +506,11 @@ TEST_F(TableWindow, MenusAndTheirWindows) {
     EXPECT_EQ(game->animator.dealInterval(), 50);
     window->command("mnPilihan")->trigger();
     EXPECT_EQ(optionsWindow->OptFast->checkedId(), 2); // "Cepat" again
-    optionsWindow->reject();
+    EXPECT_TRUE(optionsWindow->chkReconnect->isChecked());
+    optionsWindow->chkReconnect->setChecked(false);
+    optionsWindow->reject(); // "Batal" changes nothing
+    EXPECT_TRUE(options.Reconnect);
+    EXPECT_TRUE(settings::loadReconnect(QString(), optionsWindow->reconnectPath));
 
     // The announcement: empty before any, then the login's text; the table is redrawn.
     account.UserName = "budi";
@@ -529,6 +539,71 @@ TEST_F(TableWindow, MenusAndTheirWindows) {
     window->enableTableWindow();
     EXPECT_TRUE(window->tableEnabled());
     EXPECT_TRUE(window->menuBar()->isEnabled());
+}
+
+// While the connection is made again the table stands still under the notice, and only Esc
+// and the close box act; back in, the seat is forgotten for the server to fill in again.
+TEST_F(TableWindow, WaitsForTheConnectionUnderTheNotice) {
+    int stops = 0;
+    actions.onStopRejoining = [&] { ++stops; };
+
+    seat(1000);
+    conn->startHeartbeat();
+    QTest::keyClick(window.get(), Qt::Key_B); // the round asked for, its cards not come
+    ASSERT_TRUE(peer.waitForMessages(1));
+    ASSERT_TRUE(game->animator.waitRunning() || game->commands.commandWatchdogRunning());
+    peer.clearReceived();
+
+    for (bool strip : {true, false}) {
+        SCOPED_TRACE(strip);
+        account.IsNewWindows = strip;
+        window->rejoinAttempt(1);
+        window->rejoinAttempt(2);
+        const QString notice =
+            QStringLiteral("Koneksi terputus. Menyambung ulang, percobaan ke-2... (Esc: berhenti)");
+        EXPECT_EQ(window->connectionNotice(), notice);
+        if (strip) {
+            EXPECT_EQ(window->tickerStrip().text(), notice);
+            // The marquee's next step does not take the strip over.
+            window->showStripText(QStringLiteral("JACKPOT MEJA 7"));
+            EXPECT_EQ(window->tickerStrip().text(), notice);
+        } else {
+            EXPECT_EQ(window->windowTitle(), QStringLiteral("Mirelvanta ") + notice);
+            window->setCaption(QStringLiteral("Mirelvanta JACKPOT"));
+            EXPECT_EQ(window->windowTitle(), QStringLiteral("Mirelvanta ") + notice);
+        }
+        EXPECT_EQ(window->canvas().words(), notice); // what a screen reader hears
+        // Nothing of the round moves on or sends.
+        EXPECT_FALSE(game->animator.waitRunning());
+        EXPECT_FALSE(game->commands.commandWatchdogRunning());
+        EXPECT_FALSE(window->tableEnabled());
+        EXPECT_FALSE(window->menuBar()->isEnabled());
+        QTest::keyClick(window.get(), Qt::Key_Plus);
+        QTest::keyClick(window.get(), Qt::Key_F4);
+        EXPECT_EQ(appExit.calls, 0);
+        EXPECT_EQ(stops, 0);
+        QTest::keyClick(window.get(), Qt::Key_Escape);
+        EXPECT_EQ(stops, 1);
+        window->close();
+        EXPECT_EQ(stops, 2);
+        stops = 0;
+
+        window->forgetSeat();
+        window->rejoinEnded();
+        EXPECT_TRUE(window->connectionNotice().isEmpty());
+        EXPECT_TRUE(window->tableEnabled());
+        EXPECT_TRUE(window->menuBar()->isEnabled());
+        EXPECT_EQ(window->windowTitle(), "Mirelvanta");
+        EXPECT_FALSE(s.AtTable);
+        EXPECT_EQ(s.Credit, 0);
+        EXPECT_EQ(s.Round, game::RoundPhase::Ready);
+        EXPECT_TRUE(window->canvas().logo.visible);
+        for (const auto& box : window->canvas().boxes)
+            EXPECT_FALSE(box.visible);
+        seat(1000);
+    }
+    test::settle(50);
+    EXPECT_TRUE(peer.received().empty());
 }
 
 TEST_F(TableWindow, AsksForAttentionOnceWhileWaiting) {

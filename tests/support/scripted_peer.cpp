@@ -39,6 +39,7 @@ bool ScriptedPeer::useTls(const QString& certificate, const QString& key) {
 ScriptedPeer::ScriptedPeer(std::string key) : m_key(key), m_reader(m_key) {
     connect(&m_server, &QTcpServer::newConnection, this, &ScriptedPeer::onNewConnection);
     m_server.listen(QHostAddress::LocalHost, 0);
+    m_port = m_server.serverPort();
 }
 
 ScriptedPeer::~ScriptedPeer() {

@@ -31,7 +31,10 @@ public:
     explicit ScriptedPeer(std::string key = std::string(protocol::kDefaultProtocolKey));
     ~ScriptedPeer() override;
 
-    quint16 port() const { return m_server.serverPort(); }
+    quint16 port() const { return m_port; }
+    // The server goes away (new connections are refused) and comes back on the same port.
+    void stopListening() { m_server.close(); }
+    bool listenAgain() { return m_server.listen(QHostAddress::LocalHost, m_port); }
     // From now on connections are TLS, with this certificate and key (PEM files); false when
     // they cannot be read.
     bool useTls(const QString& certificate, const QString& key);
@@ -63,6 +66,7 @@ private:
     protocol::FrameReader m_reader;
     std::vector<std::string> m_received;
     int m_accepted = 0;
+    quint16 m_port = 0;
 };
 
 } // namespace mv::test

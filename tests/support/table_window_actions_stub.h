@@ -18,6 +18,7 @@ struct TableWindowActionsStub final : forms::TableWindowActions {
     std::function<void()> onOpenRegisterFriend = [] {};
     std::function<void()> onOpenChat = [] {};
     std::function<bool()> onChatOpen = [] { return false; };
+    std::function<void()> onStopRejoining = [] {};
 
     void hideLogin() override {}
     void loadSettings() override {}
@@ -33,6 +34,7 @@ struct TableWindowActionsStub final : forms::TableWindowActions {
     void chatToFront() override {}
     void setIcon(WId) override {}
     void windowLoaded(QWidget*) override {}
+    void stopRejoining() override { onStopRejoining(); }
 };
 
 } // namespace mv::test
