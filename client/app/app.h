@@ -50,6 +50,12 @@ public:
     // Whether a connection lost at the table is made again (the player's option).
     void setReconnect(bool on) { m_options.Reconnect = on; }
 
+    // For the tests that drive the whole program as the player does.
+    forms::frmPlay& tableWindow() { return *m_frmPlay; }
+    const game::TableState& table() const { return m_session.state(); }
+    game::TableGame& game() { return m_game; }
+    const account::Rejoin& rejoin() const { return m_rejoin; }
+
     // net::ConnectionHost
     void enableTableWindow() override;
     bool tableWindowVisible() const override;

@@ -37,15 +37,18 @@ public:
 
     // Starts the program on the database and waits until it listens; false when it did not.
     bool start(const QStringList& extraArgs = {}) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("MVSERVER_DEMO_PASSWORD"), QStringLiteral("demo1234"));
-        m_process.setProcessEnvironment(env);
-        m_process.start(QStringLiteral(MV_SERVER_BINARY),
-                        QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
-                                    QStringLiteral("--db"), dbPath()} +
-                            extraArgs);
-        m_port = waitForListening(m_process);
-        return m_port != 0;
+        m_args = extraArgs;
+        return launch(0);
+    }
+    // Killed as a crash or a power cut kills it (SIGKILL), then started again on the same
+    // database and port.
+    bool crashAndRestart() {
+        kill();
+        return launch(m_port);
+    }
+    void kill() {
+        m_process.kill();
+        m_process.waitForFinished(5000);
     }
     bool running() const { return m_process.state() == QProcess::Running; }
     // A line typed at the operator's console (the server started with --operator).
@@ -78,6 +81,20 @@ public:
     }
 
 private:
+    bool launch(quint16 port) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("MVSERVER_DEMO_PASSWORD"), QStringLiteral("demo1234"));
+        m_process.setProcessEnvironment(env);
+        m_process.start(QStringLiteral(MV_SERVER_BINARY),
+                        QStringList{QStringLiteral("--listen"),
+                                    QStringLiteral("127.0.0.1:%1").arg(port),
+                                    QStringLiteral("--db"), dbPath()} +
+                            m_args);
+        m_port = waitForListening(m_process);
+        return m_port != 0;
+    }
+
+    QStringList m_args;
     QString m_accountPassword;
     QTemporaryDir m_dir;
     QProcess m_process;
