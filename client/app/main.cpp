@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
                         mv::settings::loadOperatorSettings(mv::settings::programSettingsPath()));
     client.setReconnect(mv::settings::loadReconnect(
         mv::settings::programSettingsPath(),
-        mv::settings::userFilePath(QLatin1String(mv::settings::kSettingsFileName))));
+        mv::settings::userFilePath(QLatin1String(mv::settings::kSettingsFileName)),
+        QProcessEnvironment::systemEnvironment()));
     if (!client.start(commandLine))
         return 0;
     return QApplication::exec();

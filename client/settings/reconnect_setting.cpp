@@ -42,7 +42,11 @@ bool isKey(const QString& line, const char* key) {
 }
 } // namespace
 
-bool loadReconnect(const QString& programIni, const QString& userIni) {
+bool loadReconnect(const QString& programIni, const QString& userIni,
+                   const QProcessEnvironment& env) {
+    const QString given = env.value(QStringLiteral("MIRELVANTA_RECONNECT")).trimmed();
+    if (given == QLatin1String("1") || given == QLatin1String("0"))
+        return given == QLatin1String("1");
     if (const std::optional<bool> own = readIn(userIni))
         return *own;
     return readIn(programIni).value_or(false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 
 namespace mv::settings {
@@ -10,7 +11,9 @@ namespace mv::settings {
 inline constexpr const char* kReconnectGroup = "client";
 inline constexpr const char* kReconnectKey = "reconnect";
 
-bool loadReconnect(const QString& programIni, const QString& userIni);
+// MIRELVANTA_RECONNECT in env ("1" or "0") overrides both, as the server's variables do.
+bool loadReconnect(const QString& programIni, const QString& userIni,
+                   const QProcessEnvironment& env = QProcessEnvironment());
 // Sets the one key and leaves every other line of the file as it was (the operator's comments
 // among them); false when the file cannot be written or is too large to be a settings file.
 bool saveReconnect(const QString& userIni, bool on);

@@ -253,6 +253,72 @@ TEST_F(Journey, NoticeBoxLeftOpenWhileTheServerKeepsTalking) {
     EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
 }
 
+// With reconnecting on, the server drops the connection at the table: the caption (strip
+// off) and then the strip say the client reconnects, it logs in again by itself and the seat
+// comes back; at the second drop Esc gives the lost-connection box, and Enter ends the program.
+TEST_F(Journey, DroppedAtTheTableTheClientComesBackThenEscEndsIt) {
+    QProcessEnvironment env = client.processEnvironment();
+    env.insert("MIRELVANTA_RECONNECT", "1");
+    client.setProcessEnvironment(env);
+    client.start(MV_CLIENT_BINARY, {"budi{}rahasia"});
+    const auto seated = [&] {
+        ASSERT_TRUE(peer.waitForMessages(1, 15000));
+        ASSERT_EQ(peer.received()[0].rfind("i:budi;rahasia;31;", 0), 0u) << peer.received()[0];
+        peer.clearReceived();
+        peer.send(mv::protocol::encode(mv::protocol::LoginReply{.code = "4",
+                                                                .credit = "2000",
+                                                                .balance = "50000",
+                                                                .message = "Lanjutkan",
+                                                                .table = "102",
+                                                                .tableValue = "100",
+                                                                .jackpot1 = "9",
+                                                                .jackpot2 = "8",
+                                                                .jackpot3 = "7",
+                                                                .jackpot4 = "6",
+                                                                .status = "02"}));
+        const std::vector<std::string> seat = sent(1);
+        ASSERT_EQ(seat.size(), 1u);
+        EXPECT_EQ(QString::fromStdString(seat[0]).toLower(), "b:102;budi");
+        peer.send("b:102");
+    };
+    seated();
+    ASSERT_TRUE(mv::test::waitUntil([&] { return !tableWindow().isEmpty(); }));
+    const QString table = tableWindow();
+    keys(table, {"F7"}); // the running text goes to the caption
+    const QString notice =
+        QStringLiteral("Koneksi terputus. Menyambung ulang, percobaan ke-1... (Esc: berhenti)");
+
+    peer.close();
+    EXPECT_TRUE(mv::test::waitUntil(
+        [&] {
+            return xdotool({"getwindowname", table}) == "Mirelvanta " + notice;
+        },
+        5000))
+        << xdotool({"getwindowname", table}).toStdString();
+    shot("rejoin_caption");
+    // A second after the drop the client is back by itself, with the name and password typed.
+    seated();
+    EXPECT_TRUE(mv::test::waitUntil(
+        [&] {
+            return xdotool({"getwindowname", table}) == "Mirelvanta";
+        },
+        5000));
+    keys(table, {"equal"}); // the table takes keys again
+    EXPECT_EQ(sent(1), std::vector<std::string>{"v:"});
+    peer.send("h:4000;48000");
+    keys(table, {"F7"});
+
+    peer.close();
+    mv::test::settle(400);
+    shot("rejoin_strip");
+    EXPECT_EQ(client.state(), QProcess::Running);
+    keys(table, {"Escape"});
+    ASSERT_TRUE(waitForWindow("Error"));
+    keysTo("Error", {"Return"});
+    EXPECT_TRUE(mv::test::waitUntil([&] { return client.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
+}
+
 // A server that floods the player with ten thousand notices while the welcome notice is open:
 // the client stays up and connected with at most three boxes open at once, the player reads
 // them away with Enter (the ones that waited come up in their turn), and the table then

@@ -59,6 +59,20 @@ TEST(ReconnectSetting, OffUnlessAFileSaysOneAndThePlayersFileHasTheLastWord) {
     }
 }
 
+TEST(ReconnectSetting, TheEnvironmentOverridesBothFiles) {
+    Files f;
+    Files::write(f.user, "[client]\nreconnect=1\n");
+    for (const auto& [value, on] :
+         {std::pair{"0", false}, {"1", true}, {"", true}, {"yes", true}}) {
+        QProcessEnvironment env;
+        env.insert("MIRELVANTA_RECONNECT", value);
+        EXPECT_EQ(loadReconnect(f.program, f.user, env), on) << value;
+    }
+    QProcessEnvironment on;
+    on.insert("MIRELVANTA_RECONNECT", "1");
+    EXPECT_TRUE(loadReconnect(QString(), QString(), on));
+}
+
 TEST(ReconnectSetting, SavingChangesTheOneKeyAndKeepsEveryOtherLine) {
     struct Row {
         QByteArray before;
