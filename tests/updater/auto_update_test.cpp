@@ -1,6 +1,7 @@
 // The updater against a real HTTP server on this machine: what it downloads, what it accepts,
 // what it puts in place and starts, and how it fails.
 #include "client/settings/settings.h"
+#include "tests/support/accessible_walk.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/http_file_server.h"
 #include "tests/support/wait.h"
@@ -772,6 +773,12 @@ TEST(UpdaterWindow, PercentageAndBar) {
     w.setBarWidth(AutoUpdate::barWidthFor(57));
     EXPECT_EQ(w.percentText(), QStringLiteral("57%"));
     EXPECT_EQ(w.barWidth(), 185);
+    // What a screen reader finds: a name for every control and the figure that is drawn.
+    EXPECT_EQ(test::unnamedControls(&w), std::vector<std::string>{});
+    QAccessibleInterface* progress = QAccessible::queryAccessibleInterface(w.lblProgress);
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->text(QAccessible::Name), QStringLiteral("Kemajuan pembaruan"));
+    EXPECT_EQ(progress->text(QAccessible::Description), QStringLiteral("57%"));
     w.setBarWidth(400);
     EXPECT_EQ(w.barWidth(), 325);
     w.show();

@@ -1,5 +1,7 @@
 #include "updater/app/frm_auto_update.h"
+
 #include "assets/built_in_picture.h"
+#include <QAccessible>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -44,6 +46,12 @@ void ProgressPicture::resizeEvent(QResizeEvent*) {
 
 void ProgressPicture::drawPercent(int percent) {
     m_text = QString::number(percent) + QLatin1Char('%');
+    // The figure is drawn, not written: a screen reader reads it from the description.
+    setAccessibleDescription(m_text);
+    if (QAccessible::isActive()) {
+        QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
     redraw();
 }
 
@@ -92,6 +100,7 @@ frmAutoUpdate::frmAutoUpdate(std::function<void()> closed) : m_closed(std::move(
     lblProgress->setObjectName(QStringLiteral("lblProgress"));
     lblProgress->setGeometry(kProgressRect);
     lblProgress->setBackColor(kProgressBack);
+    lblProgress->setAccessibleName(QStringLiteral("Kemajuan pembaruan"));
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
