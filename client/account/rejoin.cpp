@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string.h>
+#include <utility>
 
 namespace mv::account {
 
@@ -51,19 +52,20 @@ void Rejoin::loggedIn() {
     m_loggedIn = true;
     if (!m_active)
         return;
+    if (m_table)
+        m_table->forgetSeat();
     stop();
     m_conn.startHeartbeat();
-    if (m_table) {
-        m_table->forgetSeat();
-        m_table->rejoinEnded();
-    }
 }
 
 void Rejoin::stop() {
-    m_active = false;
+    const bool wasActive = std::exchange(m_active, false);
     m_wait.stop();
     m_attemptLimit.stop();
     m_conn.reconnected();
+    // The notice goes: what the player sees next is the table, or the box that ends the run.
+    if (wasActive && m_table)
+        m_table->rejoinEnded();
 }
 
 void Rejoin::giveUp() {

@@ -46,7 +46,7 @@ public:
     // A login reply let the player in; during the attempts, they are over and the table is
     // cleared for the server's answers.
     void loggedIn();
-    // The attempts stop, the table staying held; what the caller does next ends the program.
+    // The attempts stop and the notice goes; what the caller does next ends the program.
     void stop();
     // Esc or the window's close during the attempts.
     void giveUp();

@@ -265,8 +265,10 @@ TEST_F(RejoinTest, AnAttemptLeftUnansweredIsGivenUpForTheNext) {
 TEST_F(RejoinTest, EscDuringTheAttemptsGivesTheLostBoxAndEnds) {
     ASSERT_NO_FATAL_FAILURE(logIn(kLobby));
     ASSERT_TRUE(dropped());
+    table.calls.clear();
     rejoin->giveUp();
     EXPECT_TRUE(lostBoxShownAndEnded());
+    EXPECT_EQ(table.calls, std::vector<std::string>{"rejoinEnded"}); // no notice over the box
     EXPECT_FALSE(rejoin->waiting());
     // The password kept for the attempts is gone with the program.
     EXPECT_EQ(rejoin->loginRequest(),
