@@ -4,7 +4,6 @@
 
 #include <QDateTime>
 #include <algorithm>
-#include <cstring>
 #include <string.h>
 #include <utility>
 

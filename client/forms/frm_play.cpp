@@ -458,6 +458,7 @@ void frmPlay::rejoinEnded() {
 
 void frmPlay::forgetSeat() {
     m_game.forgetSeat();
+    // A replay cut short leaves its quick interval behind.
     m_game.animator.setDealInterval(m_playerOptions.SpeedValue);
     layoutCardBoxes();
     for (int i = 0; i < 7; ++i)

@@ -53,7 +53,8 @@ public:
     // and the jackpots. A screen reader hears it as the canvas's description, and hears it
     // again when it changes (at most twice a second).
     QString words() const;
-    // A notice told before the table's words (the connection being made again); empty for none.
+    // A notice told instead of the table's words, which no longer hold while it stands (the
+    // connection being made again); empty for none.
     void setNotice(const QString& notice);
 
     // What the player points at or clicks, at a point of the drawn table.
