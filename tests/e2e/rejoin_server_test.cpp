@@ -11,6 +11,9 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -41,10 +44,56 @@ struct BoxWatcher {
     }
 };
 
+// The network between the client and the server: forwards both ways until cut. While it
+// swallows, what the server sends is dropped on the way, as a dying link drops it.
+class Link final : public QObject {
+public:
+    explicit Link(quint16 serverPort) : m_serverPort(serverPort) {
+        m_listener.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_listener, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* client = m_listener.nextPendingConnection()) {
+                auto* server = new QTcpSocket(client);
+                QObject::connect(client, &QTcpSocket::readyRead, server,
+                                 [client, server] { server->write(client->readAll()); });
+                QObject::connect(server, &QTcpSocket::readyRead, client, [this, client, server] {
+                    const QByteArray bytes = server->readAll();
+                    m_swallowed += swallowing ? bytes.size() : 0;
+                    if (!swallowing)
+                        client->write(bytes);
+                });
+                QObject::connect(server, &QTcpSocket::disconnected, client,
+                                 &QTcpSocket::disconnectFromHost);
+                QObject::connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+                server->connectToHost(QHostAddress::LocalHost, m_serverPort);
+                m_clients.push_back(client);
+            }
+        });
+    }
+    quint16 port() const { return m_listener.serverPort(); }
+    qint64 swallowed() const { return m_swallowed; }
+    // Both ends of every connection go, as when the link dies; the server is left running.
+    void cut() {
+        for (const QPointer<QTcpSocket>& c : m_clients) {
+            if (c)
+                c->abort();
+        }
+        m_clients.clear();
+        swallowing = false;
+    }
+    bool swallowing = false;
+
+private:
+    quint16 m_serverPort;
+    QTcpServer m_listener;
+    std::vector<QPointer<QTcpSocket>> m_clients;
+    qint64 m_swallowed = 0;
+};
+
 struct Rejoin : ::testing::Test {
     QTemporaryDir home;
     test::ServerRig server{QStringLiteral("rahasia1")};
     std::unique_ptr<BoxWatcher> boxes;
+    std::unique_ptr<Link> link; // the client reaches the server through it
     std::unique_ptr<app::App> client;
 
     void SetUp() override {
@@ -70,9 +119,10 @@ struct Rejoin : ::testing::Test {
                       "h:");
 
         boxes = std::make_unique<BoxWatcher>();
+        link = std::make_unique<Link>(server.port());
         settings::ServerSettings s;
         s.host = QStringLiteral("127.0.0.1");
-        s.port = server.port();
+        s.port = link->port();
         client = std::make_unique<app::App>(s);
         client->setReconnect(true);
         ASSERT_TRUE(client->start(QStringLiteral("budi{}rahasia1")));
@@ -81,6 +131,7 @@ struct Rejoin : ::testing::Test {
     }
     void TearDown() override {
         client.reset();
+        link.reset();
         boxes.reset();
     }
 
@@ -231,6 +282,39 @@ TEST_F(Rejoin, ServerKilledWhileTheDoubleUpWaitsForTheGuess) {
         10000));
     if (t().Double == game::DoublePhase::Won)
         key(Qt::Key_Return); // collect the doubled stake
+    ASSERT_TRUE(paidAndReady());
+    moneyAddsUp();
+}
+
+// The link dies while the server's result is on its way; the server lives on, with the round
+// finished. Back in, the client shows that result with the server's figures.
+TEST_F(Rejoin, LinkLostWhileTheResultWasOnItsWay) {
+    for (int stage = 1; stage <= 3; ++stage)
+        bet(stage);
+    ASSERT_TRUE(ready(4));
+    link->swallowing = true;
+    key(Qt::Key_B); // the last stage: the server answers with the result
+    ASSERT_TRUE(test::waitUntil([&] { return link->swallowed() > 0; }, 5000));
+    test::settle(100);
+    EXPECT_NE(t().Round, game::RoundPhase::ResultShown); // it never came
+    link->cut();
+    ASSERT_TRUE(test::waitUntil([&] { return client->rejoin().active(); }, 5000));
+    ASSERT_NO_FATAL_FAILURE(rejoined());
+    // The server's old session was closed by the new login; the round is replayed with its
+    // result, a win waiting to be collected or a loss gone by.
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            return quiet() && t().AtTable &&
+                   ((t().WinPending && client->game().commands.decisionPhase()) ||
+                    (!t().WinPending && !t().roundStarted() && !anim().pauseRunning() &&
+                     t().StageBet[1] == 0 && t().Cards[6] != 0));
+        },
+        20000))
+        << "phase " << int(t().Round) << " stage " << int(t().Stage);
+    for (uint8_t card : t().Cards)
+        EXPECT_NE(card, 0); // all seven cards of the finished round
+    if (t().WinPending)
+        key(Qt::Key_Return);
     ASSERT_TRUE(paidAndReady());
     moneyAddsUp();
 }
