@@ -16,6 +16,8 @@ using namespace mv;
 using protocol::encode;
 using protocol::LoginReply;
 using namespace mv::account;
+using test::kStillSeated;
+using test::oneAdapter;
 using test::ShownBox;
 using test::waitUntil;
 
@@ -26,25 +28,6 @@ struct FakeAccountWindows final : AccountWindows {
     void openRegistration() override { opened.push_back("daftar"); }
     void openPasswordReset() override { opened.push_back("lupa"); }
 };
-
-// The reply to a player who still holds a seat at table 1207.
-constexpr LoginReply kStillSeated{.code = "4",
-                                  .credit = "2000",
-                                  .balance = "150000",
-                                  .message = "Lanjutkan permainan",
-                                  .table = "1207",
-                                  .tableValue = "100",
-                                  .jackpot1 = "11",
-                                  .jackpot2 = "22",
-                                  .jackpot3 = "33",
-                                  .jackpot4 = "44",
-                                  .status = "07"};
-
-platform::AdapterList oneAdapter() {
-    return {1,
-            std::vector<platform::Adapter>{
-                {platform::Adapter::Type::Ethernet, {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}, "eth0"}}};
-}
 
 struct Login : ::testing::Test {
     test::ScriptedPeer peer;

@@ -17,24 +17,13 @@ using namespace mv;
 using namespace mv::account;
 using protocol::encode;
 using protocol::LoginReply;
+using test::kStillSeated;
 using test::waitUntil;
 
 namespace {
 
 constexpr LoginReply kLobby{
     .code = "2", .credit = "0", .balance = "50000", .message = "Selamat datang", .status = "01"};
-// The seat the server still holds, with money that differs from what the table last showed.
-constexpr LoginReply kStillSeated{.code = "4",
-                                  .credit = "2000",
-                                  .balance = "150000",
-                                  .message = "Lanjutkan permainan",
-                                  .table = "1207",
-                                  .tableValue = "100",
-                                  .jackpot1 = "11",
-                                  .jackpot2 = "22",
-                                  .jackpot3 = "33",
-                                  .jackpot4 = "44",
-                                  .status = "07"};
 
 TEST(RejoinSchedule, WaitsDoubleToThirtySecondsAndStopAtTwoMinutes) {
     struct Row {
@@ -105,9 +94,7 @@ struct RejoinTest : ::testing::Test {
         login->setTableWindow(&table);
         login->setRejoin(rejoin.get());
         table.state = &state;
-        env.adapterList = {1, std::vector<platform::Adapter>{{platform::Adapter::Type::Ethernet,
-                                                              {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E},
-                                                              "eth0"}}};
+        env.adapterList = test::oneAdapter();
     }
     void TearDown() override { shell::GameTimer::setManual(false); }
     net::Connection& conn() { return wired->conn; }

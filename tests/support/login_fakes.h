@@ -4,12 +4,33 @@
 #include "client/account/login_view.h"
 #include "client/account/table_window.h"
 #include "client/game/table_state.h"
+#include "protocol/replies.h"
 
 #include <QString>
 #include <string>
 #include <vector>
 
 namespace mv::test {
+
+// The reply to a player who still holds a seat at table 1207.
+inline constexpr protocol::LoginReply kStillSeated{.code = "4",
+                                                   .credit = "2000",
+                                                   .balance = "150000",
+                                                   .message = "Lanjutkan permainan",
+                                                   .table = "1207",
+                                                   .tableValue = "100",
+                                                   .jackpot1 = "11",
+                                                   .jackpot2 = "22",
+                                                   .jackpot3 = "33",
+                                                   .jackpot4 = "44",
+                                                   .status = "07"};
+
+// One wired adapter, 00-1A-2B-3C-4D-5E.
+inline platform::AdapterList oneAdapter() {
+    return {1,
+            std::vector<platform::Adapter>{
+                {platform::Adapter::Type::Ethernet, {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}, "eth0"}}};
+}
 
 // The machine as the login's load reads it: the values given, this machine's system version
 // unless one is given.
