@@ -1,4 +1,5 @@
-# Sourced by the end-to-end scripts: an X display and a loopback port nobody uses yet.
+# Sourced by the end-to-end scripts: an X display and a loopback port nobody uses yet, and
+# the wait for the X server started on the display.
 
 # The first free display number from the one given.
 free_display() {
@@ -7,6 +8,15 @@ free_display() {
         d=$((d + 1))
     done
     echo "$d"
+}
+
+# Waits up to five seconds for the X server of the display to take connections.
+wait_for_display() {
+    for _ in $(seq 50); do
+        [ -e "/tmp/.X11-unix/X$1" ] && return 0
+        sleep 0.1
+    done
+    return 0 # the first client's own error then says what is wrong
 }
 
 # A port between 21000 and 40999 that nothing listens on.

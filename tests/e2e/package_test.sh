@@ -81,10 +81,7 @@ display=$(free_display 90)
 port=$(free_port)
 Xvfb ":$display" -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb=$!
-for _ in $(seq 50); do
-    [ -e "/tmp/.X11-unix/X$display" ] && break
-    sleep 0.1
-done
+wait_for_display "$display"
 export DISPLAY=":$display"
 unset QT_QPA_PLATFORM
 # A runtime folder of its own: the one-copy lock of a client running elsewhere is not this one's.

@@ -19,10 +19,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-for _ in $(seq 50); do
-    [ -e "/tmp/.X11-unix/X$display" ] && break
-    sleep 0.1
-done
+wait_for_display "$display"
 export DISPLAY=":$display"
 unset QT_QPA_PLATFORM # as a new user's desktop session has it: the X server above
 
