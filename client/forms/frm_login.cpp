@@ -1,6 +1,6 @@
 #include "client/forms/frm_login.h"
-#include "assets/built_in_picture.h"
 
+#include "assets/built_in_picture.h"
 #include "client/forms/form_helpers.h"
 
 #include "client/render/geometry.h"

@@ -1,6 +1,6 @@
 #include "client/forms/frm_play.h"
-#include "assets/built_in_picture.h"
 
+#include "assets/built_in_picture.h"
 #include "client/forms/form_helpers.h"
 #include "client/platform/virtual_keys.h"
 #include "client/render/zoom.h"

@@ -1,6 +1,7 @@
 #include "client/forms/table_canvas.h"
 
 #include "client/forms/card_image.h"
+#include "client/text/ansi.h"
 #include "protocol/cards.h"
 
 #include <QAccessible>
@@ -64,16 +65,14 @@ void TableCanvas::setNotice(const QString& notice) {
 }
 
 QString TableCanvas::words() const {
-    if (!state || !paytable)
-        return m_notice;
-    if (!m_notice.isEmpty())
+    if (!m_notice.isEmpty() || !state || !paytable)
         return m_notice;
     // Before a seat the screen shows the player's money.
     if (!state->AtTable)
         return QStringLiteral("Belum duduk di meja. Saldo %1.").arg(state->Balance);
     const game::TableState& s = *state;
     QStringList parts;
-    parts << QStringLiteral("Meja %1").arg(QString::fromStdString(s.TableNumber))
+    parts << QStringLiteral("Meja %1").arg(text::fromAnsi(s.TableNumber))
           << QStringLiteral("Credit %1").arg(s.Credit)
           << QStringLiteral("Bet %1").arg(s.totalBet());
     if (s.roundStarted())
