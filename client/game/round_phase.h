@@ -6,8 +6,8 @@ namespace mv::game {
 
 // Where the round is. A round runs Ready -> Betting -> CardsAsked -> CardsIn, then for each
 // further stage CardsIn -> CardsAsked -> CardsIn, and ends ResultIn -> ResultShown -> Ready.
-// Before: RoundStarted, NewRoundAllowed, AwaitingCards, StageCardsReady, ResultReceived and
-// ResultState, each set on its own.
+// It holds what the flags RoundStarted, NewRoundAllowed, AwaitingCards, StageCardsReady,
+// ResultReceived and ResultState would each hold on their own, so they cannot disagree.
 enum class RoundPhase : uint8_t {
     Ready,       // no bet yet: bets, the colokan rank and coins are open
     Betting,     // stage-1 bets placed; the round is not yet asked of the server
